@@ -1,0 +1,46 @@
+#pragma once
+#include <windows.h>
+#include "framework/Lock.h"
+
+// An object that sees the messages of a window; non-zero means "handled".
+class IMessageListener {
+public:
+    virtual ~IMessageListener() {}
+    virtual LRESULT OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) = 0;
+};
+
+// The ordered, locked list of a window's listeners. The lock is recursive, so a listener may add,
+// remove or dispatch again from inside a walk; nodes removed then are unlinked when the outermost
+// walk ends, so no walk ever steps on a freed node.
+class CMessageListenerList {
+public:
+    CMessageListenerList();
+    ~CMessageListenerList();
+
+    virtual void Add(IMessageListener* listener);
+    virtual void Remove(IMessageListener* listener);
+    virtual void Clear();
+    virtual LRESULT Dispatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+    unsigned GetCount() const { return m_nCount; }
+
+private:
+    struct Node {
+        Node* next;
+        Node* prev;
+        IMessageListener* listener;
+        bool removed;
+    };
+
+    CMessageListenerList(const CMessageListenerList&) = delete;
+    CMessageListenerList& operator=(const CMessageListenerList&) = delete;
+
+    void Unlink(Node* node);
+    void Sweep();
+
+    Node* m_pHead;
+    unsigned m_nCount;
+    int m_nWalkDepth;
+    bool m_bPendingSweep;
+    CLock m_Lock;
+};

@@ -1,0 +1,10 @@
+#pragma once
+#include <windows.h>
+
+// The main menu (resource 104), loaded by the start-up checks.
+extern HMENU g_hMenu;
+// 1 while the menu bar is attached to the window in full-screen mode.
+extern int g_menuBarShown;
+
+// Switches between window and full screen; persist 1 rewrites the window mode in system.dat.
+void ToggleFullScreen(HWND hwnd, int persist);

@@ -1,0 +1,3 @@
+#include "game/screens/Settings.h"
+
+SystemSettings g_settings = {1};

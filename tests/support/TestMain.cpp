@@ -1,0 +1,14 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "support/MessageBoxRecorder.h"
+
+int main(int argc, char** argv)
+{
+    // No modal box may wait for a person during a run; tests that look at boxes make their own.
+    CMessageBoxRecorder recorder;
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
