@@ -1,3 +1,221 @@
 #include "game/screens/Settings.h"
 
-SystemSettings g_settings = {1};
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "framework/MessageBox.h"
+#include "framework/Sjis.h"
+#include "game/screens/SaveFile.h"
+#include "game/shell/GameApp.h"
+
+namespace {
+
+const char kLoadFailed[] = "システム情報のロードに失敗しました。";
+const char kSaveFailed[] = "システム情報のセーブに失敗しました。";
+const char kLoadCaption[] = "エラー";
+const char kSaveCaption[] = "確認";
+const size_t kFaceOffset = 44;
+const size_t kMaxFaceLength = 31;
+
+// Set when system.dat exists but could not be read: the shut-down then leaves it alone rather
+// than replace the player's settings with the defaults.
+bool s_bFileUnread = false;
+
+SystemSettings MakeDefaults()
+{
+    SystemSettings s;
+    DefaultSystemSettings(&s, 0);
+    return s;
+}
+
+// Dwords of the face name in the record: its text, the NUL and padding.
+size_t FaceWords(size_t length) { return (length + 4) / 4; }
+
+int ClampOrDefault(int value, int low, int high, int fallback)
+{
+    return (value < low || value > high) ? fallback : value;
+}
+
+void ShowFileMessage(const char* text, const char* caption)
+{
+    ShowSystemMessageBox(GetMainHwnd(), text, caption, MB_OK | MB_ICONEXCLAMATION);
+}
+
+void ApplySettings(const SystemSettings& settings)
+{
+    g_settings = settings;
+    g_charWidth = g_settings.fontSize;
+}
+
+} // namespace
+
+SystemSettings g_settings = MakeDefaults();
+int g_charWidth = 20;
+
+void DefaultSystemSettings(SystemSettings* s, int voiceGenderBits)
+{
+    std::memset(s, 0, sizeof(*s));
+    s->windowed = 1;
+    s->musicOn = 1;
+    s->voiceOn = 1;
+    s->seOn = 1;
+    s->effectsOff = 0;
+    s->musicLevel = 55;
+    s->voiceLevel = 0;
+    s->seLevel = 20;
+    s->textSpeed = 3;
+    s->textAntialias = 1;
+    s->skipReadOnly = 0;
+    SjisCopy(s->fontFace, sizeof(s->fontFace), "ＭＳ ゴシック");
+    s->fontSize = 20;
+    s->bgmFadeOut = 1;
+    s->voiceGenderBits = voiceGenderBits | 3;
+    s->autoText = 0;
+    s->msPerChar = 50;
+    s->extraSeconds = 1;
+    s->minSeconds = 0;
+    s->noWaitWithoutVoice = 0;
+    s->filterLevel = 44;
+    s->battleEasy = 0;
+    for (int i = 0; i < 128; ++i) {
+        s->charVoiceLevel[i] = 0;
+        s->charVoiceOn[i] = 1;
+    }
+}
+
+void EncodeSystemSettings(const SystemSettings& s, unsigned char* record)
+{
+    std::memset(record, 0, SYSTEM_RECORD_SIZE);
+    const int head[11] = {s.windowed,   s.musicOn,    s.voiceOn,   s.seOn,
+                          s.effectsOff, s.musicLevel, s.voiceLevel, s.seLevel,
+                          s.textSpeed,  s.textAntialias, s.skipReadOnly};
+    for (size_t i = 0; i < 11; ++i)
+        PutLE32(record + i * 4, static_cast<unsigned>(head[i]));
+
+    size_t length = strnlen(s.fontFace, kMaxFaceLength);
+    std::memcpy(record + kFaceOffset, s.fontFace, length);
+    size_t word = 11 + FaceWords(length);
+
+    const int tail[10] = {s.fontSize,     s.bgmFadeOut, s.voiceGenderBits,
+                          s.autoText,     s.msPerChar,  s.extraSeconds,
+                          s.minSeconds,   s.noWaitWithoutVoice, s.filterLevel,
+                          s.battleEasy};
+    for (int value : tail)
+        PutLE32(record + 4 * word++, static_cast<unsigned>(value));
+    for (int value : s.charVoiceLevel)
+        PutLE32(record + 4 * word++, static_cast<unsigned>(value));
+    for (int value : s.charVoiceOn)
+        PutLE32(record + 4 * word++, static_cast<unsigned>(value));
+}
+
+void DecodeSystemSettings(const unsigned char* data, size_t size, SystemSettings* s)
+{
+    unsigned char record[SYSTEM_RECORD_SIZE] = {};
+    if (size > SYSTEM_RECORD_SIZE)
+        size = SYSTEM_RECORD_SIZE;
+    if (size)
+        std::memcpy(record, data, size);
+
+    auto word = [&record](size_t index) { return static_cast<int>(GetLE32(record + 4 * index)); };
+    int* head[11] = {&s->windowed,   &s->musicOn,    &s->voiceOn,   &s->seOn,
+                     &s->effectsOff, &s->musicLevel, &s->voiceLevel, &s->seLevel,
+                     &s->textSpeed,  &s->textAntialias, &s->skipReadOnly};
+    for (size_t i = 0; i < 11; ++i)
+        *head[i] = word(i);
+
+    // The writer placed the later fields by the stored length, so they are found by it too;
+    // the kept name is cut at a whole character.
+    const char* face = reinterpret_cast<const char*>(record + kFaceOffset);
+    size_t stored = strnlen(face, kMaxFaceLength + 1);
+    size_t kept = SjisCutLength(face, stored, kMaxFaceLength);
+    if (stored > kMaxFaceLength)
+        stored = kMaxFaceLength;
+    std::memset(s->fontFace, 0, sizeof(s->fontFace));
+    std::memcpy(s->fontFace, face, kept);
+    size_t at = 11 + FaceWords(stored);
+
+    int* tail[10] = {&s->fontSize,   &s->bgmFadeOut, &s->voiceGenderBits,
+                     &s->autoText,   &s->msPerChar,  &s->extraSeconds,
+                     &s->minSeconds, &s->noWaitWithoutVoice, &s->filterLevel,
+                     &s->battleEasy};
+    for (int* field : tail)
+        *field = word(at++);
+    for (int& value : s->charVoiceLevel)
+        value = word(at++);
+    for (int& value : s->charVoiceOn)
+        value = word(at++);
+
+    // The text printer indexes by the speed, the window layout divides by the font height (and
+    // the glyph cache takes at most 64), and the auto-advance wait multiplies the timings.
+    s->textSpeed = ClampOrDefault(s->textSpeed, 0, 4, 3);
+    s->fontSize = ClampOrDefault(s->fontSize, 1, 64, 20);
+    s->msPerChar = ClampOrDefault(s->msPerChar, 0, 1000, 50);
+    s->extraSeconds = ClampOrDefault(s->extraSeconds, 0, 10, 1);
+    s->minSeconds = ClampOrDefault(s->minSeconds, 0, 100, 0);
+}
+
+void LoadSystemSettings()
+{
+    std::string path = SaveFolderPath("system.dat");
+    std::vector<unsigned char> data;
+    SaveReadResult result = ReadSaveFile(path.c_str(), &data, SYSTEM_RECORD_SIZE);
+    s_bFileUnread = false;
+
+    if (result == SAVEREAD_MISSING) {
+        SystemSettings defaults;
+        DefaultSystemSettings(&defaults, g_settings.voiceGenderBits);
+        unsigned char record[SYSTEM_RECORD_SIZE];
+        EncodeSystemSettings(defaults, record);
+        ApplySettings(defaults);
+        if (!CreateSaveFile(path.c_str(), record, SYSTEM_RECORD_SIZE))
+            ShowFileMessage(kLoadFailed, kLoadCaption);
+        return;
+    }
+    if (result != SAVEREAD_OK) {
+        // Play goes on with the defaults; the unread file is kept for the next run.
+        SystemSettings defaults;
+        DefaultSystemSettings(&defaults, g_settings.voiceGenderBits);
+        ApplySettings(defaults);
+        s_bFileUnread = true;
+        ShowFileMessage(kLoadFailed, kLoadCaption);
+        return;
+    }
+
+    SystemSettings loaded;
+    DecodeSystemSettings(data.data(), data.size(), &loaded);
+    ApplySettings(loaded);
+}
+
+void SaveSystemSettings()
+{
+    if (s_bFileUnread)
+        return;
+    unsigned char record[SYSTEM_RECORD_SIZE];
+    EncodeSystemSettings(g_settings, record);
+    std::string path = SaveFolderPath("system.dat");
+    if (!WriteSaveFile(path.c_str(), record, SYSTEM_RECORD_SIZE))
+        ShowFileMessage(kSaveFailed, kSaveCaption);
+}
+
+int SaveWindowModeSetting()
+{
+    std::string path = SaveFolderPath("system.dat");
+    CSaveFile file;
+    if (!file.Open(path.c_str(), CSaveFile::SAVEFILE_UPDATE))
+        return 0;
+    bool ok = false;
+    DWORD size = file.GetSize(&ok);
+    std::vector<unsigned char> data;
+    if (!ok || !file.Lock(size < 4 ? 4 : size) || !file.ReadAll(&data, size))
+        return 0;
+    if (data.size() < 4)
+        data.resize(4, 0);
+    PutLE32(data.data(), static_cast<unsigned>(g_settings.windowed));
+    DWORD length = static_cast<DWORD>(data.size());
+    if (!file.WriteAll(data.data(), length))
+        return 0;
+    return static_cast<int>(length);
+}

@@ -1,0 +1,45 @@
+#pragma once
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "game/screens/GameGlobals.h"
+#include "support/MessageBoxRecorder.h"
+#include "support/TestFiles.h"
+
+// A program folder of its own with an empty save folder, and a recorder for the boxes shown.
+class SaveFolderTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::memcpy(m_oldFolder, g_programFolder, sizeof(m_oldFolder));
+        ASSERT_LT(m_dir.Path().size(), sizeof(g_programFolder));
+        std::strcpy(g_programFolder, m_dir.Path().c_str());
+        ASSERT_TRUE(CreateDirectoryA(m_dir.File("save").c_str(), NULL));
+    }
+    void TearDown() override { std::memcpy(g_programFolder, m_oldFolder, sizeof(m_oldFolder)); }
+
+    std::string SavePath(const char* name) const { return m_dir.File("save") + "\\" + name; }
+
+    // Another program holding the file open without sharing.
+    HANDLE HoldExclusively(const char* name) const
+    {
+        return CreateFileA(SavePath(name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, NULL,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    }
+
+    static std::string Le32(unsigned v)
+    {
+        std::string s(4, '\0');
+        for (int i = 0; i < 4; ++i)
+            s[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+        return s;
+    }
+
+    CTempDir m_dir;
+    CMessageBoxRecorder m_boxes;
+    char m_oldFolder[1024] = {};
+};
