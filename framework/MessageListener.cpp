@@ -35,12 +35,12 @@ void CMessageListenerList::Unlink(Node* node)
     delete node;
 }
 
-void CMessageListenerList::Remove(IMessageListener* listener)
+void CMessageListenerList::RemoveMatching(IMessageListener* listener, bool all)
 {
     CLockGuard guard(&m_Lock);
     for (Node* node = m_pHead->next; node != m_pHead;) {
         Node* next = node->next;
-        if (!node->removed && node->listener == listener) {
+        if (!node->removed && (all || node->listener == listener)) {
             --m_nCount;
             if (m_nWalkDepth > 0) {
                 node->removed = true;
@@ -53,22 +53,14 @@ void CMessageListenerList::Remove(IMessageListener* listener)
     }
 }
 
+void CMessageListenerList::Remove(IMessageListener* listener)
+{
+    RemoveMatching(listener, false);
+}
+
 void CMessageListenerList::Clear()
 {
-    CLockGuard guard(&m_Lock);
-    for (Node* node = m_pHead->next; node != m_pHead;) {
-        Node* next = node->next;
-        if (!node->removed) {
-            --m_nCount;
-            if (m_nWalkDepth > 0) {
-                node->removed = true;
-                m_bPendingSweep = true;
-            } else {
-                Unlink(node);
-            }
-        }
-        node = next;
-    }
+    RemoveMatching(nullptr, true);
 }
 
 void CMessageListenerList::Sweep()

@@ -35,6 +35,9 @@ private:
     CMessageListenerList(const CMessageListenerList&) = delete;
     CMessageListenerList& operator=(const CMessageListenerList&) = delete;
 
+    // Removes the nodes of listener (every node when all is set); inside a walk they are only
+    // marked and unlinked when the outermost walk ends.
+    void RemoveMatching(IMessageListener* listener, bool all);
     void Unlink(Node* node);
     void Sweep();
 
