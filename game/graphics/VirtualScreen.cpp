@@ -442,6 +442,8 @@ int VsToggleDisplayMode(int width, int height)
         lib.bDisplaySwitched = 0;
         return 1;
     }
+    if (width <= 0 || height <= 0)
+        return 0; // no mode to switch to
     OSVERSIONINFOA version = {};
     version.dwOSVersionInfoSize = sizeof(version);
     if (!GetVersionExA(&version))

@@ -320,6 +320,9 @@ TEST(VirtualScreenModeTest, ToggleSwitchesToFullScreenAndBack)
     s_modeAnswer = DISP_CHANGE_SUCCESSFUL;
     DisplayModeChanger previous = VsSetDisplayModeChanger(RecordModeChange);
     ASSERT_EQ(VsIsDisplayModeSwitched(), 0);
+    // Putting the mode back when it was never switched changes nothing.
+    EXPECT_EQ(VsToggleDisplayMode(0, 0), 0);
+    EXPECT_TRUE(s_modeCalls.empty());
 
     EXPECT_EQ(VsToggleDisplayMode(800, 600), 1);
     EXPECT_EQ(VsIsDisplayModeSwitched(), 1);
