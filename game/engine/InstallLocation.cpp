@@ -30,7 +30,7 @@ bool CSystemInstallEnvironment::GetProgramPath(std::string* path)
     char buffer[kPathBufferSize] = {};
     DWORD n = GetModuleFileNameA(NULL, buffer, sizeof(buffer));
     // A path that filled the buffer may have been cut.
-    if (n == 0 || n >= sizeof(buffer) - 1)
+    if (n == 0 || n >= sizeof(buffer))
         return false;
     path->assign(buffer, n);
     return true;

@@ -38,7 +38,8 @@ public:
     bool IsRunning() const;
     DWORD GetProcessId() const { return m_dwProcessId; }
 
-    // The first visible top-level window of the process with that class, or NULL after timeoutMs.
+    // The first visible top-level window of the process with that class; NULL after timeoutMs or
+    // as soon as the process has ended.
     HWND WaitForWindow(const char* className = "KVT", DWORD timeoutMs = kDefaultTimeoutMs);
     // Without waiting: the visible top-level windows of the process with that class.
     std::vector<HWND> FindWindows(const char* className) const;
