@@ -5,113 +5,33 @@
 #include <string>
 
 #include "support/TestFiles.h"
+#include "whole/Driver.h"
+#include "whole/Fixtures.h"
 
 namespace {
 
-std::string GameExe()
+// Asks the game to close and answers its quit question with OK.
+void CloseGame(CProgramDriver& game, HWND hwnd)
 {
-    return HostPath(VELMORA_BUILD_DIR "/game/game.exe");
+    CProgramDriver::Post(hwnd, WM_CLOSE);
+    HWND box = game.WaitForDialog(10000);
+    if (box)
+        CProgramDriver::PressButton(box, IDOK);
 }
-
-struct FindArgs {
-    DWORD pid;
-    const char* cls;
-    HWND found;
-};
-
-BOOL CALLBACK FindProc(HWND hwnd, LPARAM lp)
-{
-    FindArgs* a = reinterpret_cast<FindArgs*>(lp);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(hwnd, &pid);
-    char cls[64] = {};
-    GetClassNameA(hwnd, cls, sizeof(cls));
-    if (pid == a->pid && lstrcmpA(cls, a->cls) == 0) {
-        a->found = hwnd;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-HWND FindTopWindow(DWORD pid, const char* cls)
-{
-    FindArgs a = {pid, cls, NULL};
-    EnumWindows(FindProc, reinterpret_cast<LPARAM>(&a));
-    return a.found;
-}
-
-// game.exe copied into a folder of its own and started there.
-class CGameRun {
-public:
-    explicit CGameRun(const CTempDir& dir) : m_strExe(dir.File("game.exe"))
-    {
-        CopyFileA(GameExe().c_str(), m_strExe.c_str(), FALSE);
-    }
-    ~CGameRun()
-    {
-        if (m_pi.hProcess) {
-            if (WaitForSingleObject(m_pi.hProcess, 0) == WAIT_TIMEOUT)
-                TerminateProcess(m_pi.hProcess, 99);
-            WaitForSingleObject(m_pi.hProcess, 5000);
-            CloseHandle(m_pi.hProcess);
-            CloseHandle(m_pi.hThread);
-        }
-    }
-    bool Start()
-    {
-        STARTUPINFOA si = {};
-        si.cb = sizeof(si);
-        std::string cmd = "\"" + m_strExe + "\"";
-        std::string folder = m_strExe.substr(0, m_strExe.rfind('\\'));
-        return CreateProcessA(m_strExe.c_str(), &cmd[0], NULL, NULL, FALSE, 0, NULL,
-                              folder.c_str(), &si, &m_pi) != 0;
-    }
-    HWND WaitForWindow(DWORD ms)
-    {
-        for (DWORD waited = 0; waited < ms; waited += 50) {
-            HWND h = FindTopWindow(m_pi.dwProcessId, "KVT");
-            if (h && IsWindowVisible(h))
-                return h;
-            if (WaitForSingleObject(m_pi.hProcess, 50) != WAIT_TIMEOUT)
-                return NULL;
-        }
-        return NULL;
-    }
-    // Waits for the process to end, pressing OK on any question box it shows meanwhile.
-    bool WaitForExit(DWORD ms, DWORD* code)
-    {
-        for (DWORD waited = 0; waited < ms; waited += 50) {
-            if (WaitForSingleObject(m_pi.hProcess, 50) == WAIT_OBJECT_0) {
-                GetExitCodeProcess(m_pi.hProcess, code);
-                return true;
-            }
-            HWND box = FindTopWindow(m_pi.dwProcessId, "#32770");
-            if (box)
-                PostMessageA(box, WM_COMMAND, IDOK, 0);
-        }
-        return false;
-    }
-    DWORD Pid() const { return m_pi.dwProcessId; }
-
-private:
-    std::string m_strExe;
-    PROCESS_INFORMATION m_pi = {};
-};
 
 TEST(Shell, MainWindowHasItsSizeMenuAndTitle)
 {
     CTempDir dir;
-    CGameRun game(dir);
-    ASSERT_TRUE(game.Start());
-    HWND hwnd = game.WaitForWindow(20000);
+    CProgramDriver game;
+    ASSERT_TRUE(game.Start(CopyGameTo(dir.Path())));
+    HWND hwnd = game.WaitForWindow("KVT", 20000);
     ASSERT_TRUE(hwnd != NULL);
     RECT rc;
     GetClientRect(hwnd, &rc);
     EXPECT_EQ(800, rc.right - rc.left);
     EXPECT_EQ(600, rc.bottom - rc.top);
-    char title[64] = {};
-    GetWindowTextA(hwnd, title, sizeof(title));
-    EXPECT_STREQ("Velmora", title);
+    EXPECT_EQ("Velmora", CProgramDriver::WindowText(hwnd));
+
     // Menus are private to their process here: read menu 104 from the program's resources and
     // check that the window draws a menu bar above the client area.
     HMODULE exe = LoadLibraryExA(GameExe().c_str(), NULL, LOAD_LIBRARY_AS_DATAFILE);
@@ -159,7 +79,7 @@ TEST(Shell, MainWindowHasItsSizeMenuAndTitle)
     EXPECT_TRUE(style & WS_CAPTION);
     EXPECT_TRUE(style & WS_MINIMIZEBOX);
 
-    PostMessageA(hwnd, WM_CLOSE, 0, 0);
+    CloseGame(game, hwnd);
     DWORD code = 1;
     ASSERT_TRUE(game.WaitForExit(20000, &code));
     EXPECT_EQ(0u, code);
@@ -168,17 +88,16 @@ TEST(Shell, MainWindowHasItsSizeMenuAndTitle)
 TEST(Shell, ASecondInstanceEndsAtOnce)
 {
     CTempDir dir1, dir2;
-    CGameRun first(dir1), second(dir2);
-    ASSERT_TRUE(first.Start());
-    HWND hwnd = first.WaitForWindow(20000);
+    CProgramDriver first, second;
+    ASSERT_TRUE(first.Start(CopyGameTo(dir1.Path())));
+    HWND hwnd = first.WaitForWindow("KVT", 20000);
     ASSERT_TRUE(hwnd != NULL);
-    ASSERT_TRUE(second.Start());
+    ASSERT_TRUE(second.Start(CopyGameTo(dir2.Path())));
     DWORD code = 1;
     ASSERT_TRUE(second.WaitForExit(10000, &code));
     EXPECT_EQ(0u, code);
-    EXPECT_TRUE(FindTopWindow(second.Pid(), "KVT") == NULL);
     EXPECT_TRUE(IsWindow(hwnd)); // the first goes on
-    PostMessageA(hwnd, WM_CLOSE, 0, 0);
+    CloseGame(first, hwnd);
     ASSERT_TRUE(first.WaitForExit(20000, &code));
     EXPECT_EQ(0u, code);
 }
@@ -189,11 +108,12 @@ TEST(Shell, ASecondInstanceEndsBesideAnyHolderOfTheMutex)
     HANDLE m = CreateMutexA(NULL, TRUE, "_K_V_T_8_");
     ASSERT_TRUE(m != NULL);
     CTempDir dir;
-    CGameRun game(dir);
-    ASSERT_TRUE(game.Start());
+    CProgramDriver game;
+    ASSERT_TRUE(game.Start(CopyGameTo(dir.Path())));
     DWORD code = 1;
     EXPECT_TRUE(game.WaitForExit(10000, &code));
     EXPECT_EQ(0u, code);
+    EXPECT_TRUE(game.FindWindows("KVT").empty());
     ReleaseMutex(m);
     CloseHandle(m);
 }
