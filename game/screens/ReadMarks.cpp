@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "framework/MessageBox.h"
-#include "game/screens/GameGlobals.h"
+#include "game/engine/script/ScriptContext.h"
 #include "game/shell/GameApp.h"
 
 ScriptNode* g_readMarks = nullptr;

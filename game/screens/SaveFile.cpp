@@ -3,7 +3,8 @@
 #include <cstring>
 
 #include "framework/Sjis.h"
-#include "game/screens/GameGlobals.h"
+#include "game/engine/script/ScriptContext.h"
+#include "game/engine/script/ScriptGlobals.h"
 
 int CSaveFile::Open(const char* path, int mode)
 {

@@ -1,8 +1,5 @@
 #include "game/engine/script/ScriptHooks.h"
 
-// Filled in by the already-read marks.
-void MarkCurrentLineRead() {}
-
 // Filled in by the text lines, choices and window selection of the interpreter.
 void StepTextLine(ScriptContext*, const char*) {}
 void StepEmptyLine(ScriptContext*) {}

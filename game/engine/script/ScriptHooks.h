@@ -1,12 +1,12 @@
 #pragma once
 
+#include "game/screens/ReadMarks.h" // MarkCurrentLineRead
+
 struct ScriptContext;
 
 // Calls from the interpreter into features that are built on their own. Each does nothing yet;
 // the feature named at each one fills it in.
 
-// Already-read marks: records the root context's current line under the current key.
-void MarkCurrentLineRead();
 
 // Text lines, empty lines, choice lines and window selection, by the first byte of the line.
 void StepTextLine(ScriptContext* ctx, const char* text);

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "game/screens/GameGlobals.h"
+#include "game/engine/script/ScriptContext.h"
 #include "game/screens/ReadMarks.h"
 #include "SaveFolderFixture.h"
 

@@ -6,7 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "game/screens/GameGlobals.h"
+#include "game/engine/script/ScriptContext.h"
+#include "game/engine/script/ScriptGlobals.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/TestFiles.h"
 

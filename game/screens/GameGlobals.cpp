@@ -1,5 +1,0 @@
-#include "game/screens/GameGlobals.h"
-
-char g_curSection[32] = "";
-char g_curLabel[32] = "";
-ScriptContext g_rootContext = {};
