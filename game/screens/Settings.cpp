@@ -1,3 +1,3 @@
 #include "game/screens/Settings.h"
 
-SystemSettings g_settings = {1};
+SystemSettings g_settings = {1, 44};

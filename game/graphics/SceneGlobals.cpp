@@ -1,0 +1,36 @@
+#include "game/graphics/SceneGlobals.h"
+
+char g_programFolder[1024] = "";
+VpkHandle* g_pGrpArchive = nullptr;
+BYTE* g_pFileBuffer = nullptr;
+BYTE** g_alphaTable = nullptr;
+Graphic** g_ppSprites = nullptr;
+Graphic** g_ppButtons = nullptr;
+DWORD g_fillColour = 0;
+int g_colorFilter = 0;
+
+namespace {
+int s_rasterState = 0;
+int s_rasterVariant = 0;
+int s_fullRedraw = 0;
+} // namespace
+
+int& CoreRasterState()
+{
+    return s_rasterState;
+}
+
+int& CoreRasterVariant()
+{
+    return s_rasterVariant;
+}
+
+int& CoreFullRedraw()
+{
+    return s_fullRedraw;
+}
+
+void ApplyColorFilter(Graphic*, int)
+{
+    // The colour-filter commands (mono) fill this in with the filter wrappers of Graphic.h.
+}
