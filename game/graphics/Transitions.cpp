@@ -135,21 +135,9 @@ void DrawQuadrant(CSurface* dst, const CSurface* to, const CSurface* from, Quadr
 
 // ---- rule wipe ----
 
-void RulePlain(CSurface* dst, const CSurface* to, const CSurface* from, const BYTE* mask, int stride,
-               int w, int h, int k)
+inline int PlainRuleWeight(int m, int k)
 {
-    for (int y = 0; y < h; ++y) {
-        BYTE* d = dst->PixelAt(0, y);
-        const BYTE* a = to->PixelAt(0, y);
-        const BYTE* b = from->PixelAt(0, y);
-        const BYTE* m = mask + static_cast<size_t>(y) * stride;
-        for (int x = 0; x < w; ++x, d += 4, a += 4, b += 4) {
-            int weight = std::min(std::max((m[x] + 256 - k) >> 1, 0), 128);
-            d[0] = static_cast<BYTE>(a[0] + (((b[0] - a[0]) * weight) >> 7));
-            d[1] = static_cast<BYTE>(a[1] + (((b[1] - a[1]) * weight) >> 7));
-            d[2] = static_cast<BYTE>(a[2] + (((b[2] - a[2]) * weight) >> 7));
-        }
-    }
+    return std::min(std::max((m + 256 - k) >> 1, 0), 128);
 }
 
 inline int PackedRuleWeight(int m, int k)
@@ -162,10 +150,17 @@ inline BYTE SatByte(int v)
     return static_cast<BYTE>(v < 0 ? 0 : (v > 255 ? 255 : v));
 }
 
-void RulePacked(CSurface* dst, const CSurface* to, const CSurface* from, const BYTE* mask, int stride,
-                int w, int h, int k)
+// Both paths compute out = to + ((from − to) × weight >> 7) per byte, four pixels at a time.
+// The plain path (weight 0..128) keeps the destination's fourth byte; the packed path (weight
+// 0..127) blends all four bytes and saturates.
+template <bool Packed>
+void RuleRows(CSurface* dst, const CSurface* to, const CSurface* from, const BYTE* mask, int stride,
+              int w, int h, int k)
 {
     const __m128i zero = _mm_setzero_si128();
+    const __m128i bias = _mm_set1_epi16(static_cast<short>(256 - k));
+    const __m128i maxWeight = _mm_set1_epi16(Packed ? 255 : 128);
+    const __m128i alphaBytes = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     for (int y = 0; y < h; ++y) {
         BYTE* d = dst->PixelAt(0, y);
         const BYTE* a = to->PixelAt(0, y);
@@ -173,12 +168,19 @@ void RulePacked(CSurface* dst, const CSurface* to, const CSurface* from, const B
         const BYTE* m = mask + static_cast<size_t>(y) * stride;
         int x = 0;
         for (; x + 4 <= w; x += 4) {
-            short w0 = static_cast<short>(PackedRuleWeight(m[x], k));
-            short w1 = static_cast<short>(PackedRuleWeight(m[x + 1], k));
-            short w2 = static_cast<short>(PackedRuleWeight(m[x + 2], k));
-            short w3 = static_cast<short>(PackedRuleWeight(m[x + 3], k));
-            __m128i wlo = _mm_set_epi16(w1, w1, w1, w1, w0, w0, w0, w0);
-            __m128i whi = _mm_set_epi16(w3, w3, w3, w3, w2, w2, w2, w2);
+            int m4;
+            std::memcpy(&m4, m + x, 4);
+            __m128i wv = _mm_add_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(m4), zero), bias);
+            if (Packed) {
+                wv = _mm_min_epi16(_mm_max_epi16(wv, zero), maxWeight);
+                wv = _mm_srli_epi16(wv, 1);
+            } else {
+                wv = _mm_srai_epi16(wv, 1);
+                wv = _mm_min_epi16(_mm_max_epi16(wv, zero), maxWeight);
+            }
+            __m128i pairs = _mm_unpacklo_epi16(wv, wv);     // w0 w0 w1 w1 w2 w2 w3 w3
+            __m128i wlo = _mm_unpacklo_epi32(pairs, pairs); // w0 × 4, w1 × 4
+            __m128i whi = _mm_unpackhi_epi32(pairs, pairs); // w2 × 4, w3 × 4
             __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x * 4));
             __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x * 4));
             __m128i alo = _mm_unpacklo_epi8(va, zero);
@@ -187,11 +189,17 @@ void RulePacked(CSurface* dst, const CSurface* to, const CSurface* from, const B
             __m128i bhi = _mm_unpackhi_epi8(vb, zero);
             __m128i rlo = _mm_add_epi16(alo, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(blo, alo), wlo), 7));
             __m128i rhi = _mm_add_epi16(ahi, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(bhi, ahi), whi), 7));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x * 4), _mm_packus_epi16(rlo, rhi));
+            __m128i out = _mm_packus_epi16(rlo, rhi);
+            __m128i* dp = reinterpret_cast<__m128i*>(d + x * 4);
+            if (!Packed) {
+                __m128i old = _mm_loadu_si128(dp);
+                out = _mm_or_si128(_mm_andnot_si128(alphaBytes, out), _mm_and_si128(alphaBytes, old));
+            }
+            _mm_storeu_si128(dp, out);
         }
         for (; x < w; ++x) {
-            int weight = PackedRuleWeight(m[x], k);
-            for (int c = 0; c < 4; ++c) {
+            int weight = Packed ? PackedRuleWeight(m[x], k) : PlainRuleWeight(m[x], k);
+            for (int c = 0; c < (Packed ? 4 : 3); ++c) {
                 int av = a[x * 4 + c];
                 int bv = b[x * 4 + c];
                 d[x * 4 + c] = SatByte(av + (((bv - av) * weight) >> 7));
@@ -202,41 +210,61 @@ void RulePacked(CSurface* dst, const CSurface* to, const CSurface* from, const B
 
 // ---- blur ----
 
-// Exact n / c for the sums of the blur (n < 2^18, c ≤ 641) by one multiplication.
+// Exact n / c for the sums of the blur (n ≤ 641 × 255, c ≤ 641) by one multiplication:
+// m = ceil(2^31 / c) and n × (m × c − 2^31) < 2^31 keep the quotient exact.
 struct Reciprocal {
-    unsigned long long m;
-    unsigned Divide(unsigned n) const { return static_cast<unsigned>((n * m) >> 32); }
+    unsigned m;
+    unsigned Divide(unsigned n) const
+    {
+        return static_cast<unsigned>((static_cast<unsigned long long>(n) * m) >> 31);
+    }
 };
+
+// One channel of one row (bytes 4 apart): the means over x − r..x + r cut to 0..w − 1, from a
+// running sum. One channel at a time keeps the sum and the pointers in registers.
+void BlurChannel(BYTE* d, const BYTE* s, int w, int r, const Reciprocal* recip)
+{
+    unsigned sum = 0;
+    int first = std::min(r, w - 1);
+    for (int x = 0; x <= first; ++x)
+        sum += s[x * 4];
+    int leftEnd = std::min(r, w);
+    int midEnd = std::max(leftEnd, w - r - 1);
+    int x = 0;
+    // Windows cut at the left: 0..min(x + r, w − 1).
+    for (; x < leftEnd; ++x) {
+        int top = std::min(x + r, w - 1);
+        d[x * 4] = static_cast<BYTE>(recip[top + 1].Divide(sum));
+        if (x + r + 1 < w)
+            sum += s[(x + r + 1) * 4];
+    }
+    // Whole windows: one divisor, the next column always comes in and the oldest goes out.
+    if (x < midEnd) {
+        const unsigned m = recip[2 * r + 1].m;
+        const BYTE* in = s + static_cast<size_t>(x + r + 1) * 4;
+        const BYTE* out = s + static_cast<size_t>(x - r) * 4;
+        BYTE* p = d + static_cast<size_t>(x) * 4;
+        BYTE* end = d + static_cast<size_t>(midEnd) * 4;
+        for (; p != end; in += 4, out += 4, p += 4) {
+            *p = static_cast<BYTE>((static_cast<unsigned long long>(sum) * m) >> 31);
+            sum += *in;
+            sum -= *out;
+        }
+        x = midEnd;
+    }
+    // Windows cut at the right: max(x − r, 0)..w − 1.
+    for (; x < w; ++x) {
+        int lo = std::max(x - r, 0);
+        d[x * 4] = static_cast<BYTE>(recip[w - lo].Divide(sum));
+        if (x - r >= 0)
+            sum -= s[(x - r) * 4];
+    }
+}
 
 void BlurRow(BYTE* d, const BYTE* s, int w, int r, const Reciprocal* recip)
 {
-    unsigned sb = 0, sg = 0, sr = 0;
-    int hi = std::min(r, w - 1);
-    for (int x = 0; x <= hi; ++x) {
-        sb += s[x * 4];
-        sg += s[x * 4 + 1];
-        sr += s[x * 4 + 2];
-    }
-    for (int x = 0; x < w; ++x) {
-        int lo = x - r < 0 ? 0 : x - r;
-        int top = x + r > w - 1 ? w - 1 : x + r;
-        const Reciprocal& q = recip[top - lo + 1];
-        d[x * 4] = static_cast<BYTE>(q.Divide(sb));
-        d[x * 4 + 1] = static_cast<BYTE>(q.Divide(sg));
-        d[x * 4 + 2] = static_cast<BYTE>(q.Divide(sr));
-        int in = x + r + 1;
-        if (in < w) {
-            sb += s[in * 4];
-            sg += s[in * 4 + 1];
-            sr += s[in * 4 + 2];
-        }
-        int out = x - r;
-        if (out >= 0) {
-            sb -= s[out * 4];
-            sg -= s[out * 4 + 1];
-            sr -= s[out * 4 + 2];
-        }
-    }
+    for (int c = 0; c < 3; ++c)
+        BlurChannel(d + c, s + c, w, r, recip);
 }
 
 // ---- iris ----
@@ -324,9 +352,9 @@ void TransRule(CSurface* dst, const CSurface* to, const CSurface* from, const BY
     int stride = dst->GetWidth();
     const int* mmx = dst->GetMMXFlag();
     if (mmx && *mmx != 0)
-        RulePacked(dst, to, from, mask, stride, w, h, k);
+        RuleRows<true>(dst, to, from, mask, stride, w, h, k);
     else
-        RulePlain(dst, to, from, mask, stride, w, h, k);
+        RuleRows<false>(dst, to, from, mask, stride, w, h, k);
 }
 
 void TransDither(CSurface* dst, const CSurface* to, const CSurface* from, int block, float t)
@@ -434,9 +462,8 @@ void BlurH(CSurface* dst, const CSurface* src, float t)
         return;
     // Window sizes run from r + 1 (at the sides) to 2r + 1.
     Reciprocal recip[2 * 320 + 2];
-    int maxCount = std::min(2 * r + 1, w);
-    for (int c = 1; c <= maxCount; ++c)
-        recip[c].m = ((1ULL << 32) + static_cast<unsigned long long>(c) - 1) / static_cast<unsigned long long>(c);
+    for (int c = 1; c <= 2 * r + 1; ++c)
+        recip[c].m = static_cast<unsigned>(((1ULL << 31) + static_cast<unsigned>(c) - 1) / static_cast<unsigned>(c));
     bool alias = dst->GetPixels() == src->GetPixels();
     BYTE row[4 * 4096];
     BYTE* heapRow = nullptr;

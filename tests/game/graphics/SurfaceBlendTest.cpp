@@ -165,4 +165,22 @@ TEST(SurfaceBlend, PackedAndPlainAgreeOnManyPixelsWithinTheirRounding)
         }
 }
 
+TEST(SurfaceBlend, SecondSourceStepsWithItsOwnPitch)
+{
+    // a is 2 pixels wide, b 4: row 1 of the result must come from row 1 of b.
+    std::vector<DWORD> apx(2 * 2, 0x00000000), bpx(4 * 2, 0), dpx(2 * 2, 0);
+    bpx[4] = bpx[5] = 0x00102030;
+    CSurface a, b, dst;
+    a.AttachBits(2, 2, 32, apx.data());
+    b.AttachBits(4, 2, 32, bpx.data());
+    dst.AttachBits(2, 2, 32, dpx.data());
+    for (int flag : {0, 1}) {
+        dst.SetMMXFlag(&flag);
+        dst.BlendOver(0, 0, 2, 2, &a, 0, 0, &b, 0, 0);
+        EXPECT_EQ(0x00102030u, dpx[2]) << flag;
+        EXPECT_EQ(0x00102030u, dpx[3]) << flag;
+        EXPECT_EQ(0u, dpx[0]) << flag;
+    }
+}
+
 } // namespace
