@@ -10,15 +10,9 @@ DWORD g_fillColour = 0;
 int g_colorFilter = 0;
 
 namespace {
-int s_rasterState = 0;
 int s_rasterVariant = 0;
 int s_fullRedraw = 0;
 } // namespace
-
-int& CoreRasterState()
-{
-    return s_rasterState;
-}
 
 int& CoreRasterVariant()
 {

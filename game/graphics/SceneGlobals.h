@@ -17,9 +17,7 @@ extern Graphic** g_ppButtons;        // the script buttons (each begins with a G
 extern DWORD g_fillColour;           // COLORREF of the scene when no background is shown
 extern int g_colorFilter;            // the ColorFilter in force
 
-// The engine core's raster state (0 off, 1 start, 2 run, 3 stop), raster variant (0 wave,
-// 1 ripple) and full-redraw flag.
-int& CoreRasterState();
+// The engine core's raster variant (0 wave, 1 ripple) and full-redraw flag.
 int& CoreRasterVariant();
 int& CoreFullRedraw();
 
