@@ -319,6 +319,10 @@ TEST(TransitionTest, MosaicAveragesBlocksCutAtTheEdges)
     // Block (2, 1): x 80..89, y 40..44 mean 42.
     EXPECT_EQ(dst.at(89, 44), Px(84, 42, 126, 33));
 
+    Mosaic(&dst.s, &src.s, 0.5f); // 24 × 24 blocks
+    EXPECT_EQ(dst.at(23, 0), Px(11, 11, 23, 33));
+    EXPECT_EQ(dst.at(24, 24), Px(35, 34, 69, 33)); // rows 24..44: 21 rows, mean 34
+
     Mosaic(&dst.s, &src.s, 0.0f); // 8 × 8 blocks
     EXPECT_EQ(dst.at(7, 7), Px(3, 3, 7, 33));
     EXPECT_EQ(dst.at(8, 0), Px(11, 3, 15, 33));
@@ -385,6 +389,9 @@ TEST(TransitionTest, BlurInPlaceAndBelowRadiusTwo)
     Gradient(src);
     BlurH(&dst.s, &src.s, 1.0f / 320); // r = 1: a copy
     EXPECT_EQ(dst.px, src.px);
+    Pic dst0(10, 1);
+    BlurH(&dst0.s, &src.s, 0.0f);
+    EXPECT_EQ(dst0.px, src.px);
 }
 
 // ---- iris ----
@@ -455,6 +462,8 @@ TEST(TransitionTest, CollapseHorizontalSqueezesBetweenBlackBands)
 {
     Pic src(800, 600), dst(800, 600, Px(7, 7, 7, 7));
     Coordinates(src);
+    CollapseH(&dst.s, &src.s, 0.0f);
+    EXPECT_EQ(dst.px, src.px);
     CollapseH(&dst.s, &src.s, 0.5f);
     EXPECT_EQ(CountValue(dst, 0, 0, 200, 600, 0), 200 * 600);
     EXPECT_EQ(CountValue(dst, 600, 0, 800, 600, 0), 200 * 600);
