@@ -11,6 +11,8 @@
 #include "game/graphics/Surface.h"
 #include "game/graphics/Vpk.h"
 
+static_assert(PIC_MAX_FILE_SIZE == kScriptBufferSize, "a picture file is read into the shared file buffer");
+
 bool ReadPictureHeader(const BYTE* data, size_t size, PictureHeader* header)
 {
     if (!data || !header || size < PIC_HEADER_SIZE)

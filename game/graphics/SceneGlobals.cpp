@@ -1,8 +1,6 @@
 #include "game/graphics/SceneGlobals.h"
 
-char g_programFolder[1024] = "";
 VpkHandle* g_pGrpArchive = nullptr;
-BYTE* g_pFileBuffer = nullptr;
 BYTE** g_alphaTable = nullptr;
 Graphic** g_ppSprites = nullptr;
 Graphic** g_ppButtons = nullptr;

@@ -1,16 +1,17 @@
 #pragma once
 #include <windows.h>
 
+#include "game/engine/script/ScriptGlobals.h"
+
 // Globals that the picture code reads and that the game-system start-up, the sprite, button and
 // colour-filter commands and the engine core own. They are defined here until those features
-// exist; each keeps the name and type that its owner gives it.
+// exist; each keeps the name and type that its owner gives it. The program folder and the shared
+// file buffer come from ScriptGlobals.h.
 
 struct Graphic;
 struct VpkHandle;
 
-extern char g_programFolder[1024];   // folder of the running game, no trailing backslash
 extern VpkHandle* g_pGrpArchive;     // the picture archive, or null
-extern BYTE* g_pFileBuffer;          // the shared whole-file buffer (PIC_MAX_FILE_SIZE bytes), or null
 extern BYTE** g_alphaTable;          // 256 rows: [a][b] = a × b / 255, or null
 extern Graphic** g_ppSprites;        // ended by −1; entry 0 the background; or null
 extern Graphic** g_ppButtons;        // the script buttons (each begins with a Graphic), ended by −1

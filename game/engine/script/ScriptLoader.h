@@ -1,0 +1,34 @@
+#pragma once
+#include <cstddef>
+
+#include "game/engine/script/NodeList.h"
+
+// Loading of script files: the sources in their order (loose "txt\NAME.TXT", loose packed
+// "SCR\NAME.scr", the entry "NAME.SCR" of the script archive), the normalising of physical lines
+// into statement, choice, text and empty lines, their numbering, the section and local labels and
+// the macros.
+
+const size_t kScriptLineSize = 65536;    // a normalised line: at most 65,535 bytes and the NUL
+const size_t kLooseScriptLimit = 262144; // bytes read of a loose script file
+
+extern ScriptNode* g_scriptLines;    // "$" nodes named by the decimal line number
+extern ScriptNode* g_sectionLabels;  // "%" nodes: section name, line number
+extern ScriptNode* g_localLabels;    // "%" nodes of the entered section: label name, line number
+extern ScriptNode* g_macros;         // one "*" node per macro, its lines named 1, 2, ...
+
+// Loads the script NAME and enters the section label ("START" when none). Returns the line number
+// of the section label (the interpreter runs the line after it next), or 0 when the script has no
+// such section.
+int LoadScript(const char* name, const char* label);
+
+// Reads the next physical line (or several, for joined text and choice lines) at the cursor into
+// line (kScriptLineSize bytes), normalised; the cursor ends at the start of the next physical line.
+// end is the end of the text; nothing at or behind it is read.
+char* ReadScriptLine(char* line, const char*& cursor, const char* end);
+
+// Registers one macro; the cursor stands on the line after the definition line and is left after
+// the "^endm" line (or at end). A refused name leaves the cursor where it was.
+void DefineMacro(const char* name, const char*& cursor, const char* end);
+
+// A script name that names a drive, a root or a parent folder is refused.
+bool IsSafeScriptName(const char* name);

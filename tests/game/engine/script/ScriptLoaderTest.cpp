@@ -1,0 +1,447 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "game/engine/script/NodeList.h"
+#include "game/engine/script/ScriptGlobals.h"
+#include "game/engine/script/ScriptLoader.h"
+#include "game/graphics/Vpk.h"
+#include "ScriptPacker.h"
+#include "support/MessageBoxRecorder.h"
+#include "support/TestFiles.h"
+
+namespace {
+struct LineCase {
+    const char* what;
+    std::string input;
+    std::vector<std::string> lines; // lines read until the input is used up
+    std::vector<std::string> captions;
+    int textMode;
+};
+
+std::vector<std::string> ReadAllLines(const std::string& input)
+{
+    std::vector<char> line(kScriptLineSize + 16, 'Z');
+    std::vector<std::string> lines;
+    const char* cursor = input.data();
+    const char* end = cursor + input.size();
+    while (cursor < end) {
+        const char* before = cursor;
+        ReadScriptLine(line.data(), cursor, end);
+        EXPECT_LE(std::strlen(line.data()), kScriptLineSize - 1);
+        EXPECT_EQ('Z', line[kScriptLineSize]);
+        lines.push_back(line.data());
+        EXPECT_GT(cursor, before) << "no progress";
+        if (cursor <= before)
+            break;
+    }
+    EXPECT_EQ(end, cursor);
+    return lines;
+}
+
+std::vector<std::string> Captions(const CMessageBoxRecorder& r)
+{
+    std::vector<std::string> c;
+    for (const auto& b : r.Boxes())
+        c.push_back(b.caption);
+    return c;
+}
+
+std::vector<std::string> ListNames(ScriptNode* head)
+{
+    std::vector<std::string> v;
+    for (ScriptNode* n = head; n; n = n->next)
+        v.push_back(n->name);
+    return v;
+}
+
+std::vector<std::string> LineTexts(ScriptNode* head)
+{
+    std::vector<std::string> v;
+    for (ScriptNode* n = head; n; n = n->next)
+        v.push_back(static_cast<const char*>(n->value));
+    return v;
+}
+
+std::vector<std::pair<std::string, int>> Labels(ScriptNode* head)
+{
+    std::vector<std::pair<std::string, int>> v;
+    for (ScriptNode* n = head; n; n = n->next)
+        v.emplace_back(n->name, *static_cast<int*>(n->value));
+    return v;
+}
+
+const char* kBad = "表示文字列が不正です";
+const char* kBadByte = "表示文字列が不正です。";
+const char* kDebug = "デバッグ";
+const char* kMacro = "マクロ名設定エラー";
+const char* kError = "エラー";
+}
+
+TEST(ReadScriptLine, Table)
+{
+    const std::string kLong(70000, 'a');
+    const std::string kAi = "あ";
+    std::string longText;
+    for (int i = 0; i < 40000; ++i)
+        longText += kAi;
+    const LineCase cases[] = {
+        {"statement loses its blanks, also in quotes", "  var ( a , \"x y\" )\t\r\nb\r\n",
+         {"var(a,\"xy\")", "b"}, {}, 0},
+        {"# ends a statement, also in quotes", "print(\"a#b\")\r\nc\r\n", {"print(\"a", "c"}, {}, 0},
+        {"blank-prefixed ::END", "   ::END\r\n", {"::END"}, {}, 0},
+        {"empty line", "\r\nx\r\n", {"", "x"}, {}, 0},
+        {"comment line is no line", "# c\r\n  x\r\n", {"x"}, {}, 0},
+        {"ignored line leaves its CR LF", "*abc\r\nx\r\n", {"", "", "x"}, {}, 0},
+        {"choice over three lines", "/はい\r\n  /いいえ\r\n# c\r\n/たぶん//  rest\r\nx\r\n",
+         {"/はい/いいえ/たぶん//", "x"}, {}, 0},
+        {"choice drops single bytes", "/ab はいx/ いいえ//\r\n", {"/はい/いいえ//"}, {}, 0},
+        {"the slash before a dropped byte stays", "/はい/x//\r\n", {"/はい///"}, {}, 0},
+        {"choice without // ends with the text", "/はい/いいえ", {"/はい/いいえ"}, {}, 0},
+        {"text lines join", "あい\r\nうえ\r\n\r\nお\r\n", {"あい\\nうえ", "", "お"}, {}, 0},
+        {"page mode keeps them apart", "あい\r\nうえ\r\n", {"あい", "うえ"}, {}, 2},
+        {"a comment line ends a paragraph", "あ\r\n#c\r\nい\r\n", {"あ", "い"}, {}, 0},
+        {"blanks in text are dropped", "あ  い \t\r\n", {"あい"}, {}, 0},
+        {"a statement under text joins and is refused", "あ\r\nx=1\r\n",
+         {"あ\\nx", "", ""}, {kBadByte}, 0},
+        {"speaker tag", "[太郎]「やあ」\r\n", {"[太郎]「やあ」"}, {}, 0},
+        {"speaker tag at the line end continues unbroken", "[太郎]\r\n「やあ」\r\n",
+         {"[太郎]「やあ」"}, {}, 2},
+        {"bad byte after the tag", "[太郎]x\r\n", {"[太郎]x", ""}, {kDebug, kBadByte}, 0},
+        {"line end inside the tag", "[太\r\n郎]あ\r\n", {"[太郎]あ"}, {kDebug}, 0},
+        {"missing ] ends with the text", "[太郎", {"[太郎"}, {}, 0},
+        {"escapes are kept", "あ\\nい@pう\\fえ\\1\r\n", {"あ\\nい@pう\\fえ\\1"}, {}, 0},
+        {"voice name ends the physical line", "あ\\cVO 01\r\nい\r\n", {"あ\\cVO01い"}, {}, 2},
+        {"voice name up to a character", "\\cV1「あ」\r\n", {"\\cV1「あ」"}, {}, 0},
+        {"string variable", "あ\\sname[い]\r\n", {"あ\\sname[い]"}, {}, 0},
+        {"h, t and v are dropped", "あ\\hい@Tう\\v\r\n", {"あいう"}, {}, 0},
+        {"bad escape ends before it", "あ\\xい\r\nう\r\n", {"あ", "", "う"}, {kBad}, 0},
+        {"backslash at the end of the text", "あ\\", {"あ"}, {kBad}, 0},
+        {"single byte in text", "あxい\r\n", {"あx", "い"}, {kBadByte}, 0},
+        {"lead byte at the end of the text", "あ\x82", {"あ\x82"}, {kBadByte}, 0},
+        {"trail byte 0x5C is no escape", "\x95\x5C" "f\r\n", {"\x95\x5C" "f", ""}, {kBadByte}, 0},
+        {"overlong statement is cut", kLong + "\r\nb\r\n", {std::string(65535, 'a'), "b"}, {}, 0},
+        {"overlong joined text is cut at a character", longText + "\r\n",
+         {longText.substr(0, 65534)}, {}, 0},
+    };
+    for (const LineCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_textMode = c.textMode;
+        CMessageBoxRecorder boxes;
+        EXPECT_EQ(c.lines, ReadAllLines(c.input));
+        EXPECT_EQ(c.captions, Captions(boxes));
+    }
+    g_textMode = 0;
+}
+
+TEST(ReadScriptLine, MessagesShowTheTextSoFar)
+{
+    CMessageBoxRecorder boxes;
+    ReadAllLines("あxい\r\n");
+    ReadAllLines("[名]\\x\r\n");
+    ASSERT_EQ(3u, boxes.Boxes().size());
+    EXPECT_EQ("あx", boxes.Boxes()[0].text);
+    EXPECT_EQ("名前表示指定が不正です。", boxes.Boxes()[1].text);
+    EXPECT_EQ("[名]", boxes.Boxes()[2].text);
+    EXPECT_EQ(kBad, boxes.Boxes()[2].caption);
+}
+
+namespace {
+class ScriptLoader : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_text.assign(kScriptBufferSize, '\0');
+        s_file.assign(kScriptBufferSize, 0);
+    }
+    static void TearDownTestSuite()
+    {
+        std::vector<char>().swap(s_text);
+        std::vector<unsigned char>().swap(s_file);
+    }
+
+    void SetUp() override
+    {
+        g_scriptText = s_text.data();
+        g_pFileBuffer = s_file.data();
+        g_textMode = 0;
+        m_strGame = m_dir.File("game");
+        CreateDirectoryA(m_strGame.c_str(), NULL);
+        CreateDirectoryA((m_strGame + "\\txt").c_str(), NULL);
+        CreateDirectoryA((m_strGame + "\\SCR").c_str(), NULL);
+        SjisCopyFolder(m_strGame);
+    }
+
+    void TearDown() override
+    {
+        if (g_pScrArchive)
+            VpkClose(g_pScrArchive);
+        g_pScrArchive = nullptr;
+        VpkFreeDirectories();
+        NodeFreeList(&g_scriptLines);
+        NodeFreeList(&g_sectionLabels);
+        NodeFreeList(&g_localLabels);
+        NodeFreeList(&g_macros);
+        NodeFreeList(&g_scriptVars);
+        g_scriptText = nullptr;
+        g_pFileBuffer = nullptr;
+    }
+
+    static void SjisCopyFolder(const std::string& folder)
+    {
+        std::strncpy(g_programFolder, folder.c_str(), kProgramFolderSize - 1);
+    }
+
+    void WriteTxt(const std::string& name, const std::string& text)
+    {
+        ASSERT_TRUE(WriteFileBytes(m_strGame + "\\txt\\" + name + ".TXT", text));
+    }
+    void WriteScr(const std::string& name, const std::string& bytes)
+    {
+        ASSERT_TRUE(WriteFileBytes(m_strGame + "\\SCR\\" + name + ".scr", bytes));
+    }
+    // An archive holding one entry; opened as the script archive (its directory cached when
+    // cache is set).
+    void WriteArchive(const std::string& entry, const std::string& bytes, bool cache = true)
+    {
+        std::string dir(64, '\0');
+        std::memcpy(&dir[0], entry.data(), entry.size());
+        std::string off = Le32Text(32), size = Le32Text(static_cast<unsigned>(bytes.size()));
+        std::memcpy(&dir[16], off.data(), 4);
+        std::memcpy(&dir[20], size.data(), 4);
+        OpenArchive(dir + bytes, cache);
+    }
+    void OpenArchive(const std::string& archive, bool cache = true)
+    {
+        if (g_pScrArchive)
+            VpkClose(g_pScrArchive);
+        VpkFreeDirectories();
+        std::string path = m_strGame + "\\SCR.VPK";
+        ASSERT_TRUE(WriteFileBytes(path, archive));
+        if (cache)
+            VpkCacheDirectory(path.c_str());
+        g_pScrArchive = VpkOpen(path.c_str());
+    }
+
+    static std::vector<char> s_text;
+    static std::vector<unsigned char> s_file;
+    CTempDir m_dir;
+    std::string m_strGame;
+};
+std::vector<char> ScriptLoader::s_text;
+std::vector<unsigned char> ScriptLoader::s_file;
+
+std::string Crlf(const std::vector<std::string>& lines)
+{
+    std::string s;
+    for (const std::string& l : lines)
+        s += l + "\r\n";
+    return s;
+}
+}
+
+TEST_F(ScriptLoader, NumbersLinesLabelsAndMacros)
+{
+    WriteTxt("T", Crlf({
+                      "::START",         // 1
+                      "# comment",       // -
+                      "^macro(\"greet\")", // - accepted: its body takes no number
+                      "a = 1",
+                      "^endm",
+                      "^macro(\"var\")", // - refused (command word): the body is numbered
+                      "x=1",             // 2
+                      "^endm",           // 3
+                      "^macro(\"greet\")", // - refused (defined): the body is numbered
+                      "y=2",             // 4
+                      "^endm",           // 5
+                      "*ignored",        // 6 and 7
+                      ":loc",            // 8
+                      "::SUB",           // 9
+                      ":other",          // 10
+                      "::END",           // 11
+                      "after",
+                  }));
+    CMessageBoxRecorder boxes;
+    EXPECT_EQ(1, LoadScript("T", nullptr));
+    EXPECT_EQ(std::vector<std::string>({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"}),
+              ListNames(g_scriptLines));
+    EXPECT_EQ(std::vector<std::string>({"::START", "x=1", "^endm", "y=2", "^endm", "", "", ":loc",
+                                        "::SUB", ":other", "::END"}),
+              LineTexts(g_scriptLines));
+    EXPECT_EQ((std::vector<std::pair<std::string, int>>{{"START", 1}, {"SUB", 9}, {"END", 11}}),
+              Labels(g_sectionLabels));
+    EXPECT_EQ((std::vector<std::pair<std::string, int>>{{"loc", 8}}), Labels(g_localLabels));
+    ASSERT_EQ(std::vector<std::string>({"greet"}), ListNames(g_macros));
+    ScriptNode* body = static_cast<ScriptNode*>(g_macros->value);
+    EXPECT_EQ(std::vector<std::string>({"1", "2"}), ListNames(body));
+    EXPECT_EQ(std::vector<std::string>({"a=1", "^endm"}), LineTexts(body));
+    ASSERT_EQ(2u, boxes.Boxes().size());
+    EXPECT_EQ("マクロ名にキーワード var は使用できません。", boxes.Boxes()[0].text);
+    EXPECT_EQ("マクロ名 greet は既に使用されています。", boxes.Boxes()[1].text);
+    EXPECT_EQ(kMacro, boxes.Boxes()[0].caption);
+    EXPECT_EQ(kMacro, boxes.Boxes()[1].caption);
+
+    // Entering another section; a second load finds its macro defined already.
+    boxes.Reset();
+    EXPECT_EQ(11, LoadScript("T", "SUB"));
+    EXPECT_EQ((std::vector<std::pair<std::string, int>>{{"other", 12}}), Labels(g_localLabels));
+    EXPECT_EQ(3u, boxes.Boxes().size());
+    EXPECT_EQ("a=1", std::string(static_cast<const char*>(NodeFind("2", g_scriptLines)->value)));
+
+    // A section that is not there.
+    boxes.Reset();
+    EXPECT_EQ(0, LoadScript("T", "NOWHERE"));
+    ASSERT_FALSE(boxes.Boxes().empty());
+    EXPECT_EQ("セクション NOWHERE は存在しません。", boxes.Boxes().back().text);
+}
+
+TEST_F(ScriptLoader, MacroNamedByAStringVariable)
+{
+    NodeAppend(&g_scriptVars, "mname", SIGIL_STRING, "hello");
+    WriteTxt("M", Crlf({"::START", "^macro(\"$mname\")", "b", "^endm", "::END"}));
+    EXPECT_EQ(1, LoadScript("M", "START"));
+    EXPECT_EQ(std::vector<std::string>({"hello"}), ListNames(g_macros));
+    EXPECT_EQ(std::vector<std::string>({"::START", "::END"}), LineTexts(g_scriptLines));
+}
+
+TEST_F(ScriptLoader, TheTextEndsWithTheFile)
+{
+    // A longer script leaves its bytes in the buffer; a later one without "::END" or "^endm"
+    // ends with its own text.
+    WriteTxt("LONG", Crlf({"::START", "a", "b", "c", "d", "::END"}));
+    WriteTxt("SHORT", "::START\r\nz\r\n^macro(\"open\")\r\nq");
+    LoadScript("LONG", nullptr);
+    EXPECT_EQ(1, LoadScript("SHORT", nullptr));
+    EXPECT_EQ(std::vector<std::string>({"::START", "z"}), LineTexts(g_scriptLines));
+    ASSERT_EQ(std::vector<std::string>({"open"}), ListNames(g_macros));
+    EXPECT_EQ(std::vector<std::string>({"q"}), LineTexts(static_cast<ScriptNode*>(g_macros->value)));
+}
+
+TEST_F(ScriptLoader, SourcePrecedence)
+{
+    const std::string plain = Crlf({"::START", "txt", "::END"});
+    const std::string packed = PackScript(Crlf({"::START", "scr", "::END"}));
+    const std::string archived = PackScript(Crlf({"::START", "vpk", "::END"}));
+    WriteTxt("P", plain);
+    WriteScr("P", packed);
+    WriteArchive("p.scr", archived);
+    CMessageBoxRecorder boxes;
+    auto secondLine = [] {
+        ScriptNode* n = NodeFind("2", g_scriptLines);
+        return n ? std::string(static_cast<const char*>(n->value)) : std::string("<none>");
+    };
+    EXPECT_EQ(1, LoadScript("P", nullptr));
+    EXPECT_EQ("txt", secondLine());
+    DeleteFileA((m_strGame + "\\txt\\P.TXT").c_str());
+    LoadScript("P", nullptr);
+    EXPECT_EQ("scr", secondLine());
+    DeleteFileA((m_strGame + "\\SCR\\P.scr").c_str());
+    LoadScript("P", nullptr);
+    EXPECT_EQ("vpk", secondLine());
+    // The archive read by scanning as well.
+    WriteArchive("P.SCR", archived, false);
+    LoadScript("P", nullptr);
+    EXPECT_EQ("vpk", secondLine());
+    EXPECT_TRUE(boxes.Boxes().empty());
+
+    // A broken packed file gives way to the archive.
+    WriteScr("P", packed.substr(0, packed.size() - 1));
+    LoadScript("P", nullptr);
+    EXPECT_EQ("vpk", secondLine());
+
+    VpkClose(g_pScrArchive);
+    g_pScrArchive = nullptr;
+    DeleteFileA((m_strGame + "\\SCR\\P.scr").c_str());
+    EXPECT_EQ(1, LoadScript("P", nullptr));
+    EXPECT_EQ(std::vector<std::string>({"::START", "^ret", "::END"}), LineTexts(g_scriptLines));
+    ASSERT_EQ(1u, boxes.Boxes().size());
+    EXPECT_EQ("「 P 」スクリプトファイルは存在しません。", boxes.Boxes()[0].text);
+    EXPECT_EQ(kError, boxes.Boxes()[0].caption);
+    EXPECT_EQ(static_cast<UINT>(MB_OK), boxes.Boxes()[0].flags);
+}
+
+TEST_F(ScriptLoader, NamesLeavingTheGameFolderAreRefused)
+{
+    // Files that the names would reach if they were taken.
+    ASSERT_TRUE(WriteFileBytes(m_dir.File("evil.TXT"), Crlf({"::START", "evil", "::END"})));
+    std::string drive = m_dir.File("txt");
+    CreateDirectoryA(drive.c_str(), NULL);
+    ASSERT_TRUE(WriteFileBytes(drive + "\\abs.TXT", Crlf({"::START", "evil", "::END"})));
+    const std::string names[] = {"..\\evil", "sub\\..\\..\\..\\evil", m_dir.Path() + "\\txt\\abs",
+                                 m_dir.Path().substr(2) + "\\txt\\abs", "/x", ""};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        CMessageBoxRecorder boxes;
+        EXPECT_EQ(1, LoadScript(name.c_str(), nullptr));
+        EXPECT_EQ(std::vector<std::string>({"::START", "^ret", "::END"}), LineTexts(g_scriptLines));
+        EXPECT_EQ(std::vector<std::string>({kError}), Captions(boxes));
+    }
+    EXPECT_FALSE(IsSafeScriptName("C:x"));
+    EXPECT_TRUE(IsSafeScriptName("sub\\START"));
+}
+
+TEST_F(ScriptLoader, BrokenPackedScriptsAndArchives)
+{
+    const std::string text = Crlf({"::START", "[太郎]「こんにちは」", "", "\\cV01あ", "", "/はい/いいえ//",
+                                   "mode(2)", "::END"});
+    const std::string packed = PackScript(text);
+    const std::set<std::string> allowed = {kError, kDebug, kBad, kBadByte, kMacro};
+    auto checkBoxes = [&](const CMessageBoxRecorder& boxes) {
+        for (const auto& b : boxes.Boxes())
+            EXPECT_TRUE(allowed.count(b.caption)) << b.caption;
+    };
+    auto expectFallback = [&](const CMessageBoxRecorder& boxes) {
+        EXPECT_EQ(std::vector<std::string>({kError}), Captions(boxes));
+        EXPECT_EQ(std::vector<std::string>({"::START", "^ret", "::END"}), LineTexts(g_scriptLines));
+    };
+    // Truncated loose packed files.
+    for (size_t len = 0; len < packed.size(); ++len) {
+        SCOPED_TRACE(len);
+        WriteScr("B", packed.substr(0, len));
+        CMessageBoxRecorder boxes;
+        LoadScript("B", nullptr);
+        expectFallback(boxes);
+    }
+    DeleteFileA((m_strGame + "\\SCR\\B.scr").c_str());
+    // Truncated archives, cached and scanned.
+    std::string dir(64, '\0');
+    std::memcpy(&dir[0], "B.SCR", 5);
+    std::string off = Le32Text(32), size = Le32Text(static_cast<unsigned>(packed.size()));
+    std::memcpy(&dir[16], off.data(), 4);
+    std::memcpy(&dir[20], size.data(), 4);
+    const std::string archive = dir + packed;
+    for (size_t len = 0; len < archive.size(); ++len) {
+        for (bool cache : {true, false}) {
+            SCOPED_TRACE(len);
+            OpenArchive(archive.substr(0, len), cache);
+            CMessageBoxRecorder boxes;
+            LoadScript("B", nullptr);
+            expectFallback(boxes);
+        }
+    }
+    // Flipped bytes of the archive (its packed script included).
+    for (size_t at = 0; at < archive.size(); ++at) {
+        for (unsigned char flip : {0x01, 0x20, 0x80, 0xFF}) {
+            SCOPED_TRACE(at);
+            std::string bad = archive;
+            bad[at] = static_cast<char>(bad[at] ^ flip);
+            OpenArchive(bad, at % 2 == 0);
+            CMessageBoxRecorder boxes;
+            LoadScript("B", nullptr);
+            checkBoxes(boxes);
+            NodeFreeList(&g_macros);
+        }
+    }
+    // The intact archive still loads.
+    OpenArchive(archive);
+    CMessageBoxRecorder boxes;
+    EXPECT_EQ(1, LoadScript("B", nullptr));
+    EXPECT_EQ("[太郎]「こんにちは」",
+              std::string(static_cast<const char*>(NodeFind("2", g_scriptLines)->value)));
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
