@@ -357,6 +357,36 @@ TEST_F(DrawTest, IndexedAlphaBlendsThroughTheAlphaTable)
     EXPECT_EQ(Rgb(200, 50, 100), At(g_pVsDisplay, 10, 11));
 }
 
+TEST_F(DrawTest, Kind32ByBlendMode)
+{
+    // Source B 200, G 100, R 50 at alpha 128 over B 10, G 20, R 240.
+    auto mix = [](int s, int d, int a) { return d + (((s - d) * a) >> 8); };
+    struct Case {
+        int blend;
+        int displayMode;
+        DWORD expected;
+    } cases[] = {
+        {BLEND_ALPHA, 0, Rgb(mix(200, 10, 128), mix(100, 20, 128), mix(50, 240, 128))},
+        {BLEND_ALPHA, 2, Rgb(mix(200, 10, 31), mix(100, 20, 31), mix(50, 240, 31))}, // 128 × 63 >> 8
+        {BLEND_ADD, 0, Rgb(210, 120, 255)},
+        {BLEND_BLACK, 0, Rgb(mix(0, 10, 128), mix(0, 20, 128), mix(0, 240, 128))},
+        {BLEND_WHITE, 0, Rgb(mix(255, 10, 128), mix(255, 20, 128), mix(255, 240, 128))},
+        {BLEND_BLACK, 2, Rgb(mix(0, 10, 128), mix(0, 20, 128), mix(0, 240, 128))},
+        {9, 0, Rgb(mix(200, 10, 128), mix(100, 20, 128), mix(50, 240, 128))},
+    };
+    g_settings.filterLevel = 25; // opacity 63
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "blend " << c.blend << " mode " << c.displayMode);
+        CGraphic g;
+        g.Load(Rgba32(1, 1, Bytes({128, 200, 128, 100, 128, 50})));
+        g.blend = static_cast<BYTE>(c.blend);
+        g.displayMode = static_cast<BYTE>(c.displayMode);
+        VsFill(g_pVsDisplay, RGB(240, 20, 10));
+        DrawGraphic(&g, 3, 4, g_pVsDisplay, 0, 0, 0);
+        EXPECT_EQ(c.expected, At(g_pVsDisplay, 3, 4));
+    }
+}
+
 TEST_F(DrawTest, FrameAnimationStepsAndWraps)
 {
     CGraphic g;
