@@ -1,0 +1,400 @@
+#include "game/graphics/DrawGraphic.h"
+
+#include "game/graphics/Clip.h"
+#include "game/graphics/Graphic.h"
+#include "game/graphics/SceneGlobals.h"
+#include "game/graphics/Surface.h"
+#include "game/graphics/VirtualScreen.h"
+#include "game/screens/Settings.h"
+#include "game/shell/GameApp.h"
+#include "game/sound/CharaCheck.h"
+
+namespace {
+
+const COLORREF kWhite = RGB(255, 255, 255);
+
+// Views with the application's MMX flag, so the blends take their packed path where it has one.
+struct CPixelView : CSurface {
+    CPixelView(BYTE* pixels, int width, int height)
+    {
+        AttachBits(width, height, 32, pixels);
+        SetMMXFlag(GetApp()->GetMMXFlag());
+    }
+};
+
+struct CScreenView : CPixelView {
+    explicit CScreenView(BYTE* bits) : CPixelView(bits, SCREEN_WIDTH, SCREEN_HEIGHT) {}
+};
+
+// The voice data of the current voice is at least this long: 20 bytes, 16 pairs and the end pair.
+const size_t kVoiceDataSize = 20 + 17 * 8;
+
+unsigned s_randomSeed = 0;
+
+// One draw of a picture of w × h pixels by blend mode (the blends of the part pictures and,
+// but for the silhouette colour, of the kind-32 pictures).
+void BlendByMode(CSurface* dst, int dx, int dy, int w, int h, const CSurface* src, int sx, int sy, int blend)
+{
+    switch (blend) {
+    case BLEND_ADD:
+        dst->AddSaturate(dx, dy, w, h, src, sx, sy);
+        break;
+    case BLEND_BLACK:
+        dst->BlendSilhouette(dx, dy, w, h, src, sx, sy, 0, 0, 0);
+        break;
+    case BLEND_WHITE:
+        dst->BlendSilhouetteRgb(dx, dy, w, h, src, sx, sy, kWhite);
+        break;
+    default:
+        dst->BlendAlpha(dx, dy, w, h, src, sx, sy);
+        break;
+    }
+}
+
+BYTE* TargetBits(VirtualScreen* vs)
+{
+    return vs ? VsGetBits(vs) : nullptr;
+}
+
+// The frame of a sequence at a step, kept inside the picture's frames.
+int SequenceFrame(const Graphic* g, int sequence, int step, int limit)
+{
+    int f = GetGraphicSequenceFrame(g, sequence, static_cast<WORD>(step));
+    return f >= 0 && f < limit ? f : 0;
+}
+
+WORD NextStep(WORD step, WORD length)
+{
+    return length == 0 || step + 1 >= length ? 0 : static_cast<WORD>(step + 1);
+}
+
+bool IsBackground(const Graphic* g)
+{
+    return g_ppSprites && g_ppSprites[0] != GRAPHIC_LIST_END(Graphic*) && g_ppSprites[0] == g;
+}
+
+// The last shown sprite of display mode 0: drawing it finishes the layer.
+Graphic* TopLayerSprite()
+{
+    Graphic* top = nullptr;
+    if (!g_ppSprites)
+        return nullptr;
+    for (size_t i = 0; g_ppSprites[i] != GRAPHIC_LIST_END(Graphic*); ++i) {
+        Graphic* s = g_ppSprites[i];
+        if (s && s->name[0] && s->displayMode == 0)
+            top = s;
+    }
+    return top;
+}
+
+bool PositionCovers(int x, int y, int width, int frameHeight)
+{
+    return x <= 0 && y <= 0 && x + width >= SCREEN_WIDTH && y + frameHeight >= SCREEN_HEIGHT;
+}
+
+} // namespace
+
+int StripFrameHeight(int height, int stripsMinus1)
+{
+    int strips = stripsMinus1 < 0 ? 1 : stripsMinus1 + 1;
+    return height / strips;
+}
+
+bool CoversScreen(int x, int y, int width, int frameHeight, int blend)
+{
+    return PositionCovers(x, y, width, frameHeight) && blend != BLEND_ADD;
+}
+
+int DisplayOpacity(int displayMode)
+{
+    if (displayMode != 2)
+        return 255;
+    int level = g_settings.filterLevel;
+    level = level < 0 ? 0 : level > 100 ? 100 : level;
+    return level * 255 / 100;
+}
+
+bool VoiceSequenceAtRest(const BYTE* data, size_t size, DWORD elapsed)
+{
+    if (!data)
+        return false;
+    DWORD previousEnd = 0;
+    for (int pair = 0; pair < 16; ++pair) {
+        size_t at = 20 + 8 * static_cast<size_t>(pair);
+        if (size < at + 8)
+            break;
+        DWORD start = ReadU32(data + at);
+        DWORD end = ReadU32(data + at + 4);
+        if (start == 0xFFFFFFFF && end == 0xFFFFFFFF)
+            break;
+        if (elapsed > start && elapsed < end)
+            return true;
+        previousEnd = end;
+    }
+    return elapsed > previousEnd;
+}
+
+void SeedSpriteRandom(unsigned seed)
+{
+    s_randomSeed = seed;
+}
+
+int NextSpriteRandom()
+{
+    s_randomSeed = s_randomSeed * 214013u + 2531011u;
+    return static_cast<int>((s_randomSeed >> 16) & 0x7FFF);
+}
+
+void DrawGraphic32(Graphic* g, int sx, int sy, int w, int h, int dx, int dy, BYTE* dstBits)
+{
+    if (!g || !g->pixels || !dstBits || g->width < 1 || g->height < 1)
+        return;
+    CScreenView dst(dstBits);
+    CPixelView src(g->pixels, g->width, g->height);
+    if (g->blend == BLEND_ALPHA && g->displayMode == 2)
+        dst.BlendAlphaOpacity(dx, dy, w, h, &src, sx, sy, DisplayOpacity(2));
+    else
+        BlendByMode(&dst, dx, dy, w, h, &src, sx, sy, g->blend);
+}
+
+void DrawGraphicIndexedAlpha(Graphic* g, int sx, int sy, int w, int h, int dx, int dy, BYTE* dstBits)
+{
+    if (!g || !dstBits)
+        return;
+    if (g->kind == PIC_RGBA) {
+        DrawGraphic32(g, sx, sy, w, h, dx, dy, dstBits);
+        return;
+    }
+    if ((g->kind != PIC_INDEXED && g->kind != PIC_INDEXED_ALPHA) || !g->pixels || !g->palette ||
+        (g->kind == PIC_INDEXED_ALPHA && !g->alpha))
+        return;
+    if (!ClipRect(SCREEN_WIDTH, SCREEN_HEIGHT, dx, dy, w, h, g->width, g->height, sx, sy))
+        return;
+    const BYTE* palette = reinterpret_cast<const BYTE*>(g->palette);
+    for (int j = 0; j < h; ++j) {
+        size_t srcRow = static_cast<size_t>(sy + j) * g->width + sx;
+        const BYTE* index = g->pixels + srcRow;
+        const BYTE* alpha = g->alpha ? g->alpha + srcRow : nullptr;
+        BYTE* d = dstBits + (static_cast<size_t>(dy + j) * SCREEN_WIDTH + dx) * 4;
+        for (int i = 0; i < w; ++i, d += 4) {
+            const BYTE* colour = palette + 4 * index[i];
+            if (g->kind == PIC_INDEXED) {
+                if (index[i] == 0)
+                    continue;
+                d[0] = colour[0];
+                d[1] = colour[1];
+                d[2] = colour[2];
+                d[3] = 0;
+                continue;
+            }
+            int a = alpha[i];
+            if (a == 0)
+                continue;
+            if (a == 255) {
+                d[0] = colour[0];
+                d[1] = colour[1];
+                d[2] = colour[2];
+            } else {
+                for (int c = 0; c < 3; ++c)
+                    d[c] = static_cast<BYTE>(AlphaTableAt(255 - a, d[c]) + AlphaTableAt(a, colour[c]));
+            }
+            d[3] = 0;
+        }
+    }
+}
+
+void DrawGraphicFrameAnim(Graphic* g, VirtualScreen* vs, int x, int y)
+{
+    BYTE* bits = TargetBits(vs);
+    if (!g || !g->pixels || !bits || g->width < 1 || g->height < 1 || g->frameCount < 1)
+        return;
+    int f = SequenceFrame(g, g->sequence, g->step, g->frameCount);
+    CScreenView dst(bits);
+    CPixelView src(g->pixels, g->width, g->height * g->frameCount);
+    int sy = f * g->height;
+    switch (g->blend) {
+    case BLEND_ADD:
+        dst.AddSaturate(x, y, g->width, g->height, &src, 0, sy);
+        break;
+    case BLEND_BLACK:
+        dst.BlendSilhouetteRgb(x, y, g->width, g->height, &src, 0, sy, 0);
+        break;
+    case BLEND_WHITE:
+        dst.BlendSilhouetteRgb(x, y, g->width, g->height, &src, 0, sy, kWhite);
+        break;
+    default:
+        dst.BlendAlpha(x, y, g->width, g->height, &src, 0, sy);
+        break;
+    }
+    g->step = NextStep(g->step, GetGraphicSequenceLength(g, g->sequence));
+}
+
+void DrawGraphicOverlayAnim(Graphic* g, VirtualScreen* vs, int x, int y)
+{
+    BYTE* bits = TargetBits(vs);
+    if (!g || !g->pixels || !bits || g->width < 1 || g->height < 1 || g->frameCount < 1)
+        return;
+    int f = SequenceFrame(g, g->sequence, g->step, g->frameCount);
+    CScreenView dst(bits);
+    CPixelView src(g->pixels, g->width, g->height * g->frameCount);
+    int sy = f * g->height;
+    switch (g->blend) {
+    case BLEND_ADD:
+        dst.BlendAlphaAdd(x, y, g->width, g->height, &src, 0, sy, &src, 0, 0);
+        break;
+    case BLEND_BLACK:
+        dst.BlendSilhouetteRgb(x, y, g->width, g->height, &src, 0, 0, 0);
+        break;
+    case BLEND_WHITE:
+        dst.BlendSilhouetteRgb(x, y, g->width, g->height, &src, 0, 0, kWhite);
+        break;
+    default:
+        dst.BlendOver(x, y, g->width, g->height, &src, 0, sy, &src, 0, 0);
+        break;
+    }
+    g->step = NextStep(g->step, GetGraphicSequenceLength(g, g->sequence));
+}
+
+void DrawGraphicParts(Graphic* g, VirtualScreen* vs, int x, int y)
+{
+    BYTE* bits = TargetBits(vs);
+    if (!g || !bits || !g->partStates || !g->partBuffers || g->sequenceCount < 1)
+        return;
+    // Every sequence has its state; a list shorter than the sequences (a record not made by the
+    // loader) is drawn only as far as it goes.
+    int states = 0;
+    while (states < g->sequenceCount && g->partStates[states] != GRAPHIC_LIST_END(PartState*) &&
+           g->partStates[states])
+        ++states;
+    if (states < 1)
+        return;
+    short oldX = g->x, oldY = g->y;
+    g->x = static_cast<short>(x);
+    g->y = static_cast<short>(y);
+    CScreenView dst(bits);
+    auto drawPart = [&](int entry, int px, int py, const int* rect) {
+        BYTE* pixels;
+        int w, h;
+        if (!GetPartBuffer(g, entry, &pixels, &w, &h))
+            return;
+        CPixelView src(pixels, w, h);
+        BlendByMode(&dst, px, py, w < rect[2] ? w : rect[2], h < rect[3] ? h : rect[3], &src, 0, 0, g->blend);
+    };
+
+    PartState* base = g->partStates[0];
+    int baseFrame = base->enabled ? SequenceFrame(g, 0, base->step, g->frameCount) : 0;
+    drawPart(baseFrame, x, y, base->rect);
+    base->step = NextStep(base->step, base->stepCount);
+
+    const CCharaCheck* voice = GetCharaCheck();
+    bool voiceResting = false;
+    for (int s = 1; s < states; ++s) {
+        PartState* p = g->partStates[s];
+        BYTE type = GetGraphicSequenceType(g, s);
+        int index;
+        if (type == SEQUENCE_VOICE && p->enabled == 1) {
+            if (!voiceResting && voice && voice->m_pVoiceData)
+                voiceResting = VoiceSequenceAtRest(voice->m_pVoiceData, kVoiceDataSize,
+                                                   GetApp()->GetTime() - voice->m_dwTriggerTime);
+            index = voiceResting ? 0 : SequenceFrame(g, s, p->step, g->frameCount);
+        } else {
+            index = p->enabled ? SequenceFrame(g, s, p->step, g->frameCount) : 0;
+        }
+        int entry = index == 0 ? g->frameCount + s - 1 : index;
+        drawPart(entry, x + p->rect[0], y + p->rect[1], p->rect);
+        if (type == SEQUENCE_BLINK) {
+            if (index == 0 && p->countdown == 0) {
+                SeedSpriteRandom(GetApp()->GetTime() % 32767);
+                p->countdown = static_cast<WORD>(NextSpriteRandom() % 127 + 1);
+                continue;
+            }
+            if (p->countdown != 0)
+                --p->countdown;
+            if (p->countdown == 0)
+                p->step = NextStep(p->step, p->stepCount);
+        } else {
+            p->step = NextStep(p->step, p->stepCount);
+        }
+    }
+    g->x = oldX;
+    g->y = oldY;
+}
+
+void DrawGraphic(Graphic* g, int x, int y, VirtualScreen* vs, int frame, int stripsMinus1, int compose)
+{
+    if (!g || !vs)
+        return;
+    VirtualScreen* previous = VsGetCurrent();
+    if (previous != vs)
+        VsSetCurrent(vs);
+    VirtualScreen* target = vs == g_pVsScene && compose == 1 && g->displayMode == 0 && g_pVsLayer ? g_pVsLayer : vs;
+    BYTE* bits = TargetBits(target);
+    int opacity = DisplayOpacity(g->displayMode);
+    int fh = StripFrameHeight(g->height, stripsMinus1);
+    int strips = stripsMinus1 < 0 ? 1 : stripsMinus1 + 1;
+    bool stillFrame = frame >= 0 && frame < strips && fh > 0;
+    int firstRow = stillFrame ? frame * fh : 0;
+    switch (g->kind) {
+    case PIC_INDEXED_ALPHA:
+        if (stillFrame)
+            DrawGraphicIndexedAlpha(g, 0, firstRow, g->width, fh, x, y, bits);
+        break;
+    case PIC_ANIM_OVERLAY:
+        if (IsBackground(g) && !CoversScreen(x, y, g->width, fh, g->blend))
+            VsFill(target, 0);
+        DrawGraphicOverlayAnim(g, target, x, y);
+        break;
+    case PIC_PARTS:
+        DrawGraphicParts(g, target, x, y);
+        break;
+    case PIC_ANIM_FRAMES:
+        DrawGraphicFrameAnim(g, target, x, y);
+        break;
+    case PIC_INDEXED:
+        if (stillFrame && g->pixels && g->width > 0)
+            VsDrawIndexed(target, g->palette, g->pixels + static_cast<size_t>(firstRow) * g->width, x, y,
+                          g->width, fh);
+        break;
+    case PIC_RGB: {
+        if (!stillFrame || !g->pixels || g->width < 1)
+            break;
+        int additive = 0;
+        if (IsBackground(g)) {
+            bool covers = PositionCovers(x, y, g->width, fh);
+            if (!covers || g->blend == BLEND_ADD)
+                VsFill(target, 0);
+            additive = covers && g->blend == BLEND_ADD ? 1 : 0;
+        }
+        VsDrawImage(target, g->pixels + static_cast<size_t>(firstRow) * g->width * 4, x, y, g->width, fh,
+                    additive, opacity);
+        break;
+    }
+    case PIC_RGBA:
+        if (stillFrame)
+            DrawGraphic32(g, 0, firstRow, g->width, fh, x, y, bits);
+        break;
+    default:
+        break;
+    }
+    if (vs == g_pVsScene && g == TopLayerSprite()) {
+        if (g_rasterState == 0) {
+            BYTE* sceneBits = TargetBits(g_pVsScene);
+            if (bits && sceneBits && bits != sceneBits) {
+                CScreenView scene(sceneBits);
+                CScreenView layer(bits);
+                scene.Copy(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, &layer, 0, 0);
+            }
+        } else if (g_pVsLayer) {
+            if (CoreRasterVariant() == 0)
+                VsRasterWave(0, g_pVsLayer);
+            else
+                VsRasterRipple(0, g_pVsLayer);
+        }
+    }
+    if (previous != vs) {
+        if (previous)
+            VsSetCurrent(previous);
+        else
+            VsClearCurrent();
+    }
+}

@@ -1,0 +1,432 @@
+#include "game/graphics/PictureFile.h"
+
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "framework/FileHandle.h"
+#include "framework/Sjis.h"
+#include "game/graphics/SceneGlobals.h"
+#include "game/graphics/Surface.h"
+#include "game/graphics/Vpk.h"
+
+static_assert(PIC_MAX_FILE_SIZE == kScriptBufferSize, "a picture file is read into the shared file buffer");
+
+bool ReadPictureHeader(const BYTE* data, size_t size, PictureHeader* header)
+{
+    if (!data || !header || size < PIC_HEADER_SIZE)
+        return false;
+    PictureHeader h = {};
+    h.offBits = ReadU32(data + 10);
+    h.width = static_cast<int>(ReadU32(data + 18));
+    h.height = static_cast<int>(ReadU32(data + 22));
+    h.kind = static_cast<signed char>(data[28]);
+    if (h.width < 1 || h.width > PIC_MAX_SIDE || h.height == 0 || h.height < -PIC_MAX_SIDE ||
+        h.height > PIC_MAX_SIDE)
+        return false;
+    h.rows = h.height < 0 ? -h.height : h.height;
+    if (static_cast<unsigned long long>(h.width) * h.rows * 4 + 16 > SURFACE_MAX_BYTES)
+        return false;
+    if (h.kind == PIC_ANIM_OVERLAY || h.kind == PIC_PARTS || h.kind == PIC_ANIM_FRAMES) {
+        // Run-coded and raw frames are stored top-down.
+        if (h.height < 0 || size < PIC_ANIM_HEADER_END)
+            return false;
+        h.sequenceCount = ReadU16(data + 56);
+        h.frameCount = ReadU16(data + 58);
+        h.tableSize = ReadU32(data + 62);
+        h.tableOffset = PIC_ANIM_HEADER_END + 4 * static_cast<size_t>(h.frameCount);
+        if (h.frameCount == 0)
+            return false;
+        if (static_cast<unsigned long long>(h.tableOffset) + h.tableSize > size)
+            return false;
+        // The stacked frames of kinds 1 and 3 must fit a surface.
+        if (h.kind != PIC_PARTS &&
+            static_cast<unsigned long long>(h.width) * h.rows * h.frameCount * 4 + 16 > SURFACE_MAX_BYTES)
+            return false;
+    }
+    *header = h;
+    return true;
+}
+
+DWORD FrameOffset(const BYTE* data, const PictureHeader& header, int i)
+{
+    (void)header;
+    return ReadU32(data + PIC_ANIM_HEADER_END + 4 * static_cast<size_t>(i));
+}
+
+bool DecodePixelRuns(const BYTE* data, size_t size, size_t offset, BYTE* index, BYTE* alpha, size_t count)
+{
+    size_t pos = offset;
+    size_t done = 0;
+    while (done < count) {
+        if (pos > size || size - pos < 2)
+            return false;
+        BYTE a = data[pos];
+        BYTE n = data[pos + 1];
+        pos += 2;
+        if (a == 0x00) {
+            if (n > count - done)
+                return false;
+            if (index)
+                std::memset(index + done, 0, n);
+            if (alpha)
+                std::memset(alpha + done, 0, n);
+            done += n;
+        } else if (a == 0xFF) {
+            if (n > count - done || size - pos < n)
+                return false;
+            if (index)
+                std::memcpy(index + done, data + pos, n);
+            if (alpha)
+                std::memset(alpha + done, 0xFF, n);
+            pos += n;
+            done += n;
+        } else {
+            if (index)
+                index[done] = n;
+            if (alpha)
+                alpha[done] = a;
+            ++done;
+        }
+    }
+    return true;
+}
+
+bool DecodeByteRuns(const BYTE* data, size_t size, size_t offset, BYTE* dst, int width, int height,
+                    size_t pitch)
+{
+    if (width < 1 || height < 1)
+        return false;
+    const size_t rowBytes = static_cast<size_t>(width) * 3;
+    const unsigned long long total = static_cast<unsigned long long>(rowBytes) * static_cast<unsigned>(height);
+    unsigned long long done = 0;
+    size_t pos = offset;
+    size_t row = 0, column = 0; // column counts colour bytes within the row
+    BYTE* out = dst;
+    auto put = [&](BYTE value, BYTE pixelAlpha) {
+        if (dst) {
+            size_t pixel = column / 3;
+            out[pixel * 4 + column % 3] = value;
+            if (column % 3 == 2)
+                out[pixel * 4 + 3] = pixelAlpha;
+        }
+        if (++column == rowBytes) {
+            column = 0;
+            ++row;
+            if (dst)
+                out = dst + row * pitch;
+        }
+    };
+    while (done < total) {
+        if (pos > size || size - pos < 2)
+            return false;
+        BYTE a = data[pos];
+        BYTE n = data[pos + 1];
+        pos += 2;
+        if (a == 0x00) {
+            if (n > total - done)
+                return false;
+            for (int i = 0; i < n; ++i)
+                put(0, 0);
+            done += n;
+        } else if (a == 0xFF) {
+            if (n > total - done || size - pos < n)
+                return false;
+            for (int i = 0; i < n; ++i)
+                put(data[pos + i], 0xFF);
+            pos += n;
+            done += n;
+        } else {
+            put(n, a);
+            ++done;
+        }
+    }
+    return true;
+}
+
+bool RawRowsFit(size_t size, size_t offset, int width, int rows, int bytesPerPixel)
+{
+    if (width < 1 || rows < 1 || offset > size)
+        return false;
+    unsigned long long bytes = static_cast<unsigned long long>(width) * bytesPerPixel * static_cast<unsigned>(rows);
+    return bytes <= size - offset;
+}
+
+size_t BmpRowPitch(size_t size, size_t offset, int width, int rows, int bytesPerPixel)
+{
+    if (!RawRowsFit(size, offset, width, rows, bytesPerPixel))
+        return 0;
+    size_t exact = static_cast<size_t>(width) * bytesPerPixel;
+    size_t padded = (exact + 3) & ~static_cast<size_t>(3);
+    if (static_cast<unsigned long long>(padded) * static_cast<unsigned>(rows) <= size - offset)
+        return padded;
+    return exact;
+}
+
+bool FindAnimRecord(const BYTE* table, size_t tableSize, int k, AnimRecord* record)
+{
+    if (!table || k < 0)
+        return false;
+    size_t pos = 0;
+    for (int i = 0;; ++i) {
+        if (pos > tableSize || tableSize - pos < 4)
+            return false;
+        WORD count = ReadU16(table + pos + 2);
+        size_t length = 4 + 2 * static_cast<size_t>(count);
+        if (tableSize - pos < length)
+            return false;
+        if (i == k) {
+            if (record) {
+                record->type = table[pos + 1];
+                record->count = count;
+                record->frames = table + pos + 4;
+            }
+            return true;
+        }
+        pos += length;
+    }
+}
+
+bool CheckAnimTable(const BYTE* table, size_t tableSize, int records, int limit)
+{
+    for (int k = 0; k < records; ++k) {
+        AnimRecord record;
+        if (!FindAnimRecord(table, tableSize, k, &record))
+            return false;
+        for (int i = 0; i < record.count; ++i)
+            if (ReadU16(record.frames + 2 * i) >= limit)
+                return false;
+    }
+    return true;
+}
+
+const BYTE* AnimRecordAt(const BYTE* table, int k)
+{
+    const BYTE* p = table;
+    for (int i = 0; i < k; ++i)
+        p += 4 + 2 * static_cast<size_t>(ReadU16(p + 2));
+    return p;
+}
+
+bool ReadPartLayout(const BYTE* data, size_t size, const PictureHeader& header, PartLayout* parts)
+{
+    if (header.kind != PIC_PARTS || header.sequenceCount == 0)
+        return false;
+    int group = -1;
+    int groupByte = -1;
+    for (int i = 0; i < header.frameCount; ++i) {
+        DWORD offset = FrameOffset(data, header, i);
+        if (offset > size || size - offset < PIC_PART_HEADER_SIZE)
+            return false;
+        const BYTE* p = data + offset;
+        DWORD x = ReadU32(p), y = ReadU32(p + 4), w = ReadU32(p + 8), h = ReadU32(p + 12);
+        if (x > static_cast<DWORD>(PIC_MAX_SIDE) || y > static_cast<DWORD>(PIC_MAX_SIDE) || w < 1 ||
+            w > static_cast<DWORD>(PIC_MAX_SIDE) || h < 1 || h > static_cast<DWORD>(PIC_MAX_SIDE))
+            return false;
+        if (p[16] != groupByte) {
+            groupByte = p[16];
+            ++group;
+        } else if (parts[i - 1].w != static_cast<int>(w) || parts[i - 1].h != static_cast<int>(h)) {
+            // The parts of a group are frames of one rectangle.
+            return false;
+        }
+        if (group >= header.sequenceCount)
+            return false;
+        PartLayout& part = parts[i];
+        part.x = static_cast<int>(x);
+        part.y = static_cast<int>(y);
+        part.w = static_cast<int>(w);
+        part.h = static_cast<int>(h);
+        part.group = group;
+        part.stream = offset + PIC_PART_HEADER_SIZE;
+        if (!DecodeByteRuns(data, size, part.stream, nullptr, part.w, part.h, 0))
+            return false;
+    }
+    return group + 1 == header.sequenceCount;
+}
+
+bool CheckPictureData(const BYTE* data, size_t size, const PictureHeader& h, std::vector<PartLayout>* parts)
+{
+    size_t pixelsCount = static_cast<size_t>(h.width) * h.rows;
+    switch (h.kind) {
+    case PIC_INDEXED:
+        return size >= PIC_HEADER_SIZE + PIC_PALETTE_SIZE && BmpRowPitch(size, h.offBits, h.width, h.rows, 1) != 0;
+    case static_cast<signed char>(PIC_INDEXED_ALPHA):
+        return size >= PIC_HEADER_SIZE + PIC_PALETTE_SIZE &&
+               DecodePixelRuns(data, size, h.offBits, nullptr, nullptr, pixelsCount);
+    case PIC_RGB:
+        return BmpRowPitch(size, h.offBits, h.width, h.rows, 3) != 0;
+    case PIC_RGBA:
+        return DecodeByteRuns(data, size, h.offBits, nullptr, h.width, h.rows, 0);
+    case PIC_ANIM_OVERLAY:
+    case PIC_ANIM_FRAMES:
+        for (int i = 0; i < h.frameCount; ++i) {
+            DWORD offset = FrameOffset(data, h, i);
+            bool ok = (h.kind == PIC_ANIM_OVERLAY && i == 0)
+                          ? RawRowsFit(size, offset, h.width, h.rows, 3)
+                          : DecodeByteRuns(data, size, offset, nullptr, h.width, h.rows, 0);
+            if (!ok)
+                return false;
+        }
+        break;
+    case PIC_PARTS:
+        parts->resize(h.frameCount);
+        if (!ReadPartLayout(data, size, h, parts->data()))
+            return false;
+        break;
+    default:
+        return true;
+    }
+    // The table of kinds 1, 2, 3 holds a record per sequence that lists only frames the file has.
+    return h.tableSize == 0 || CheckAnimTable(data + h.tableOffset, h.tableSize, h.sequenceCount, h.frameCount);
+}
+
+bool IsSafePictureName(const char* name)
+{
+    if (!name || !name[0])
+        return false;
+    const unsigned char* s = reinterpret_cast<const unsigned char*>(name);
+    if (s[0] == '\\' || s[0] == '/')
+        return false;
+    size_t componentStart = 0;
+    size_t i = 0;
+    for (;;) {
+        unsigned char c = s[i];
+        bool separator = c == '\\' || c == '/' || c == 0;
+        if (separator) {
+            size_t length = i - componentStart;
+            if (length == 2 && s[componentStart] == '.' && s[componentStart + 1] == '.')
+                return false;
+            if (c == 0)
+                return true;
+            componentStart = i + 1;
+            ++i;
+            continue;
+        }
+        if (c == ':')
+            return false;
+        if (IsSjisLeadByte(c) && s[i + 1] != 0)
+            i += 2;
+        else
+            ++i;
+    }
+}
+
+void ExpandIndexedAlpha(const BYTE* palette, const BYTE* index, const BYTE* alpha, size_t count, BYTE* dst)
+{
+    for (size_t i = 0; i < count; ++i, dst += 4) {
+        const BYTE* entry = palette + 4 * (alpha[i] ? index[i] : 0);
+        dst[0] = entry[0];
+        dst[1] = entry[1];
+        dst[2] = entry[2];
+        dst[3] = alpha[i];
+    }
+}
+
+BYTE* ReadGraphicFile(const char* name, DWORD* size)
+{
+    if (size)
+        *size = 0;
+    if (!IsSafePictureName(name))
+        return nullptr;
+    std::string path = std::string(g_programFolder) + "\\grp\\" + name;
+    CFileHandle file;
+    if (path.size() < MAX_PATH && file.Open(path.c_str(), FILE_MODE_READ)) {
+        bool ok = false;
+        DWORD length = file.GetSize(&ok);
+        if (!ok || length > PIC_MAX_FILE_SIZE)
+            return nullptr;
+        BYTE* buffer = new (std::nothrow) BYTE[length ? length : 1];
+        if (!buffer)
+            return nullptr;
+        if (file.Read(buffer, length) != length) {
+            delete[] buffer;
+            return nullptr;
+        }
+        if (size)
+            *size = length;
+        return buffer;
+    }
+    if (!g_pGrpArchive)
+        return nullptr;
+    int length = VpkGetEntryInfo(name, VPK_INFO_SIZE, g_pGrpArchive);
+    if (length <= 0 || static_cast<DWORD>(length) > PIC_MAX_FILE_SIZE)
+        return nullptr;
+    BYTE* buffer = new (std::nothrow) BYTE[length];
+    if (!buffer)
+        return nullptr;
+    if (VpkReadEntry(name, buffer, static_cast<DWORD>(length), g_pGrpArchive) != static_cast<DWORD>(length)) {
+        delete[] buffer;
+        return nullptr;
+    }
+    if (size)
+        *size = static_cast<DWORD>(length);
+    return buffer;
+}
+
+int LoadPxlFile(const char* name, CSurface* dst)
+{
+    DWORD size = 0;
+    BYTE* data = ReadGraphicFile(name, &size);
+    if (!data)
+        return 0;
+    int result = 1;
+    PictureHeader header;
+    if (!ReadPictureHeader(data, size, &header)) {
+        result = 0;
+    } else if (dst && dst->HasPixels() && dst->GetBytesPerPixel() == 4 &&
+               (header.kind == static_cast<signed char>(PIC_INDEXED_ALPHA) || header.kind == PIC_RGBA)) {
+        int width = dst->GetWidth();
+        int height = dst->GetHeight();
+        size_t count = static_cast<size_t>(width) * height;
+        if (header.kind == PIC_RGBA) {
+            if (DecodeByteRuns(data, size, header.offBits, nullptr, width, height, 0))
+                DecodeByteRuns(data, size, header.offBits, dst->GetPixels(), width, height, dst->GetPitch());
+            else
+                result = 0;
+        } else {
+            std::vector<BYTE> index, alpha;
+            try {
+                index.resize(count);
+                alpha.resize(count);
+            } catch (const std::bad_alloc&) {
+                delete[] data;
+                return 0;
+            }
+            if (size >= PIC_HEADER_SIZE + PIC_PALETTE_SIZE &&
+                DecodePixelRuns(data, size, header.offBits, index.data(), alpha.data(), count)) {
+                for (int y = 0; y < height; ++y)
+                    ExpandIndexedAlpha(data + PIC_HEADER_SIZE, index.data() + static_cast<size_t>(y) * width,
+                                       alpha.data() + static_cast<size_t>(y) * width, width, dst->PixelAt(0, y));
+            } else {
+                result = 0;
+            }
+        }
+    }
+    delete[] data;
+    return result;
+}
+
+int LoadBmp24File(const char* name, CSurface* dst)
+{
+    DWORD size = 0;
+    BYTE* data = ReadGraphicFile(name, &size);
+    if (!data)
+        return 0;
+    int result = 0;
+    PictureHeader header;
+    if (ReadPictureHeader(data, size, &header) && header.kind == PIC_RGB) {
+        unsigned long long pitch = (static_cast<unsigned long long>(header.width) * 3 + 3) & ~3ull;
+        if (pitch * header.rows <= size - PIC_HEADER_SIZE) {
+            CSurface view;
+            view.AttachBits(header.width, header.rows, 24, data + PIC_HEADER_SIZE);
+            // A positive file height is a bottom-up file: a negative height copies it upright.
+            if (dst)
+                dst->Copy24To32(0, 0, header.width, -header.height, &view, 0, 0);
+            result = 1;
+        }
+    }
+    delete[] data;
+    return result;
+}

@@ -1,0 +1,28 @@
+#include "game/graphics/SceneGlobals.h"
+
+VpkHandle* g_pGrpArchive = nullptr;
+BYTE** g_alphaTable = nullptr;
+Graphic** g_ppSprites = nullptr;
+Graphic** g_ppButtons = nullptr;
+DWORD g_fillColour = 0;
+int g_colorFilter = 0;
+
+namespace {
+int s_rasterVariant = 0;
+int s_fullRedraw = 0;
+} // namespace
+
+int& CoreRasterVariant()
+{
+    return s_rasterVariant;
+}
+
+int& CoreFullRedraw()
+{
+    return s_fullRedraw;
+}
+
+void ApplyColorFilter(Graphic*, int)
+{
+    // The colour-filter commands (mono) fill this in with the filter wrappers of Graphic.h.
+}

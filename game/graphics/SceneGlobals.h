@@ -1,0 +1,32 @@
+#pragma once
+#include <windows.h>
+
+#include "game/engine/script/ScriptGlobals.h"
+
+// Globals that the picture code reads and that the game-system start-up, the sprite, button and
+// colour-filter commands and the engine core own. They are defined here until those features
+// exist; each keeps the name and type that its owner gives it. The program folder and the shared
+// file buffer come from ScriptGlobals.h.
+
+struct Graphic;
+struct VpkHandle;
+
+extern VpkHandle* g_pGrpArchive;     // the picture archive, or null
+extern BYTE** g_alphaTable;          // 256 rows: [a][b] = a × b / 255, or null
+extern Graphic** g_ppSprites;        // ended by −1; entry 0 the background; or null
+extern Graphic** g_ppButtons;        // the script buttons (each begins with a Graphic), ended by −1
+extern DWORD g_fillColour;           // COLORREF of the scene when no background is shown
+extern int g_colorFilter;            // the ColorFilter in force
+
+// The engine core's raster variant (0 wave, 1 ripple) and full-redraw flag.
+int& CoreRasterVariant();
+int& CoreFullRedraw();
+
+// Applies the colour filter to a freshly loaded picture; the colour-filter commands fill it.
+void ApplyColorFilter(Graphic* g, int filter);
+
+// Row a × column b of the alpha table, computed when no table has been built.
+inline BYTE AlphaTableAt(int a, int b)
+{
+    return g_alphaTable ? g_alphaTable[a][b] : static_cast<BYTE>(a * b / 255);
+}
