@@ -250,22 +250,42 @@ bool CRecordReader::GetFloat(float* value)
     return true;
 }
 
-bool CRecordReader::GetPaddedString(char* dst, size_t size)
+bool CRecordReader::TakePaddedString(const char** text, size_t* length)
 {
     const unsigned char* start = m_pData + m_nPos;
     size_t left = m_nSize - m_nPos;
-    const void* nul = std::memchr(start, 0, left);
+    const void* nul = left ? std::memchr(start, 0, left) : nullptr;
     if (!nul)
         return false;
-    size_t len = static_cast<const unsigned char*>(nul) - start;
-    size_t padded = PaddedStringSize(len);
+    *text = reinterpret_cast<const char*>(start);
+    *length = static_cast<size_t>(static_cast<const unsigned char*>(nul) - start);
+    size_t padded = PaddedStringSize(*length);
     if (padded > left)
         padded = left; // a last string whose padding the file lost still counts
+    m_nPos += padded;
+    return true;
+}
+
+bool CRecordReader::GetPaddedString(char* dst, size_t size)
+{
+    const char* text = nullptr;
+    size_t len = 0;
+    if (!TakePaddedString(&text, &len))
+        return false;
     if (size) {
-        size_t n = SjisCutLength(reinterpret_cast<const char*>(start), len, size - 1);
-        std::memcpy(dst, start, n);
+        size_t n = SjisCutLength(text, len, size - 1);
+        std::memcpy(dst, text, n);
         dst[n] = '\0';
     }
-    m_nPos += padded;
+    return true;
+}
+
+bool CRecordReader::GetPaddedText(std::string* out)
+{
+    const char* text = nullptr;
+    size_t len = 0;
+    if (!TakePaddedString(&text, &len))
+        return false;
+    out->assign(text, len);
     return true;
 }

@@ -98,8 +98,12 @@ public:
     // A padded string; false when its NUL is missing before the end of the data. The text is cut
     // at a whole character to fit dst[size].
     bool GetPaddedString(char* dst, size_t size);
+    // A padded string of any length.
+    bool GetPaddedText(std::string* text);
 
 private:
+    bool TakePaddedString(const char** text, size_t* length);
+
     const unsigned char* m_pData;
     size_t m_nSize;
     size_t m_nPos;
