@@ -4,6 +4,7 @@
 
 #include "game/engine/ScriptStorage.h"
 #include "game/engine/script/NodeList.h"
+#include "game/screens/GameGlobals.h"
 #include "game/screens/MainMenu.h"
 #include "game/screens/Settings.h"
 #include "game/shell/GameApp.h"
@@ -88,6 +89,18 @@ DWORD CEventModeLinks::Now()
 bool CEventModeLinks::Pump()
 {
     return GetApp()->PumpMessage();
+}
+
+void CEventModeLinks::ResetRootMessagePointers()
+{
+    g_rootContext.msgStart = g_msgBuffer;
+    g_rootContext.msgPos = g_msgBuffer;
+}
+
+void CEventModeLinks::EmptyPageText()
+{
+    if (g_pageText)
+        g_pageText[0] = '\0';
 }
 
 PromptWindow CEventModeLinks::CurrentWindow()

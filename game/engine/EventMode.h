@@ -101,8 +101,8 @@ public:
     virtual void PrintMessage() {}
     virtual void SetRunningCommand(int) {}
     virtual void ClearLineVoice() {}
-    virtual void ResetRootMessagePointers() {}
-    virtual void EmptyPageText() {}
+    virtual void ResetRootMessagePointers();
+    virtual void EmptyPageText();
 
     // Effect engine: the type in a slot, -1 for a free slot.
     virtual int EffectType(int) { return -1; }

@@ -10,7 +10,9 @@
 #include "game/engine/ScriptStorage.h"
 #include "game/engine/script/NodeList.h"
 #include "game/screens/GameGlobals.h"
+#include "game/screens/GlobalVars.h"
 #include "game/screens/MainMenu.h"
+#include "game/screens/ReadMarks.h"
 #include "game/screens/Settings.h"
 
 int g_desktopWidth = 0;
@@ -126,6 +128,7 @@ void Dismantle(bool orderly)
     FreeBlock(&g_pFileBuffer);
     links->FreeBacklog();
     links->FreeReadMarks();
+    links->FreeGlobalVariables();
     NodeFreeList(&g_macros);
     FreeBlock(&g_msgBuffer);
     links->SetRootMessageBuffer(nullptr);
@@ -200,6 +203,47 @@ int CGameSystemLinks::DesktopBitsPerPixel()
 void CGameSystemLinks::LoadSettings()
 {
     LoadSystemSettings();
+}
+
+void CGameSystemLinks::LoadGlobalVariables()
+{
+    ::LoadGlobalVariables();
+}
+
+void CGameSystemLinks::LoadReadMarks()
+{
+    ::LoadReadMarks();
+}
+
+void CGameSystemLinks::FreeReadMarks()
+{
+    NodeFreeList(&g_readMarks);
+}
+
+void CGameSystemLinks::FreeGlobalVariables()
+{
+    NodeFreeList(&g_globalVars);
+}
+
+void CGameSystemLinks::SetRootMessageBuffer(char* buffer)
+{
+    g_rootContext.msgStart = buffer;
+    g_rootContext.msgPos = buffer;
+}
+
+void CGameSystemLinks::SetRootFileName(const char* name)
+{
+    SjisCopy(g_rootContext.file, sizeof(g_rootContext.file), name ? name : "");
+}
+
+void CGameSystemLinks::MarkCurrentLineRead()
+{
+    ::MarkCurrentLineRead();
+}
+
+void CGameSystemLinks::SaveReadMarks()
+{
+    ::SaveReadMarks();
 }
 
 void CGameSystemLinks::HideMainWindow(HWND hwnd)

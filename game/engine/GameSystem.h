@@ -29,8 +29,8 @@ public:
     virtual int Metric(int index);
     virtual int DesktopBitsPerPixel();
     virtual void LoadSettings();
-    virtual void LoadGlobalVariables() {}
-    virtual void LoadReadMarks() {}
+    virtual void LoadGlobalVariables();
+    virtual void LoadReadMarks();
     virtual void SetupMainMenu(HWND, HINSTANCE) {}
 
     // Locks of the sound channels and the decoder.
@@ -62,16 +62,17 @@ public:
     // Buttons, sprites and message windows that the script made.
     virtual void FreePictureRecords() {}
     virtual void FreeBacklog() {}
-    virtual void FreeReadMarks() {}
+    virtual void FreeReadMarks();
+    virtual void FreeGlobalVariables();
     virtual void FreeFontNames() {}
 
     // Interpreter and menus.
     virtual void DisableSaveLoadMenus() {}
-    virtual void SetRootMessageBuffer(char*) {}  // message start and read position
-    virtual void SetRootFileName(const char*) {}
+    virtual void SetRootMessageBuffer(char* buffer);  // message start and read position
+    virtual void SetRootFileName(const char* name);
     virtual void LoadScript(const char*, const char*) {} // file, section
-    virtual void MarkCurrentLineRead() {}
-    virtual void SaveReadMarks() {}
+    virtual void MarkCurrentLineRead();
+    virtual void SaveReadMarks();
     virtual void SaveSettings();
     virtual void PostQuit();
 };

@@ -99,6 +99,7 @@ public:
     void FreePictureRecords() override { log.push_back("FreePictureRecords"); }
     void FreeBacklog() override { log.push_back("FreeBacklog"); }
     void FreeReadMarks() override { log.push_back("FreeReadMarks"); }
+    void FreeGlobalVariables() override { log.push_back("FreeGlobalVariables"); }
     void FreeFontNames() override { log.push_back("FreeFontNames"); }
     void DisableSaveLoadMenus() override { log.push_back("DisableSaveLoadMenus"); }
     void SetRootMessageBuffer(char* buffer) override
@@ -332,7 +333,7 @@ TEST_F(GameSystemTest, StartUpBuildsTheSystemAndShutDownUndoesIt)
     ShutdownGameSystem();
     const std::vector<std::string> stopOrder = {
         "StopAvi", "ReleaseSound", "SaveReadMarks", "SaveSettings", "FreePictureRecords",
-        "FreeRecordTables", "FreeBacklog", "FreeReadMarks", "FreeFontNames", "ReleaseScreens",
+        "FreeRecordTables", "FreeBacklog", "FreeReadMarks", "FreeGlobalVariables", "FreeFontNames", "ReleaseScreens",
         "CloseArchives", "DeleteLocks", "PostQuit"};
     EXPECT_EQ(stopOrder, m_links.Only(stopOrder));
     EXPECT_EQ("PostQuit", m_links.log.back());
