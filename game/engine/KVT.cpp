@@ -15,6 +15,7 @@ int CKVT::Init(HWND hwnd, HINSTANCE instance, CKeyManager* keys)
     m_hWnd = hwnd;
     m_hInstance = instance;
     m_pKeyManager = keys;
+    void DrawTestPattern(HWND); DrawTestPattern(hwnd); // until the picture commands draw the game
     return 1;
 }
 

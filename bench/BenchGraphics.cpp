@@ -1,0 +1,123 @@
+// Times the pixel routines on 800 × 600 pictures, each on the plain and the packed path, against
+// a memcpy of the same 1,920,000 bytes measured in the same run.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "game/graphics/Surface.h"
+#include "game/graphics/Transitions.h"
+
+namespace {
+
+const int W = 800;
+const int H = 600;
+
+double Now()
+{
+    static LARGE_INTEGER frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER c;
+    QueryPerformanceCounter(&c);
+    return static_cast<double>(c.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+// Best mean time of one call over a few rounds of at least 80 ms each, in milliseconds.
+double Time(const std::function<void()>& f)
+{
+    f();
+    f();
+    double best = 1e30;
+    for (int round = 0; round < 5; ++round) {
+        int n = 0;
+        double start = Now();
+        double elapsed = 0;
+        do {
+            f();
+            ++n;
+            elapsed = Now() - start;
+        } while (elapsed < 0.08);
+        double each = elapsed / n * 1000.0;
+        if (each < best)
+            best = each;
+    }
+    return best;
+}
+
+bool Make(CSurface& s, int* flag)
+{
+    if (s.Create(nullptr, W, H, 32, SURFACE_HEAP, flag, 0) != SURFACE_OK) {
+        std::printf("cannot create an 800x600 surface\n");
+        return false;
+    }
+    return true;
+}
+
+void Pattern(CSurface& s, unsigned seed)
+{
+    DWORD* p = reinterpret_cast<DWORD*>(s.GetPixels());
+    for (int i = 0; i < W * H; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        p[i] = seed;
+    }
+}
+
+} // namespace
+
+int main()
+{
+    int flag = 0;
+    CSurface a, b, dst;
+    if (!Make(a, &flag) || !Make(b, &flag) || !Make(dst, &flag))
+        return 1;
+    Pattern(a, 1);
+    Pattern(b, 2);
+    std::vector<BYTE> mask(W * H);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            mask[y * W + x] = static_cast<BYTE>((x + y) * 255 / (W + H));
+    const size_t bytes = static_cast<size_t>(W) * H * 4;
+
+    auto copy = [&] { std::memcpy(dst.GetPixels(), a.GetPixels(), bytes); };
+    double baseline = Time(copy);
+
+    struct Item {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Item items[] = {
+        {"BlendOver", [&] { dst.BlendOver(0, 0, W, H, &a, 0, 0, &b, 0, 0); }},
+        {"BlendAlpha", [&] { dst.BlendAlpha(0, 0, W, H, &a, 0, 0); }},
+        {"BlendConst", [&] { dst.BlendConst(0, 0, W, H, &a, 0, 0, 100); }},
+        {"TransCrossfade", [&] { TransCrossfade(&dst, &a, &b, 0.4f); }},
+        {"TransRule", [&] { TransRule(&dst, &a, &b, mask.data(), 0.5f); }},
+        {"BlurH r=32", [&] { BlurH(&dst, &a, 0.1f); }},
+        {"BlurH r=320", [&] { BlurH(&dst, &a, 1.0f); }},
+        {"Stretch 400x300->800x600", [&] { dst.Stretch(0, 0, W, H, &a, 200, 150, 400, 300, 0); }},
+        {"Stretch alpha 800x600", [&] { dst.Stretch(0, 0, W, H, &a, 0, 0, W, H, 1); }},
+    };
+
+    std::printf("baseline memcpy of %u bytes: %.3f ms\n", static_cast<unsigned>(bytes), baseline);
+    std::printf("%-26s %10s %8s %10s %8s\n", "routine", "plain ms", "ratio", "packed ms", "ratio");
+    for (const Item& item : items) {
+        flag = 0;
+        double plain = Time(item.run);
+        flag = 1;
+        double packed = Time(item.run);
+        std::printf("%-26s %10.3f %8.2f %10.3f %8.2f\n", item.name, plain, plain / baseline, packed,
+                    packed / baseline);
+    }
+    std::printf("BlurV: no such routine in this build\n");
+    double again = Time(copy);
+    std::printf("baseline memcpy again: %.3f ms\n", again);
+
+    a.Release();
+    b.Release();
+    dst.Release();
+    return 0;
+}

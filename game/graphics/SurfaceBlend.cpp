@@ -1,0 +1,263 @@
+// The blends, each with its plain path (one pixel at a time, B, G, R) and its packed path (all
+// four bytes alike, weight α >> 1 over 128, saturated), which gives slightly different results.
+#include "game/graphics/Surface.h"
+
+#include <emmintrin.h>
+
+#include "game/graphics/Clip.h"
+
+namespace {
+
+int Clamp255(int v)
+{
+    return v < 0 ? 0 : (v > 255 ? 255 : v);
+}
+
+// d + ((s − d) × α >> 8), the plain blend of one byte (never leaves 0..255).
+inline BYTE MixPlain(int s, int d, int alpha)
+{
+    return static_cast<BYTE>(d + (((s - d) * alpha) >> 8));
+}
+
+// sat(d + ((s − d) × wt >> 7)) for every byte of up to four pixels; wl and wh hold the 16-bit
+// weights of the low and high two pixels.
+inline __m128i MixPacked(__m128i s, __m128i d, __m128i wl, __m128i wh)
+{
+    const __m128i zero = _mm_setzero_si128();
+    __m128i dl = _mm_unpacklo_epi8(d, zero);
+    __m128i dh = _mm_unpackhi_epi8(d, zero);
+    __m128i rl = _mm_sub_epi16(_mm_unpacklo_epi8(s, zero), dl);
+    __m128i rh = _mm_sub_epi16(_mm_unpackhi_epi8(s, zero), dh);
+    rl = _mm_add_epi16(dl, _mm_srai_epi16(_mm_mullo_epi16(rl, wl), 7));
+    rh = _mm_add_epi16(dh, _mm_srai_epi16(_mm_mullo_epi16(rh, wh), 7));
+    return _mm_packus_epi16(rl, rh);
+}
+
+// Per-pixel weights (a 32-bit lane of each pixel's weight in both halves) spread to the 16-bit
+// lanes of the low and high pixel pairs.
+inline void SpreadWeights(__m128i w32, __m128i& wl, __m128i& wh)
+{
+    w32 = _mm_or_si128(w32, _mm_slli_epi32(w32, 16));
+    wl = _mm_unpacklo_epi32(w32, w32);
+    wh = _mm_unpackhi_epi32(w32, w32);
+}
+
+// Each pixel's alpha >> 1.
+inline __m128i AlphaWeights(__m128i px)
+{
+    return _mm_srli_epi32(px, 25);
+}
+
+// Runs a kernel over rows of an even width, four pixels at a time and a last pair through 64-bit
+// loads. The kernel takes (s, d) vectors and returns the new destination.
+template <class Kernel>
+void PackedRows2(BYTE* dst, ptrdiff_t dstPitch, const BYTE* src, ptrdiff_t srcPitch, int w, int h, Kernel k)
+{
+    for (int j = 0; j < h; ++j, dst += dstPitch, src += srcPitch) {
+        int i = 0;
+        for (; i + 4 <= w; i += 4) {
+            __m128i* d = reinterpret_cast<__m128i*>(dst + i * 4);
+            __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i * 4));
+            _mm_storeu_si128(d, k(s, _mm_loadu_si128(d)));
+        }
+        if (i < w) {
+            __m128i* d = reinterpret_cast<__m128i*>(dst + i * 4);
+            __m128i s = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + i * 4));
+            _mm_storel_epi64(d, k(s, _mm_loadl_epi64(d)));
+        }
+    }
+}
+
+// The same with two sources (a, b) and the destination.
+template <class Kernel>
+void PackedRows3(BYTE* dst, ptrdiff_t dstPitch, const BYTE* a, ptrdiff_t aPitch, const BYTE* b,
+                 ptrdiff_t bPitch, int w, int h, Kernel k)
+{
+    for (int j = 0; j < h; ++j, dst += dstPitch, a += aPitch, b += bPitch) {
+        int i = 0;
+        for (; i + 4 <= w; i += 4) {
+            __m128i* d = reinterpret_cast<__m128i*>(dst + i * 4);
+            __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i * 4));
+            __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i * 4));
+            _mm_storeu_si128(d, k(va, vb, _mm_loadu_si128(d)));
+        }
+        if (i < w) {
+            __m128i* d = reinterpret_cast<__m128i*>(dst + i * 4);
+            __m128i va = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + i * 4));
+            __m128i vb = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b + i * 4));
+            _mm_storel_epi64(d, k(va, vb, _mm_loadl_epi64(d)));
+        }
+    }
+}
+
+} // namespace
+
+void CSurface::BlendConst(int dx, int dy, int w, int h, const CSurface* src, int sx, int sy, int alpha)
+{
+    if (!CanBlit(src) || !ClipRect(GetWidth(), GetHeight(), dx, dy, w, h, src->GetWidth(), src->GetHeight(), sx, sy))
+        return;
+    alpha = Clamp255(alpha);
+    BYTE* dst = PixelAt(dx, dy);
+    const BYTE* s = src->PixelAt(sx, sy);
+    if (UsePackedPath(w)) {
+        __m128i wt = _mm_set1_epi16(static_cast<short>(alpha >> 1));
+        PackedRows2(dst, m_nPitch, s, src->m_nPitch, w, h,
+                    [wt](__m128i vs, __m128i vd) { return MixPacked(vs, vd, wt, wt); });
+        return;
+    }
+    for (int j = 0; j < h; ++j, dst += m_nPitch, s += src->m_nPitch) {
+        BYTE* d = dst;
+        const BYTE* p = s;
+        for (int i = 0; i < w; ++i, d += 4, p += 4) {
+            d[0] = MixPlain(p[0], d[0], alpha);
+            d[1] = MixPlain(p[1], d[1], alpha);
+            d[2] = MixPlain(p[2], d[2], alpha);
+        }
+    }
+}
+
+void CSurface::BlendAlpha(int dx, int dy, int w, int h, const CSurface* src, int sx, int sy)
+{
+    if (!CanBlit(src) || !ClipRect(GetWidth(), GetHeight(), dx, dy, w, h, src->GetWidth(), src->GetHeight(), sx, sy))
+        return;
+    BYTE* dst = PixelAt(dx, dy);
+    const BYTE* s = src->PixelAt(sx, sy);
+    if (UsePackedPath(w)) {
+        PackedRows2(dst, m_nPitch, s, src->m_nPitch, w, h, [](__m128i vs, __m128i vd) {
+            __m128i wl, wh;
+            SpreadWeights(AlphaWeights(vs), wl, wh);
+            return MixPacked(vs, vd, wl, wh);
+        });
+        return;
+    }
+    for (int j = 0; j < h; ++j, dst += m_nPitch, s += src->m_nPitch) {
+        BYTE* d = dst;
+        const BYTE* p = s;
+        for (int i = 0; i < w; ++i, d += 4, p += 4) {
+            int alpha = p[3];
+            d[0] = MixPlain(p[0], d[0], alpha);
+            d[1] = MixPlain(p[1], d[1], alpha);
+            d[2] = MixPlain(p[2], d[2], alpha);
+            d[3] = static_cast<BYTE>(alpha);
+        }
+    }
+}
+
+void CSurface::BlendAlphaOpacity(int dx, int dy, int w, int h, const CSurface* src, int sx, int sy, int opacity)
+{
+    if (!CanBlit(src) || !ClipRect(GetWidth(), GetHeight(), dx, dy, w, h, src->GetWidth(), src->GetHeight(), sx, sy))
+        return;
+    opacity = Clamp255(opacity);
+    BYTE* dst = PixelAt(dx, dy);
+    const BYTE* s = src->PixelAt(sx, sy);
+    if (UsePackedPath(w)) {
+        __m128i op = _mm_set1_epi32(opacity);
+        PackedRows2(dst, m_nPitch, s, src->m_nPitch, w, h, [op](__m128i vs, __m128i vd) {
+            // (α × opacity) >> 8, then >> 1: at most 65025, exact in the low 16 bits.
+            __m128i a = _mm_mullo_epi16(_mm_srli_epi32(vs, 24), op);
+            __m128i wl, wh;
+            SpreadWeights(_mm_srli_epi32(a, 9), wl, wh);
+            return MixPacked(vs, vd, wl, wh);
+        });
+        return;
+    }
+    for (int j = 0; j < h; ++j, dst += m_nPitch, s += src->m_nPitch) {
+        BYTE* d = dst;
+        const BYTE* p = s;
+        for (int i = 0; i < w; ++i, d += 4, p += 4) {
+            int alpha = (p[3] * opacity) >> 8;
+            d[0] = MixPlain(p[0], d[0], alpha);
+            d[1] = MixPlain(p[1], d[1], alpha);
+            d[2] = MixPlain(p[2], d[2], alpha);
+            d[3] = static_cast<BYTE>(alpha);
+        }
+    }
+}
+
+void CSurface::BlendOver(int dx, int dy, int w, int h, const CSurface* a, int ax, int ay,
+                         const CSurface* b, int bx, int by)
+{
+    if (!CanBlit(a) || !CanBlit(b) ||
+        !ClipRect(GetWidth(), GetHeight(), dx, dy, w, h, a->GetWidth(), a->GetHeight(), ax, ay,
+                  b->GetWidth(), b->GetHeight(), bx, by))
+        return;
+    BYTE* dst = PixelAt(dx, dy);
+    const BYTE* pa = a->PixelAt(ax, ay);
+    const BYTE* pb = b->PixelAt(bx, by);
+    if (UsePackedPath(w)) {
+        PackedRows3(dst, m_nPitch, pa, a->m_nPitch, pb, b->m_nPitch, w, h, [](__m128i va, __m128i vb, __m128i) {
+            __m128i wl, wh;
+            SpreadWeights(AlphaWeights(va), wl, wh);
+            return MixPacked(va, vb, wl, wh);
+        });
+        return;
+    }
+    for (int j = 0; j < h; ++j, dst += m_nPitch, pa += a->m_nPitch, pb += b->m_nPitch) {
+        BYTE* d = dst;
+        const BYTE* s = pa;
+        const BYTE* t = pb;
+        for (int i = 0; i < w; ++i, d += 4, s += 4, t += 4) {
+            int alpha = s[3];
+            d[0] = MixPlain(s[0], t[0], alpha);
+            d[1] = MixPlain(s[1], t[1], alpha);
+            d[2] = MixPlain(s[2], t[2], alpha);
+            d[3] = static_cast<BYTE>(alpha);
+        }
+    }
+}
+
+void CSurface::BlendAlphaAdd(int dx, int dy, int w, int h, const CSurface* a, int ax, int ay,
+                             const CSurface* b, int bx, int by)
+{
+    if (!CanBlit(a) || !CanBlit(b) ||
+        !ClipRect(GetWidth(), GetHeight(), dx, dy, w, h, a->GetWidth(), a->GetHeight(), ax, ay,
+                  b->GetWidth(), b->GetHeight(), bx, by))
+        return;
+    BYTE* dst = PixelAt(dx, dy);
+    const BYTE* pa = a->PixelAt(ax, ay);
+    const BYTE* pb = b->PixelAt(bx, by);
+    if (UsePackedPath(w)) {
+        PackedRows3(dst, m_nPitch, pa, a->m_nPitch, pb, b->m_nPitch, w, h, [](__m128i va, __m128i vb, __m128i vd) {
+            __m128i wl, wh;
+            SpreadWeights(AlphaWeights(va), wl, wh);
+            return _mm_adds_epu8(vd, MixPacked(va, vb, wl, wh));
+        });
+        return;
+    }
+    for (int j = 0; j < h; ++j, dst += m_nPitch, pa += a->m_nPitch, pb += b->m_nPitch) {
+        BYTE* d = dst;
+        const BYTE* s = pa;
+        const BYTE* t = pb;
+        for (int i = 0; i < w; ++i, d += 4, s += 4, t += 4) {
+            int alpha = s[3];
+            for (int c = 0; c < 3; ++c) {
+                int v = d[c] + MixPlain(s[c], t[c], alpha);
+                d[c] = static_cast<BYTE>(v > 255 ? 255 : v);
+            }
+            d[3] = static_cast<BYTE>(alpha);
+        }
+    }
+}
+
+void CSurface::AddSaturate(int dx, int dy, int w, int h, const CSurface* src, int sx, int sy)
+{
+    if (!CanBlit(src) || !ClipRect(GetWidth(), GetHeight(), dx, dy, w, h, src->GetWidth(), src->GetHeight(), sx, sy))
+        return;
+    BYTE* dst = PixelAt(dx, dy);
+    const BYTE* s = src->PixelAt(sx, sy);
+    if (UsePackedPath(w)) {
+        PackedRows2(dst, m_nPitch, s, src->m_nPitch, w, h,
+                    [](__m128i vs, __m128i vd) { return _mm_adds_epu8(vd, vs); });
+        return;
+    }
+    for (int j = 0; j < h; ++j, dst += m_nPitch, s += src->m_nPitch) {
+        BYTE* d = dst;
+        const BYTE* p = s;
+        for (int i = 0; i < w; ++i, d += 4, p += 4) {
+            for (int c = 0; c < 3; ++c) {
+                int v = d[c] + p[c];
+                d[c] = static_cast<BYTE>(v > 255 ? 255 : v);
+            }
+        }
+    }
+}

@@ -1,0 +1,362 @@
+// Nearest-neighbour scaling through tables, box reductions, zoom, rotation and the 8-bit planes.
+#include "game/graphics/Surface.h"
+
+#include <climits>
+#include <cmath>
+#include <vector>
+
+#include "game/graphics/Clip.h"
+
+namespace {
+
+// Truncation toward zero that stays defined for every input: NaN gives 0, values beyond the int
+// range give its ends.
+int TruncToInt(double v)
+{
+    if (!(v == v))
+        return 0;
+    if (v >= 2147483647.0)
+        return INT_MAX;
+    if (v <= -2147483648.0)
+        return INT_MIN;
+    return static_cast<int>(v);
+}
+
+int SaturateInt(long long v)
+{
+    return v > INT_MAX ? INT_MAX : (v < INT_MIN ? INT_MIN : static_cast<int>(v));
+}
+
+// trunc(i × srcSize / n + 0.5) with the division in double precision and the single-precision 0.5.
+long long ScaleEntry(long long i, int srcSize, int n)
+{
+    return TruncToInt(static_cast<double>(i) * srcSize / n + 0.5f);
+}
+
+// The destination rectangle of a scaled draw, clipped, and the source column and row of each of
+// its pixels. The width and height are first cut at the destination's right and bottom edges and
+// the whole source rectangle is squeezed into what remains; what lies left of or above the
+// destination is then cut off. Source positions are kept inside the source rectangle and the
+// source picture, so an enlargement's last entry (one past the rectangle) reads the last column.
+struct ScaleMap {
+    int dx, dy, w, h;
+    std::vector<int> cols;
+    std::vector<int> rows;
+};
+
+bool MapScaled(int dstW, int dstH, int dx, int dy, int dw, int dh, int srcW, int srcH,
+               int sx, int sy, int sw, int sh, ScaleMap& map)
+{
+    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0 || srcW <= 0 || srcH <= 0)
+        return false;
+    if (static_cast<long long>(dstW) - dx < dw)
+        dw = SaturateInt(static_cast<long long>(dstW) - dx);
+    if (static_cast<long long>(dstH) - dy < dh)
+        dh = SaturateInt(static_cast<long long>(dstH) - dy);
+    long long x0 = sx > 0 ? sx : 0;
+    long long x1 = static_cast<long long>(sx) + sw < srcW ? static_cast<long long>(sx) + sw - 1 : srcW - 1;
+    long long y0 = sy > 0 ? sy : 0;
+    long long y1 = static_cast<long long>(sy) + sh < srcH ? static_cast<long long>(sy) + sh - 1 : srcH - 1;
+    if (x1 < x0 || y1 < y0)
+        return false;
+    map.dx = dx;
+    map.dy = dy;
+    map.w = dw;
+    map.h = dh;
+    if (!ClipRect(dstW, dstH, map.dx, map.dy, map.w, map.h))
+        return false;
+    map.cols.resize(map.w);
+    for (int i = 0; i < map.w; ++i) {
+        long long p = ScaleEntry(static_cast<long long>(i) + map.dx - dx, sw, dw) + sx;
+        map.cols[i] = static_cast<int>(p < x0 ? x0 : (p > x1 ? x1 : p));
+    }
+    map.rows.resize(map.h);
+    for (int j = 0; j < map.h; ++j) {
+        long long p = ScaleEntry(static_cast<long long>(j) + map.dy - dy, sh, dh) + sy;
+        map.rows[j] = static_cast<int>(p < y0 ? y0 : (p > y1 ? y1 : p));
+    }
+    return true;
+}
+
+bool Is32(const CSurface* s)
+{
+    return s && s->HasPixels() && s->GetBytesPerPixel() == 4;
+}
+
+bool Is8(const CSurface* s)
+{
+    return s && s->HasPixels() && s->GetBytesPerPixel() == 1;
+}
+
+// The range of k-wide blocks at s + k × i that lie wholly inside 0..size: first..first + count − 1.
+void BlockRange(int s, int size, int k, int& first, int& count)
+{
+    long long f = s < 0 ? (-static_cast<long long>(s) + k - 1) / k : 0;
+    long long room = static_cast<long long>(size) - s;
+    long long end = room >= 0 ? room / k : 0;
+    first = static_cast<int>(f);
+    count = end > f ? static_cast<int>(end - f) : 0;
+}
+
+// Sizes and corners of a zoom about a centre. False for a zoom that is not a number.
+bool ZoomGeometry(const CSurface* src, int cx, int cy, int scx, int scy, float zoom,
+                  int& x, int& y, int& dw, int& dh, int& sx, int& sy, int& sw, int& sh)
+{
+    if (!(zoom == zoom))
+        return false;
+    int W = src->GetWidth();
+    int H = src->GetHeight();
+    if (zoom > 1) {
+        float inverse = 1 / zoom;
+        dw = W;
+        dh = H;
+        sw = TruncToInt(W * inverse);
+        sh = TruncToInt(H * inverse);
+    } else if (zoom < 1) {
+        dw = TruncToInt(W * zoom);
+        dh = TruncToInt(H * zoom);
+        sw = W;
+        sh = H;
+    } else {
+        dw = sw = W;
+        dh = sh = H;
+    }
+    x = SaturateInt(static_cast<long long>(cx) - (dw >> 1));
+    y = SaturateInt(static_cast<long long>(cy) - (dh >> 1));
+    sx = SaturateInt(static_cast<long long>(scx) - (sw >> 1));
+    sy = SaturateInt(static_cast<long long>(scy) - (sh >> 1));
+    return true;
+}
+
+} // namespace
+
+void BuildScaleTable(int* out, int offset, int srcSize, int n)
+{
+    for (int i = 0; i < n; ++i)
+        out[i] = SaturateInt(ScaleEntry(i, srcSize, n) + offset);
+}
+
+void BuildScaleTableX4(int* out, int offset, int srcSize, int n)
+{
+    for (int i = 0; i < n; ++i)
+        out[i] = SaturateInt((ScaleEntry(i, srcSize, n) + offset) * 4);
+}
+
+void BuildScaleTablePitch(int* out, int offset, int, int srcSize, int n, const CSurface* surface)
+{
+    long long pitch = surface ? surface->GetPitch() : 0;
+    for (int i = 0; i < n; ++i)
+        out[i] = SaturateInt((ScaleEntry(i, srcSize, n) + offset) * pitch);
+}
+
+void BuildScaleTable2(int* out, int srcSize, int n, int offset)
+{
+    BuildScaleTable(out, offset, srcSize, n);
+}
+
+void CSurface::Stretch(int dx, int dy, int dw, int dh, const CSurface* src, int sx, int sy, int sw, int sh,
+                       int useAlpha)
+{
+    ScaleMap map;
+    if (!Is32(this) || !Is32(src) ||
+        !MapScaled(GetWidth(), GetHeight(), dx, dy, dw, dh, src->GetWidth(), src->GetHeight(), sx, sy, sw, sh, map))
+        return;
+    for (int j = 0; j < map.h; ++j) {
+        BYTE* d = PixelAt(map.dx, map.dy + j);
+        const BYTE* row = src->PixelAt(0, map.rows[j]);
+        for (int i = 0; i < map.w; ++i, d += 4) {
+            const BYTE* s = row + map.cols[i] * 4;
+            if (useAlpha) {
+                int alpha = s[3];
+                d[0] = static_cast<BYTE>(d[0] + (((s[0] - d[0]) * alpha) >> 8));
+                d[1] = static_cast<BYTE>(d[1] + (((s[1] - d[1]) * alpha) >> 8));
+                d[2] = static_cast<BYTE>(d[2] + (((s[2] - d[2]) * alpha) >> 8));
+            } else {
+                d[0] = s[0];
+                d[1] = s[1];
+                d[2] = s[2];
+            }
+        }
+    }
+}
+
+namespace {
+
+// k × k box mean of B, G, R; the destination's fourth byte is left.
+void ShrinkBy(CSurface* dst, int k, int shift, int dx, int dy, int w, int h, const CSurface* src, int sx, int sy)
+{
+    if (!Is32(dst) || !Is32(src))
+        return;
+    int firstX, countX, firstY, countY;
+    BlockRange(sx, src->GetWidth(), k, firstX, countX);
+    BlockRange(sy, src->GetHeight(), k, firstY, countY);
+    // In block units the usable blocks form a source of countX × countY starting at block firstX.
+    int vx = -firstX;
+    int vy = -firstY;
+    if (countX <= 0 || countY <= 0 ||
+        !ClipRect(dst->GetWidth(), dst->GetHeight(), dx, dy, w, h, countX, countY, vx, vy))
+        return;
+    int pitch = src->GetPitch();
+    for (int j = 0; j < h; ++j) {
+        BYTE* d = dst->PixelAt(dx, dy + j);
+        const BYTE* block = src->PixelAt(sx + k * (vx + firstX), sy + k * (vy + firstY + j));
+        for (int i = 0; i < w; ++i, d += 4, block += 4 * k) {
+            int sum[3] = {0, 0, 0};
+            for (int v = 0; v < k; ++v) {
+                const BYTE* p = block + v * pitch;
+                for (int u = 0; u < k; ++u, p += 4) {
+                    sum[0] += p[0];
+                    sum[1] += p[1];
+                    sum[2] += p[2];
+                }
+            }
+            d[0] = static_cast<BYTE>(sum[0] >> shift);
+            d[1] = static_cast<BYTE>(sum[1] >> shift);
+            d[2] = static_cast<BYTE>(sum[2] >> shift);
+        }
+    }
+}
+
+} // namespace
+
+void CSurface::Shrink2(int dx, int dy, int w, int h, const CSurface* src, int sx, int sy, int)
+{
+    ShrinkBy(this, 2, 2, dx, dy, w, h, src, sx, sy);
+}
+
+void CSurface::Shrink4(int dx, int dy, int w, int h, const CSurface* src, int sx, int sy, int)
+{
+    ShrinkBy(this, 4, 4, dx, dy, w, h, src, sx, sy);
+}
+
+void CSurface::DrawScaled(int dx, int dy, int dw, int dh, const CSurface* src, int sx, int sy, int sw, int sh,
+                          int smooth, int useAlpha)
+{
+    if (smooth == 1 && dw > 0 && dh > 0) {
+        int qx = sw / dw;
+        int qy = sh / dh;
+        bool exact = sw % dw == 0 && sh % dh == 0;
+        if (exact && qx == 2 && qy == 2) {
+            Shrink2(dx, dy, dw, dh, src, sx, sy, 0);
+            return;
+        }
+        if (exact && qx == 4 && qy == 4) {
+            Shrink4(dx, dy, dw, dh, src, sx, sy, 0);
+            return;
+        }
+    }
+    Stretch(dx, dy, dw, dh, src, sx, sy, sw, sh, useAlpha);
+}
+
+void CSurface::DrawZoom(int cx, int cy, const CSurface* src, int scx, int scy, float zoom, int smooth,
+                        int useAlpha, RECT* out, int draw)
+{
+    int x, y, dw, dh, sx, sy, sw, sh;
+    if (!src || !ZoomGeometry(src, cx, cy, scx, scy, zoom, x, y, dw, dh, sx, sy, sw, sh))
+        return;
+    if (zoom < 1 && out) {
+        // The caller restores the area around the smaller picture: position and size.
+        out->left = x;
+        out->top = y;
+        out->right = dw;
+        out->bottom = dh;
+    }
+    if (draw == 1 && zoom != 0)
+        DrawScaled(x, y, dw, dh, src, sx, sy, sw, sh, smooth, useAlpha);
+}
+
+void CSurface::Rotate(int dx, int dy, int dw, int dh, const CSurface* src, int sx, int sy, int sw, int sh,
+                      int rcx, int rcy, float angle, const CSurface* backing)
+{
+    if (!Is32(this) || !Is32(src) || dw <= 0 || dh <= 0)
+        return;
+    double theta = angle * 0.017453292519444445;
+    long long s = TruncToInt(std::sin(theta) * 128);
+    long long c = TruncToInt(std::cos(theta) * 128);
+    int cx = dx, cy = dy, cw = dw, ch = dh;
+    if (!ClipRect(GetWidth(), GetHeight(), cx, cy, cw, ch))
+        return;
+    int i0 = cx - dx;
+    int j0 = cy - dy;
+    std::vector<long long> cols(cw);
+    for (int i = 0; i < cw; ++i)
+        cols[i] = ScaleEntry(static_cast<long long>(i) + i0, sw, dw) + sx;
+    bool hasBacking = Is32(backing);
+    int srcW = src->GetWidth();
+    int srcH = src->GetHeight();
+    for (int j = 0; j < ch; ++j) {
+        long long v = ScaleEntry(static_cast<long long>(j) + j0, sh, dh) + sy - rcy;
+        int by = j + j0;
+        BYTE* d = PixelAt(cx, cy + j);
+        for (int i = 0; i < cw; ++i, d += 4) {
+            long long u = cols[i] - rcx;
+            long long x = ((u * c + v * s) >> 7) + rcx;
+            long long y = ((v * c - u * s) >> 7) + rcy;
+            const BYTE* p = nullptr;
+            if (x >= 0 && x < srcW && y >= 0 && y < srcH) {
+                p = src->PixelAt(static_cast<int>(x), static_cast<int>(y));
+            } else if (hasBacking) {
+                // The backing covers the rectangle from its own origin.
+                int bx = i + i0;
+                if (bx < backing->GetWidth() && by < backing->GetHeight())
+                    p = backing->PixelAt(bx, by);
+            }
+            if (p) {
+                d[0] = p[0];
+                d[1] = p[1];
+                d[2] = p[2];
+            } else {
+                d[0] = d[1] = d[2] = 0;
+            }
+        }
+    }
+}
+
+void CSurface::DrawRotZoom(int cx, int cy, const CSurface* src, int scx, int scy, float zoom, int rcx, int rcy,
+                           float angle, const CSurface* backing)
+{
+    int x, y, dw, dh, sx, sy, sw, sh;
+    if (!src || !ZoomGeometry(src, cx, cy, scx, scy, zoom, x, y, dw, dh, sx, sy, sw, sh))
+        return;
+    if (zoom != 0)
+        Rotate(x, y, dw, dh, src, sx, sy, sw, sh, rcx, rcy, angle, backing);
+}
+
+void CSurface::Stretch8(int dx, int dy, int dw, int dh, const CSurface* src8, int sx, int sy, int sw, int sh,
+                        int flip)
+{
+    ScaleMap map;
+    if (!Is8(this) || !Is8(src8) ||
+        !MapScaled(GetWidth(), GetHeight(), dx, dy, dw, dh, src8->GetWidth(), src8->GetHeight(), sx, sy, sw, sh, map))
+        return;
+    int last = src8->GetHeight() - 1;
+    for (int j = 0; j < map.h; ++j) {
+        BYTE* d = PixelAt(map.dx, map.dy + j);
+        const BYTE* row = src8->PixelAt(0, flip ? last - map.rows[j] : map.rows[j]);
+        for (int i = 0; i < map.w; ++i)
+            d[i] = row[map.cols[i]];
+    }
+}
+
+void CSurface::ExpandMask(int dx, int dy, int dw, int dh, const CSurface* src8, int sx, int sy, int sw, int sh,
+                          float factor, int flip)
+{
+    ScaleMap map;
+    if (!Is32(this) || !Is8(src8) ||
+        !MapScaled(GetWidth(), GetHeight(), dx, dy, dw, dh, src8->GetWidth(), src8->GetHeight(), sx, sy, sw, sh, map))
+        return;
+    if (!(factor >= 0))
+        factor = 0;
+    else if (factor > 1)
+        factor = 1;
+    int last = src8->GetHeight() - 1;
+    for (int j = 0; j < map.h; ++j) {
+        BYTE* d = PixelAt(map.dx, map.dy + j);
+        const BYTE* row = src8->PixelAt(0, flip ? last - map.rows[j] : map.rows[j]);
+        for (int i = 0; i < map.w; ++i, d += 4) {
+            BYTE g = static_cast<BYTE>(row[map.cols[i]] * factor);
+            d[0] = d[1] = d[2] = g;
+            d[3] = g ? 255 : 0;
+        }
+    }
+}

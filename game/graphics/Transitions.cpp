@@ -1,0 +1,601 @@
+#include "game/graphics/Transitions.h"
+
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "game/graphics/Clip.h"
+#include "game/graphics/Surface.h"
+#include "game/graphics/TransitionUtil.h"
+
+using namespace transition_detail;
+
+const BYTE g_ditherPattern[16][16] = {
+    {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255},
+    {255, 255, 255, 255, 0, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255},
+    {255, 255, 255, 255, 0, 255, 255, 255, 255, 255, 255, 255, 255, 255, 0, 255},
+    {255, 255, 255, 255, 0, 255, 0, 255, 255, 255, 255, 255, 255, 255, 0, 255},
+    {255, 255, 255, 255, 0, 255, 0, 255, 255, 255, 255, 255, 0, 255, 0, 255},
+    {255, 255, 255, 255, 0, 255, 0, 255, 255, 0, 255, 255, 0, 255, 0, 255},
+    {255, 255, 255, 0, 0, 255, 0, 255, 255, 0, 255, 255, 0, 255, 0, 255},
+    {255, 0, 255, 0, 0, 255, 255, 255, 255, 0, 255, 0, 0, 255, 0, 255},
+    {255, 0, 255, 0, 0, 255, 0, 255, 0, 0, 255, 0, 0, 255, 0, 255},
+    {255, 0, 0, 0, 0, 255, 0, 255, 0, 0, 255, 0, 0, 255, 0, 255},
+    {0, 0, 0, 0, 0, 255, 0, 255, 0, 0, 255, 0, 0, 255, 0, 255},
+    {0, 0, 0, 0, 0, 255, 0, 255, 0, 0, 0, 0, 0, 255, 0, 255},
+    {0, 0, 0, 0, 0, 255, 0, 255, 0, 0, 0, 0, 0, 0, 0, 255},
+    {0, 0, 0, 0, 0, 255, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255},
+    {0, 0, 0, 0, 0, 255, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+};
+
+namespace {
+
+// The fixed geometry of the game's 800 × 600 pictures that the quadrant and strip wipes use.
+const int kLastRow = 599;
+const int kCentreColumn = 400;
+const int kStripEdge = 720;
+const int kScreenWidth = 800;
+const int kScreenHeight = 600;
+
+const float kFanSlope = 6.6666665f;    // run length per degree below 45
+const float kFanSteepSlope = 8.888889f; // divisor per degree above 45
+
+void CopyWhole(CSurface* dst, const CSurface* src)
+{
+    dst->Copy(0, 0, dst->GetWidth(), dst->GetHeight(), src, 0, 0);
+}
+
+// B, G, R of a run of pixels; the destination's fourth byte stays.
+void CopyRunBgr(CSurface* dst, int dx, int dy, int w, const CSurface* src, int sx, int sy)
+{
+    int h = 1;
+    if (!ClipRect(dst->GetWidth(), dst->GetHeight(), dx, dy, w, h, src->GetWidth(), src->GetHeight(), sx, sy))
+        return;
+    BYTE* d = dst->PixelAt(dx, dy);
+    const BYTE* s = src->PixelAt(sx, sy);
+    for (int i = 0; i < w; ++i, d += 4, s += 4) {
+        d[0] = s[0];
+        d[1] = s[1];
+        d[2] = s[2];
+    }
+}
+
+// ---- fan and clock quadrants ----
+
+enum Quadrant {
+    QUAD_BOTTOM_LEFT,
+    QUAD_BOTTOM_RIGHT,
+    QUAD_TOP_LEFT,
+    QUAD_TOP_RIGHT,
+};
+
+// Run length n of one row: `gentle` is used while the angle that leads it is at most 45 degrees,
+// else numerator / divisor; a zero divisor (the boundary lying on the quadrant's edge) gives hx.
+int FanRun(float lead, float gentleNumer, float steepNumer, float divisor, int hy, int hx)
+{
+    if (lead <= 45.0f)
+        return TruncClamp(gentleNumer * lead * kFanSlope / static_cast<float>(hy), 0, hx);
+    if (divisor == 0.0f)
+        return hx;
+    return TruncClamp(steepNumer * static_cast<float>(hx) / divisor, 0, hx);
+}
+
+// Redraws one quadrant for the boundary turned by phi degrees; wholeTo draws it all from `to`.
+void DrawQuadrant(CSurface* dst, const CSurface* to, const CSurface* from, Quadrant q, float phi,
+                  bool wholeTo)
+{
+    int hx = dst->GetWidth() / 2;
+    int hy = dst->GetHeight() / 2;
+    float psi = 90.0f - phi;
+    for (int k = 0; k < hy; ++k) {
+        bool bottom = (q == QUAD_BOTTOM_LEFT || q == QUAD_BOTTOM_RIGHT);
+        int row = bottom ? kLastRow - k : (kLastRow - hy) - k;
+        int x0 = (q == QUAD_BOTTOM_LEFT || q == QUAD_TOP_LEFT) ? 0 : kCentreColumn;
+        // Distance factor of the row: hy − i below the centre, j above it.
+        float numer = static_cast<float>(bottom ? hy - k : k);
+        int n;
+        int toCount;   // columns of the row taken from `to`
+        bool toOnLeft; // `to` takes the left part of the row
+        switch (q) {
+        case QUAD_BOTTOM_LEFT:
+            n = FanRun(phi, numer, numer, (90.0f - phi) * kFanSteepSlope, hy, hx);
+            toCount = n;
+            toOnLeft = false;
+            break;
+        case QUAD_BOTTOM_RIGHT:
+            n = FanRun(psi, numer, numer, phi * kFanSteepSlope, hy, hx);
+            toCount = hx - n;
+            toOnLeft = false;
+            break;
+        case QUAD_TOP_LEFT:
+            n = FanRun(psi, numer, numer, phi * kFanSteepSlope, hy, hx);
+            toCount = hx - n;
+            toOnLeft = true;
+            break;
+        default:
+            n = FanRun(phi, numer, numer, psi * kFanSteepSlope, hy, hx);
+            toCount = n;
+            toOnLeft = true;
+            break;
+        }
+        if (wholeTo)
+            toCount = hx;
+        int fromCount = hx - toCount;
+        if (toOnLeft) {
+            CopyRun(dst, x0, row, toCount, to, x0, row);
+            CopyRun(dst, x0 + toCount, row, fromCount, from, x0 + toCount, row);
+        } else {
+            CopyRun(dst, x0, row, fromCount, from, x0, row);
+            CopyRun(dst, x0 + fromCount, row, toCount, to, x0 + fromCount, row);
+        }
+    }
+}
+
+// ---- rule wipe ----
+
+void RulePlain(CSurface* dst, const CSurface* to, const CSurface* from, const BYTE* mask, int stride,
+               int w, int h, int k)
+{
+    for (int y = 0; y < h; ++y) {
+        BYTE* d = dst->PixelAt(0, y);
+        const BYTE* a = to->PixelAt(0, y);
+        const BYTE* b = from->PixelAt(0, y);
+        const BYTE* m = mask + static_cast<size_t>(y) * stride;
+        for (int x = 0; x < w; ++x, d += 4, a += 4, b += 4) {
+            int weight = std::min(std::max((m[x] + 256 - k) >> 1, 0), 128);
+            d[0] = static_cast<BYTE>(a[0] + (((b[0] - a[0]) * weight) >> 7));
+            d[1] = static_cast<BYTE>(a[1] + (((b[1] - a[1]) * weight) >> 7));
+            d[2] = static_cast<BYTE>(a[2] + (((b[2] - a[2]) * weight) >> 7));
+        }
+    }
+}
+
+inline int PackedRuleWeight(int m, int k)
+{
+    return std::min(std::max(m + 256 - k, 0), 255) >> 1;
+}
+
+inline BYTE SatByte(int v)
+{
+    return static_cast<BYTE>(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
+
+void RulePacked(CSurface* dst, const CSurface* to, const CSurface* from, const BYTE* mask, int stride,
+                int w, int h, int k)
+{
+    const __m128i zero = _mm_setzero_si128();
+    for (int y = 0; y < h; ++y) {
+        BYTE* d = dst->PixelAt(0, y);
+        const BYTE* a = to->PixelAt(0, y);
+        const BYTE* b = from->PixelAt(0, y);
+        const BYTE* m = mask + static_cast<size_t>(y) * stride;
+        int x = 0;
+        for (; x + 4 <= w; x += 4) {
+            short w0 = static_cast<short>(PackedRuleWeight(m[x], k));
+            short w1 = static_cast<short>(PackedRuleWeight(m[x + 1], k));
+            short w2 = static_cast<short>(PackedRuleWeight(m[x + 2], k));
+            short w3 = static_cast<short>(PackedRuleWeight(m[x + 3], k));
+            __m128i wlo = _mm_set_epi16(w1, w1, w1, w1, w0, w0, w0, w0);
+            __m128i whi = _mm_set_epi16(w3, w3, w3, w3, w2, w2, w2, w2);
+            __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x * 4));
+            __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x * 4));
+            __m128i alo = _mm_unpacklo_epi8(va, zero);
+            __m128i ahi = _mm_unpackhi_epi8(va, zero);
+            __m128i blo = _mm_unpacklo_epi8(vb, zero);
+            __m128i bhi = _mm_unpackhi_epi8(vb, zero);
+            __m128i rlo = _mm_add_epi16(alo, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(blo, alo), wlo), 7));
+            __m128i rhi = _mm_add_epi16(ahi, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(bhi, ahi), whi), 7));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x * 4), _mm_packus_epi16(rlo, rhi));
+        }
+        for (; x < w; ++x) {
+            int weight = PackedRuleWeight(m[x], k);
+            for (int c = 0; c < 4; ++c) {
+                int av = a[x * 4 + c];
+                int bv = b[x * 4 + c];
+                d[x * 4 + c] = SatByte(av + (((bv - av) * weight) >> 7));
+            }
+        }
+    }
+}
+
+// ---- blur ----
+
+// Exact n / c for the sums of the blur (n < 2^18, c ≤ 641) by one multiplication.
+struct Reciprocal {
+    unsigned long long m;
+    unsigned Divide(unsigned n) const { return static_cast<unsigned>((n * m) >> 32); }
+};
+
+void BlurRow(BYTE* d, const BYTE* s, int w, int r, const Reciprocal* recip)
+{
+    unsigned sb = 0, sg = 0, sr = 0;
+    int hi = std::min(r, w - 1);
+    for (int x = 0; x <= hi; ++x) {
+        sb += s[x * 4];
+        sg += s[x * 4 + 1];
+        sr += s[x * 4 + 2];
+    }
+    for (int x = 0; x < w; ++x) {
+        int lo = x - r < 0 ? 0 : x - r;
+        int top = x + r > w - 1 ? w - 1 : x + r;
+        const Reciprocal& q = recip[top - lo + 1];
+        d[x * 4] = static_cast<BYTE>(q.Divide(sb));
+        d[x * 4 + 1] = static_cast<BYTE>(q.Divide(sg));
+        d[x * 4 + 2] = static_cast<BYTE>(q.Divide(sr));
+        int in = x + r + 1;
+        if (in < w) {
+            sb += s[in * 4];
+            sg += s[in * 4 + 1];
+            sr += s[in * 4 + 2];
+        }
+        int out = x - r;
+        if (out >= 0) {
+            sb -= s[out * 4];
+            sg -= s[out * 4 + 1];
+            sr -= s[out * 4 + 2];
+        }
+    }
+}
+
+// ---- iris ----
+
+void IrisRow(CSurface* dst, long long ry, long long cx, long long half, const CSurface* inside,
+             const CSurface* outside)
+{
+    int width = dst->GetWidth();
+    if (ry < 0 || ry >= dst->GetHeight())
+        return;
+    int row = static_cast<int>(ry);
+    long long a = std::min(std::max(cx - half, 0LL), static_cast<long long>(width));
+    long long b = std::max(std::min(cx + half, static_cast<long long>(width)), 0LL);
+    int left = static_cast<int>(a);
+    int right = static_cast<int>(b);
+    if (outside) {
+        CopyRun(dst, 0, row, left, outside, 0, row);
+        CopyRun(dst, right, row, width - right, outside, right, row);
+    }
+    if (inside && right > left)
+        CopyRun(dst, left, row, right - left, inside, left, row);
+}
+
+} // namespace
+
+void TransCrossfade(CSurface* dst, const CSurface* to, const CSurface* from, float t)
+{
+    if (!Usable(dst) || !Usable(to) || !Usable(from))
+        return;
+    t = ClampUnit(t);
+    int w = dst->GetWidth();
+    int h = dst->GetHeight();
+    dst->Copy(0, 0, w, h, from, 0, 0);
+    dst->BlendConst(0, 0, w, h, to, 0, 0, static_cast<int>(t * 256.0f));
+}
+
+void TransHalfBandsV(CSurface* dst, const CSurface* to, const CSurface* from, float t)
+{
+    if (!Usable(dst) || !Usable(to) || !Usable(from))
+        return;
+    int w = dst->GetWidth();
+    int h = dst->GetHeight();
+    int n = static_cast<int>(static_cast<float>(h) * ClampUnit(t));
+    if (n <= h / 2) {
+        dst->Copy(0, 0, w, h, from, 0, 0);
+        dst->BlendConst(0, 0, w, n, to, 0, 0, 128);
+        dst->BlendConst(0, h - n, w, n, to, 0, h - n, 128);
+    } else {
+        dst->Copy(0, 0, w, h, to, 0, 0);
+        int m = (h & ~1) - n;
+        dst->BlendConst(0, 0, w, m, from, 0, 0, 128);
+        dst->BlendConst(0, h - m, w, m, from, 0, h - m, 128);
+    }
+}
+
+void TransHalfBandsH(CSurface* dst, const CSurface* to, const CSurface* from, float t)
+{
+    if (!Usable(dst) || !Usable(to) || !Usable(from))
+        return;
+    int w = dst->GetWidth();
+    int h = dst->GetHeight();
+    // Even band widths keep the blends on the packed path.
+    int n = static_cast<int>(static_cast<float>(w) * ClampUnit(t));
+    n = (n + 1) & ~1;
+    if (n <= w / 2) {
+        dst->Copy(0, 0, w, h, from, 0, 0);
+        dst->BlendConst(0, 0, n, h, to, 0, 0, 128);
+        dst->BlendConst(w - n, 0, n, h, to, w - n, 0, 128);
+    } else {
+        dst->Copy(0, 0, w, h, to, 0, 0);
+        int m = (w & ~1) - n;
+        dst->BlendConst(0, 0, m, h, from, 0, 0, 128);
+        dst->BlendConst(w - m, 0, m, h, from, w - m, 0, 128);
+    }
+}
+
+void TransRule(CSurface* dst, const CSurface* to, const CSurface* from, const BYTE* mask, float t)
+{
+    if (!Usable(dst) || !Usable(to) || !Usable(from) || !mask)
+        return;
+    int w, h;
+    if (!CommonArea(dst, to, from, w, h))
+        return;
+    int k = static_cast<int>(ClampUnit(t) * 512.0f);
+    int stride = dst->GetWidth();
+    const int* mmx = dst->GetMMXFlag();
+    if (mmx && *mmx != 0)
+        RulePacked(dst, to, from, mask, stride, w, h, k);
+    else
+        RulePlain(dst, to, from, mask, stride, w, h, k);
+}
+
+void TransDither(CSurface* dst, const CSurface* to, const CSurface* from, int block, float t)
+{
+    if (!Usable(dst) || !Usable(to) || !Usable(from))
+        return;
+    t = ClampUnit(t);
+    int level = std::min(static_cast<int>(t * 16.0f), 15);
+    if (block <= 1) {
+        dst->Copy(0, 0, to->GetWidth(), to->GetHeight(), to, 0, 0);
+        return;
+    }
+    int w, h;
+    if (!CommonArea(dst, to, from, w, h))
+        return;
+    block = std::min(block, std::max(w, h));
+    for (int y0 = 0, by = 0; y0 < h; y0 += block, ++by) {
+        int rows = std::min(block, h - y0);
+        for (int x0 = 0, bx = 0; x0 < w; x0 += block, ++bx) {
+            int cols = std::min(block, w - x0);
+            const CSurface* src = g_ditherPattern[level][(bx % 4) * 4 + (by % 4)] == 255 ? from : to;
+            for (int y = y0; y < y0 + rows; ++y)
+                CopyRunBgr(dst, x0, y, cols, src, x0, y);
+        }
+    }
+}
+
+void TransFan(CSurface* dst, const CSurface* to, const CSurface* from, float t)
+{
+    if (!Usable(dst) || !Usable(to) || !Usable(from))
+        return;
+    float phi = 90.0f * ClampUnit(t);
+    DrawQuadrant(dst, to, from, QUAD_BOTTOM_LEFT, phi, false);
+    DrawQuadrant(dst, to, from, QUAD_BOTTOM_RIGHT, phi, false);
+    DrawQuadrant(dst, to, from, QUAD_TOP_LEFT, phi, false);
+    DrawQuadrant(dst, to, from, QUAD_TOP_RIGHT, phi, false);
+}
+
+void TransClock(CSurface* dst, const CSurface* to, const CSurface* from, float t)
+{
+    if (!Usable(dst) || !Usable(to) || !Usable(from))
+        return;
+    float theta = 360.0f * ClampUnit(t);
+    // Clockwise from twelve o'clock; a quadrant the hand has not reached keeps its picture.
+    DrawQuadrant(dst, to, from, QUAD_TOP_RIGHT, theta, theta >= 90.0f);
+    float a = theta - 90.0f;
+    if (a > 0.0f)
+        DrawQuadrant(dst, to, from, QUAD_BOTTOM_RIGHT, a, false);
+    a = theta - 180.0f;
+    if (a > 0.0f)
+        DrawQuadrant(dst, to, from, QUAD_BOTTOM_LEFT, a, a >= 90.0f);
+    a = theta - 270.0f;
+    if (a > 0.0f)
+        DrawQuadrant(dst, to, from, QUAD_TOP_LEFT, a, false);
+}
+
+void Mosaic(CSurface* dst, const CSurface* src, float t)
+{
+    if (!Usable(dst) || !Usable(src))
+        return;
+    int w, h;
+    if (!CommonArea(dst, src, nullptr, w, h))
+        return;
+    int block = static_cast<int>(ClampUnit(t) * 32.0f + 8.0f);
+    for (int y0 = 0; y0 < h; y0 += block) {
+        int rows = std::min(block, h - y0);
+        for (int x0 = 0; x0 < w; x0 += block) {
+            int cols = std::min(block, w - x0);
+            unsigned sb = 0, sg = 0, sr = 0;
+            for (int y = y0; y < y0 + rows; ++y) {
+                const BYTE* s = src->PixelAt(x0, y);
+                for (int x = 0; x < cols; ++x, s += 4) {
+                    sb += s[0];
+                    sg += s[1];
+                    sr += s[2];
+                }
+            }
+            unsigned count = static_cast<unsigned>(rows * cols);
+            BYTE mb = static_cast<BYTE>(sb / count);
+            BYTE mg = static_cast<BYTE>(sg / count);
+            BYTE mr = static_cast<BYTE>(sr / count);
+            for (int y = y0; y < y0 + rows; ++y) {
+                BYTE* d = dst->PixelAt(x0, y);
+                for (int x = 0; x < cols; ++x, d += 4) {
+                    d[0] = mb;
+                    d[1] = mg;
+                    d[2] = mr;
+                }
+            }
+        }
+    }
+}
+
+void BlurH(CSurface* dst, const CSurface* src, float t)
+{
+    if (!Usable(dst) || !Usable(src))
+        return;
+    int r = static_cast<int>(ClampUnit(t) * 320.0f);
+    if (r <= 1) {
+        CopyWhole(dst, src);
+        return;
+    }
+    int w, h;
+    if (!CommonArea(dst, src, nullptr, w, h))
+        return;
+    // Window sizes run from r + 1 (at the sides) to 2r + 1.
+    Reciprocal recip[2 * 320 + 2];
+    int maxCount = std::min(2 * r + 1, w);
+    for (int c = 1; c <= maxCount; ++c)
+        recip[c].m = ((1ULL << 32) + static_cast<unsigned long long>(c) - 1) / static_cast<unsigned long long>(c);
+    bool alias = dst->GetPixels() == src->GetPixels();
+    BYTE row[4 * 4096];
+    BYTE* heapRow = nullptr;
+    BYTE* buffer = row;
+    if (alias && static_cast<size_t>(w) * 4 > sizeof(row)) {
+        heapRow = new (std::nothrow) BYTE[static_cast<size_t>(w) * 4];
+        if (!heapRow)
+            return;
+        buffer = heapRow;
+    }
+    for (int y = 0; y < h; ++y) {
+        const BYTE* s = src->PixelAt(0, y);
+        if (alias) {
+            std::memcpy(buffer, s, static_cast<size_t>(w) * 4);
+            s = buffer;
+        }
+        BlurRow(dst->PixelAt(0, y), s, w, r, recip);
+    }
+    delete[] heapRow;
+}
+
+void CircleWipe(CSurface* dst, int cx, int cy, int r, const CSurface* inside, const CSurface* outside)
+{
+    if (!Usable(dst) || r < 0)
+        return;
+    if (inside && !Usable(inside))
+        inside = nullptr;
+    if (outside && !Usable(outside))
+        outside = nullptr;
+    long long x = r, y = 0, e = r;
+    long long cyl = cy;
+    // Past this distance from the centre row no row of the circle lies on the picture.
+    long long reach = (cyl < 0 ? -cyl : cyl) + dst->GetHeight();
+    while (x >= y && y <= reach) {
+        IrisRow(dst, cyl + y, cx, x, inside, outside);
+        IrisRow(dst, cyl - y, cx, x, inside, outside);
+        IrisRow(dst, cyl + x, cx, y, inside, outside);
+        IrisRow(dst, cyl - x, cx, y, inside, outside);
+        e = e - 1 - 2 * y;
+        if (e < 0) {
+            e = e + 2 * x - 2;
+            x = x - 1;
+        }
+        y = y + 1;
+    }
+}
+
+void CollapseV(CSurface* dst, const CSurface* src, float t)
+{
+    if (!Usable(dst) || !Usable(src))
+        return;
+    if (!(t > 0.0f)) {
+        CopyWhole(dst, src);
+        return;
+    }
+    int w = dst->GetWidth();
+    int h = dst->GetHeight();
+    if (t >= 1.0f) {
+        dst->Fill(0, 0, w, h, 0);
+        return;
+    }
+    int band = static_cast<int>(static_cast<float>(h) * t * 0.5f);
+    int cut = static_cast<int>(static_cast<float>(src->GetWidth()) * t * 0.5f);
+    dst->Fill(0, 0, w, band, 0);
+    dst->Fill(0, h - band, w, band, 0);
+    dst->Stretch(0, band, w, h - 2 * band, src, cut, 0, src->GetWidth() - 2 * cut,
+                 std::min(h, src->GetHeight()), 0);
+}
+
+void CollapseH(CSurface* dst, const CSurface* src, float t)
+{
+    if (!Usable(dst) || !Usable(src))
+        return;
+    if (!(t > 0.0f)) {
+        CopyWhole(dst, src);
+        return;
+    }
+    int w = dst->GetWidth();
+    int h = dst->GetHeight();
+    if (t >= 1.0f) {
+        dst->Fill(0, 0, w, h, 0);
+        return;
+    }
+    int band = static_cast<int>(static_cast<float>(w) * t * 0.5f);
+    int cut = static_cast<int>(static_cast<float>(src->GetHeight()) * t * 0.5f);
+    dst->Fill(0, 0, band, h, 0);
+    dst->Fill(w - band, 0, band, h, 0);
+    dst->Stretch(band, 0, w - 2 * band, h, src, 0, cut, std::min(w, src->GetWidth()),
+                 src->GetHeight() - 2 * cut, 0);
+}
+
+void TransBoxZoom(CSurface* dst, const CSurface* src, const CSurface*, int type, int step)
+{
+    if (!Usable(dst) || !Usable(src))
+        return;
+    step = std::min(std::max(step, 0), 16);
+    int s = step < 8 ? step : 16 - step;
+    int a = s * 400 / 8;
+    int b = s * 300 / 8;
+    const int W = kScreenWidth;
+    const int H = kScreenHeight;
+    switch (type) {
+    case 46:
+        dst->Fill(0, 0, W, b, 0);
+        dst->Stretch(0, b, W, H - b, src, a >> 1, 0, W - a, H, 0);
+        break;
+    case 47:
+        dst->Fill(0, H - b, W, b, 0);
+        dst->Stretch(0, 0, W, H - b, src, a >> 1, 0, W - a, H, 0);
+        break;
+    case 48:
+        dst->Fill(W - a, 0, a, H, 0);
+        dst->Stretch(0, 0, W - a, H, src, 0, b >> 1, W, H - b, 0);
+        break;
+    case 49:
+        dst->Fill(0, 0, a, H, 0);
+        dst->Stretch(a, 0, W - a, H, src, 0, b >> 1, W, H - b, 0);
+        break;
+    case 50:
+        dst->Stretch(0, 0, W, H, src, 0, b >> 1, W, H - (b >> 1), 0);
+        break;
+    case 51:
+        dst->Stretch(0, 0, W, H, src, 0, 0, W, H - (b >> 1), 0);
+        break;
+    case 52:
+        dst->Stretch(0, 0, W, H, src, 0, 0, W - a, H, 0);
+        break;
+    case 53:
+        dst->Stretch(0, 0, W, H, src, a >> 1, 0, W - (a >> 1), H, 0);
+        break;
+    default:
+        dst->Stretch(0, 0, W, H, src, 0, 0, W, H, 0);
+        break;
+    }
+}
+
+void TransStrips(CSurface* dst, const CSurface* src, const CSurface*, int, int step)
+{
+    if (!Usable(dst) || !Usable(src))
+        return;
+    step = std::min(std::max(step, 0), 16);
+    if (step == 0 || step == 16) {
+        CopyWhole(dst, src);
+        return;
+    }
+    int h = dst->GetHeight();
+    int d = (h / 16) * std::min(step, 7);
+    for (int y = 0; y < h; ++y) {
+        int edge = kStripEdge - y;
+        CopyRun(dst, edge, y, kScreenWidth - edge, src, edge, y);
+    }
+    // Bottom-up, so that a source that is the destination is read before it is overwritten.
+    for (int y = h - 1; y >= 0; --y) {
+        int len = kStripEdge - y;
+        if (len <= 0)
+            continue;
+        if (y < d)
+            ZeroRun(dst, 0, y, len);
+        else
+            CopyRun(dst, 0, y, len, src, d, y - d);
+    }
+}

@@ -1,0 +1,287 @@
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/graphics/Surface.h"
+
+namespace {
+
+// A 32-bit view over its own pixels with guard pixels after the last row.
+struct Picture {
+    Picture(int width, int height, DWORD fill = 0) : w(width), h(height), px(width * height + 16, fill)
+    {
+        for (int i = 0; i < 16; ++i)
+            px[width * height + i] = 0xDEADBEEF;
+        s.AttachBits(width, height, 32, px.data());
+    }
+    DWORD& At(int x, int y) { return px[y * w + x]; }
+    bool GuardIntact() const
+    {
+        for (int i = 0; i < 16; ++i)
+            if (px[w * h + i] != 0xDEADBEEF)
+                return false;
+        return true;
+    }
+    // Every pixel names its position: B = x, G = y (both below 256), alpha 0xFF.
+    void Number()
+    {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                At(x, y) = 0xFF000000u | ((y & 0xFF) << 8) | (x & 0xFF);
+    }
+    int w, h;
+    std::vector<DWORD> px;
+    CSurface s;
+};
+
+DWORD Numbered(int x, int y)
+{
+    return 0xFF000000u | ((y & 0xFF) << 8) | (x & 0xFF);
+}
+
+TEST(ScaleTable, FourOverEight)
+{
+    int t[8];
+    BuildScaleTable(t, 0, 4, 8);
+    const int want[8] = {0, 1, 1, 2, 2, 3, 3, 4};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(want[i], t[i]) << i;
+    BuildScaleTableX4(t, 10, 4, 8);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ((want[i] + 10) * 4, t[i]) << i;
+    CSurface s;
+    s.SetFormat(5, 1, 32);
+    BuildScaleTablePitch(t, 1, 0, 4, 8, &s);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ((want[i] + 1) * 20, t[i]) << i;
+    BuildScaleTable2(t, 4, 8, 3);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(want[i] + 3, t[i]) << i;
+}
+
+TEST(ScaleTable, Reduction)
+{
+    int t[3];
+    BuildScaleTable(t, 0, 9, 3);
+    EXPECT_EQ(0, t[0]);
+    EXPECT_EQ(3, t[1]);
+    EXPECT_EQ(6, t[2]);
+}
+
+TEST(Stretch, EnlargementReadsStayInsideTheSource)
+{
+    // The table's last entry is one past the source: the last column is read instead.
+    Picture src(4, 1), dst(8, 1, 0x77000000);
+    src.Number();
+    dst.s.Stretch(0, 0, 8, 1, &src.s, 0, 0, 4, 1, 0);
+    const int want[8] = {0, 1, 1, 2, 2, 3, 3, 3};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(0x77000000u | want[i], dst.At(i, 0)) << i; // the fourth byte is left
+}
+
+TEST(Stretch, CutAtTheRightIsSqueezed)
+{
+    Picture src(8, 1), dst(10, 1, 0);
+    src.Number();
+    dst.s.Stretch(6, 0, 8, 1, &src.s, 0, 0, 8, 1, 0);
+    const int want[4] = {0, 2, 4, 6};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(static_cast<DWORD>(want[i]), dst.At(6 + i, 0) & 0xFF) << i;
+    EXPECT_TRUE(dst.GuardIntact());
+}
+
+TEST(Stretch, NegativePositionCutsTheLeftPart)
+{
+    Picture src(4, 4), dst(4, 4, 0);
+    src.Number();
+    dst.s.Stretch(-4, -4, 8, 8, &src.s, 0, 0, 4, 4, 0);
+    // Destination (0, 0) is position (4, 4) of the doubled picture: source (2, 2).
+    EXPECT_EQ(Numbered(2, 2) & 0xFFFFFF, dst.At(0, 0));
+    EXPECT_EQ(Numbered(3, 3) & 0xFFFFFF, dst.At(3, 3));
+    EXPECT_TRUE(dst.GuardIntact());
+}
+
+TEST(Stretch, SourceRectangleBeyondTheSourceStaysInside)
+{
+    Picture src(4, 4), dst(8, 8, 0);
+    src.Number();
+    dst.s.Stretch(0, 0, 8, 8, &src.s, 2, 2, 100, 100, 0);
+    EXPECT_EQ(Numbered(2, 2) & 0xFFFFFF, dst.At(0, 0));
+    EXPECT_EQ(Numbered(3, 3) & 0xFFFFFF, dst.At(7, 7));
+}
+
+TEST(Stretch, WithAlphaBlends)
+{
+    Picture src(1, 1, 0x80FF0000), dst(2, 1, 0x000000FF);
+    dst.s.Stretch(0, 0, 2, 1, &src.s, 0, 0, 1, 1, 1);
+    EXPECT_EQ(0x007F007Fu, dst.At(0, 0));
+    EXPECT_EQ(0x007F007Fu, dst.At(1, 0));
+}
+
+TEST(DrawScaled, ExactHalfUsesTheBoxMean)
+{
+    // A checkerboard of 0 and 200 in B: the 2×2 mean is 100, the nearest sample is 0.
+    Picture src(200, 151), dst(100, 75, 0);
+    for (int y = 0; y < 151; ++y)
+        for (int x = 0; x < 200; ++x)
+            src.At(x, y) = (x + y) & 1 ? 200 : 0;
+    dst.s.DrawScaled(0, 0, 100, 75, &src.s, 0, 0, 200, 150, 1, 0);
+    EXPECT_EQ(100u, dst.At(0, 0));
+    EXPECT_EQ(100u, dst.At(99, 74));
+    dst.s.DrawScaled(0, 0, 100, 75, &src.s, 0, 0, 200, 151, 1, 0);
+    EXPECT_EQ(0u, dst.At(0, 0));
+    // smooth = 0 never averages.
+    dst.s.DrawScaled(0, 0, 100, 75, &src.s, 0, 0, 200, 150, 0, 0);
+    EXPECT_EQ(0u, dst.At(0, 0));
+}
+
+TEST(DrawScaled, QuarterUsesShrink4)
+{
+    Picture src(8, 8), dst(2, 2, 0x12000000);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            src.At(x, y) = static_cast<DWORD>(x * 16 + y);
+    dst.s.DrawScaled(0, 0, 2, 2, &src.s, 0, 0, 8, 8, 1, 1);
+    // Block (0, 0): B = sum of (x × 16 + y) & 0xFF over x, y in 0..3, divided by 16.
+    int sum = 0;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            sum += x * 16 + y;
+    EXPECT_EQ(0x12000000u | (sum >> 4), dst.At(0, 0));
+}
+
+TEST(Shrink2, SourceBlocksOutsideTheSourceAreNotRead)
+{
+    Picture src(4, 4, 0x00101010), dst(8, 8, 0xAA);
+    dst.s.Shrink2(0, 0, 8, 8, &src.s, -2, 0, 0);
+    // Block 0 would start at −2: skipped; blocks 1 and 2 cover source columns 0..3.
+    EXPECT_EQ(0xAAu, dst.At(0, 0));
+    EXPECT_EQ(0x101010u, dst.At(1, 0));
+    EXPECT_EQ(0x101010u, dst.At(2, 1));
+    EXPECT_EQ(0xAAu, dst.At(3, 0));
+    EXPECT_EQ(0xAAu, dst.At(1, 2));
+    EXPECT_TRUE(dst.GuardIntact());
+}
+
+TEST(DrawZoom, HalfReportsTheSmallerRectangle)
+{
+    Picture src(800, 600), dst(800, 600, 0x11111111);
+    src.Number();
+    RECT out = {-1, -1, -1, -1};
+    dst.s.DrawZoom(400, 300, &src.s, 400, 300, 0.5f, 0, 0, &out, 1);
+    EXPECT_EQ(200, out.left);
+    EXPECT_EQ(150, out.top);
+    EXPECT_EQ(400, out.right);
+    EXPECT_EQ(300, out.bottom);
+    EXPECT_EQ(0x11111111u, dst.At(199, 150));
+    EXPECT_EQ(0x11111111u, dst.At(200, 149));
+    EXPECT_EQ(0x11000000u | (Numbered(0, 0) & 0xFFFFFF), dst.At(200, 150));
+    EXPECT_EQ(0x11111111u, dst.At(600, 450));
+}
+
+TEST(DrawZoom, DoubleDrawsTheCentreAndReportsNothing)
+{
+    Picture src(800, 600), dst(800, 600, 0);
+    src.Number();
+    RECT out = {-1, -1, -1, -1};
+    dst.s.DrawZoom(400, 300, &src.s, 400, 300, 2.0f, 0, 0, &out, 1);
+    EXPECT_EQ(-1, out.left);
+    EXPECT_EQ(Numbered(200, 150) & 0xFFFFFF, dst.At(0, 0));
+    EXPECT_EQ(Numbered(200 + 399, 150 + 299) & 0xFFFFFF, dst.At(799, 599));
+}
+
+TEST(DrawZoom, ExtremeZoomsDrawNothingAndStayDefined)
+{
+    Picture src(16, 16, 0xFFFFFFFF), dst(16, 16, 0);
+    const float zooms[] = {1e-30f, 1e30f, -1e30f, -2.0f, 0.0f, std::numeric_limits<float>::quiet_NaN(),
+                           std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
+    for (float z : zooms) {
+        dst.s.DrawZoom(8, 8, &src.s, 8, 8, z, 1, 0, nullptr, 1);
+        dst.s.DrawRotZoom(8, 8, &src.s, 8, 8, z, 8, 8, 45.0f, nullptr);
+    }
+    EXPECT_TRUE(dst.GuardIntact());
+}
+
+TEST(Rotate, NinetyDegrees)
+{
+    Picture src(8, 8), dst(8, 8, 0x55000000);
+    src.Number();
+    dst.s.Rotate(0, 0, 8, 8, &src.s, 0, 0, 8, 8, 4, 4, 90.0f, nullptr);
+    // s = 128, c = 0: table position (4 + u, 4 + v) takes source (4 + v, 4 − u).
+    EXPECT_EQ(0x55000000u | (Numbered(2, 7) & 0xFFFFFF), dst.At(1, 2));
+    EXPECT_EQ(0x55000000u | (Numbered(4, 4) & 0xFFFFFF), dst.At(4, 4));
+    EXPECT_EQ(0x55000000u | (Numbered(7, 1) & 0xFFFFFF), dst.At(7, 7));
+    // Column 0 maps to source row 8, outside: black without a backing.
+    EXPECT_EQ(0x55000000u, dst.At(0, 3));
+}
+
+TEST(Rotate, ThirtyDegrees)
+{
+    Picture src(8, 8), dst(8, 8, 0);
+    src.Number();
+    dst.s.Rotate(0, 0, 8, 8, &src.s, 0, 0, 8, 8, 4, 4, 30.0f, nullptr);
+    // s = 63, c = 110.
+    EXPECT_EQ(Numbered(6, 2) & 0xFFFFFF, dst.At(7, 4));
+    EXPECT_EQ(Numbered(5, 6) & 0xFFFFFF, dst.At(4, 7));
+    EXPECT_EQ(Numbered(4, 5) & 0xFFFFFF, dst.At(4, 6)); // 2 × 63 < 128: no step in x
+    EXPECT_EQ(Numbered(4, 4) & 0xFFFFFF, dst.At(4, 4));
+}
+
+TEST(Rotate, OutsideTakesTheBackingAndIsClipped)
+{
+    Picture src(8, 8), backing(8, 8, 0x00ABCDEF), dst(4, 4, 0);
+    src.Number();
+    dst.s.Rotate(-4, -4, 8, 8, &src.s, 0, 0, 8, 8, 4, 4, 90.0f, &backing.s);
+    // Destination (0, 0) is table position (4, 4): the centre.
+    EXPECT_EQ(Numbered(4, 4) & 0xFFFFFF, dst.At(0, 0));
+    EXPECT_TRUE(dst.GuardIntact());
+    Picture dst2(8, 8, 0);
+    dst2.s.Rotate(0, 0, 8, 8, &src.s, 0, 0, 8, 8, 4, 4, 90.0f, &backing.s);
+    EXPECT_EQ(0x00ABCDEFu, dst2.At(0, 3));
+}
+
+// An 8-bit plane as a view.
+struct Plane {
+    Plane(int width, int height) : w(width), pitch((width + 3) & ~3), bytes(pitch * height + 4, 0)
+    {
+        s.AttachBits(width, height, 8, bytes.data());
+    }
+    BYTE& At(int x, int y) { return bytes[y * pitch + x]; }
+    int w, pitch;
+    std::vector<BYTE> bytes;
+    CSurface s;
+};
+
+TEST(Stretch8, CopiesAndFlips)
+{
+    Plane src(2, 3), dst(4, 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 2; ++x)
+            src.At(x, y) = static_cast<BYTE>(y * 10 + x);
+    dst.s.Stretch8(0, 0, 4, 3, &src.s, 0, 0, 2, 3, 0);
+    EXPECT_EQ(0, dst.At(0, 0));
+    EXPECT_EQ(1, dst.At(3, 0));
+    EXPECT_EQ(21, dst.At(2, 2));
+    dst.s.Stretch8(0, 0, 4, 3, &src.s, 0, 0, 2, 3, 1);
+    EXPECT_EQ(20, dst.At(0, 0));
+    EXPECT_EQ(1, dst.At(3, 2));
+}
+
+TEST(ExpandMask, FactorIsClampedAndZeroIsTransparent)
+{
+    Plane src(2, 1);
+    src.At(0, 0) = 0;
+    src.At(1, 0) = 200;
+    Picture a(2, 1, 0x12345678), b(2, 1, 0x12345678);
+    a.s.ExpandMask(0, 0, 2, 1, &src.s, 0, 0, 2, 1, 1.5f, 0);
+    b.s.ExpandMask(0, 0, 2, 1, &src.s, 0, 0, 2, 1, 1.0f, 0);
+    EXPECT_EQ(0x00000000u, a.At(0, 0));
+    EXPECT_EQ(0xFFC8C8C8u, a.At(1, 0));
+    EXPECT_EQ(a.px, b.px);
+    a.s.ExpandMask(0, 0, 2, 1, &src.s, 0, 0, 2, 1, 0.5f, 0);
+    EXPECT_EQ(0xFF646464u, a.At(1, 0));
+}
+
+} // namespace
