@@ -4,6 +4,7 @@
 
 #include "game/engine/ScriptStorage.h"
 #include "game/engine/script/NodeList.h"
+#include "game/graphics/VirtualScreen.h"
 #include "game/screens/GameGlobals.h"
 #include "game/screens/MainMenu.h"
 #include "game/screens/Settings.h"
@@ -38,6 +39,17 @@ bool IsPageClear(int effectType)
 }
 
 const int TYPING_EFFECT = 61;
+
+VirtualScreen* ScreenOf(EventScreen screen)
+{
+    switch (screen) {
+    case EVS_LAYER: return g_pVsLayer;
+    case EVS_SCENE: return g_pVsScene;
+    case EVS_BACKUP: return g_pVsBackup;
+    case EVS_DISPLAY: return g_pVsDisplay;
+    }
+    return nullptr;
+}
 
 void CompleteSkippedPageClear(CEventModeLinks* links)
 {
@@ -101,6 +113,41 @@ void CEventModeLinks::EmptyPageText()
 {
     if (g_pageText)
         g_pageText[0] = '\0';
+}
+
+void CEventModeLinks::FillWithTopLeftPixel(EventScreen target)
+{
+    VirtualScreen* screen = ScreenOf(target);
+    const BYTE* bits = screen ? VsGetBits(screen) : nullptr;
+    if (bits)
+        VsFill(screen, RGB(bits[2], bits[1], bits[0]));
+}
+
+void CEventModeLinks::CopyScreen(EventScreen from, EventScreen to)
+{
+    VirtualScreen* source = ScreenOf(from);
+    VirtualScreen* target = ScreenOf(to);
+    if (source && target)
+        VsCopyRect(0, 799, 0, 599, 0, 0, source, target);
+}
+
+void CEventModeLinks::FillScreensBlack()
+{
+    const EventScreen screens[4] = {EVS_LAYER, EVS_SCENE, EVS_BACKUP, EVS_DISPLAY};
+    for (EventScreen screen : screens) {
+        if (ScreenOf(screen))
+            VsFill(ScreenOf(screen), RGB(0, 0, 0));
+    }
+}
+
+void CEventModeLinks::SetDisplayCurrent()
+{
+    VsSetCurrent(g_pVsDisplay);
+}
+
+bool CEventModeLinks::RasterRunning()
+{
+    return g_rasterState != 0;
 }
 
 PromptWindow CEventModeLinks::CurrentWindow()

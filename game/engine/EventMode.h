@@ -132,16 +132,16 @@ public:
     virtual int SpriteDisplayMode(int) { return 0; }
     virtual void SetSpriteDisplayMode(int, int) {}
     virtual void DrawSprite(int, EventScreen) {}
-    virtual void FillWithTopLeftPixel(EventScreen) {}
-    virtual void CopyScreen(EventScreen, EventScreen) {}
+    virtual void FillWithTopLeftPixel(EventScreen target);
+    virtual void CopyScreen(EventScreen from, EventScreen to);
     virtual void ResetSprites() {}             // names emptied, strips 0, position 0
     virtual void ResetButtonsAndGauges() {}    // buttons off, gauges hidden
-    virtual void FillScreensBlack() {}
-    virtual void SetDisplayCurrent() {}
+    virtual void FillScreensBlack();
+    virtual void SetDisplayCurrent();
 
     // The wait icon's drawing.
     virtual bool AnimatedSpriteShown() { return false; }
-    virtual bool RasterRunning() { return false; }
+    virtual bool RasterRunning();
     virtual void DrawPlate(const RECT&, EventScreen, const PlateOffsets&) {}
     virtual void DrawFramePart(const RECT&) {}
     virtual void DrawPromptIcon(bool, int, int, int) {}  // page icon?, x, y, frame

@@ -9,6 +9,7 @@
 #include "game/engine/ScriptConstants.h"
 #include "game/engine/ScriptStorage.h"
 #include "game/engine/script/NodeList.h"
+#include "game/graphics/VirtualScreen.h"
 #include "game/screens/GameGlobals.h"
 #include "game/screens/GlobalVars.h"
 #include "game/screens/MainMenu.h"
@@ -19,7 +20,6 @@ int g_desktopWidth = 0;
 int g_desktopHeight = 0;
 int g_windowOuterWidth = 0;
 int g_windowOuterHeight = 0;
-int g_menuBarHeight = 0;
 char g_windowTitle[64] = "";
 HDC g_hWindowDC = NULL;
 unsigned char** g_alphaTable = nullptr;
@@ -244,6 +244,66 @@ void CGameSystemLinks::MarkCurrentLineRead()
 void CGameSystemLinks::SaveReadMarks()
 {
     ::SaveReadMarks();
+}
+
+void CGameSystemLinks::CreateScreens(HWND hwnd, HDC windowDC)
+{
+    VsSetWindowDC(windowDC);
+    VsSetDepth(32);
+    g_pVsLayer = VsCreate(800, 600);
+    g_pLayerBits = VsGetBits(g_pVsLayer);
+    g_pVsScene = VsCreate(800, 600);
+    g_pSceneBits = VsGetBits(g_pVsScene);
+    g_pVsBackup = VsCreate(800, 600);
+    g_pBackupBits = VsGetBits(g_pVsBackup);
+    g_pVsDisplay = VsCreate(800, 600);
+    g_pDisplayBits = VsGetBits(g_pVsDisplay);
+    VsCreateTmpSurface(hwnd, g_pVsScene, g_pVsDisplay);
+    VsSetCurrent(g_pVsDisplay);
+}
+
+void CGameSystemLinks::ReleaseScreens()
+{
+    if (g_pVsDisplay && g_pVsDisplay->m_hFont) {
+        if (g_pVsDisplay->m_hOldFont)
+            SelectObject(g_pVsDisplay->m_hDC, g_pVsDisplay->m_hOldFont);
+        DeleteObject(g_pVsDisplay->m_hFont);
+        g_pVsDisplay->m_hFont = NULL;
+        g_pVsDisplay->m_hOldFont = NULL;
+    }
+    VsClearCurrent();
+    VirtualScreen** screens[4] = {&g_pVsDisplay, &g_pVsBackup, &g_pVsScene, &g_pVsLayer};
+    for (VirtualScreen** screen : screens) {
+        VsRelease(*screen);
+        *screen = nullptr;
+    }
+    g_pDisplayBits = g_pBackupBits = g_pSceneBits = g_pLayerBits = nullptr;
+    // The window DC is the start-up's to release, after the screens.
+    VsSetWindowDC(NULL);
+    VsReleaseTmpSurface();
+}
+
+void CGameSystemLinks::FillDisplayBlack()
+{
+    if (g_pVsDisplay)
+        VsFill(g_pVsDisplay, RGB(0, 0, 0));
+}
+
+void CGameSystemLinks::EnterFullScreen(HWND hwnd)
+{
+    VsToggleDisplayMode(800, 600);
+    if (!hwnd)
+        return;
+    LONG style = GetWindowLongA(hwnd, GWL_STYLE);
+    style &= ~(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
+    SetWindowLongA(hwnd, GWL_STYLE, style | WS_POPUP);
+    SetMenu(hwnd, NULL);
+}
+
+void CGameSystemLinks::LeaveFullScreen()
+{
+    if (VsIsDisplayModeSwitched())
+        VsToggleDisplayMode(0, 0);
 }
 
 void CGameSystemLinks::HideMainWindow(HWND hwnd)

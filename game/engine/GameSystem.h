@@ -47,12 +47,12 @@ public:
     virtual void StopAvi() {}
 
     // The four virtual screens and the temporary surface; the display screen becomes current.
-    virtual void CreateScreens(HWND, HDC) {}
-    virtual void ReleaseScreens() {}
-    virtual void FillDisplayBlack() {}
+    virtual void CreateScreens(HWND hwnd, HDC windowDC);
+    virtual void ReleaseScreens();
+    virtual void FillDisplayBlack();
     // Switch the display to 800x600 with a pop-up window without menu; restore the desktop.
-    virtual void EnterFullScreen(HWND) {}
-    virtual void LeaveFullScreen() {}
+    virtual void EnterFullScreen(HWND hwnd);
+    virtual void LeaveFullScreen();
     virtual void HideMainWindow(HWND hwnd);
 
     // Record tables of the pictures, windows and choices: the mask picture, the backlog window

@@ -11,6 +11,7 @@
 #include "game/engine/ScriptConstants.h"
 #include "game/engine/ScriptStorage.h"
 #include "game/engine/script/NodeList.h"
+#include "game/graphics/VirtualScreen.h"
 #include "game/screens/GameGlobals.h"
 #include "game/screens/Settings.h"
 
@@ -24,6 +25,7 @@ public:
     int failAfter = 0;         // ... the failAfter-th time it is asked for (0 = first)
     bool recordTablesMade = true;
     bool track = true;
+    bool realScreens = false;
     std::map<void*, size_t> live;
     std::vector<std::string> log;
     std::vector<std::string> archivePaths;
@@ -84,9 +86,24 @@ public:
     }
     void ReleaseSound() override { log.push_back("ReleaseSound"); }
     void StopAvi() override { log.push_back("StopAvi"); }
-    void CreateScreens(HWND, HDC) override { log.push_back("CreateScreens"); }
-    void ReleaseScreens() override { log.push_back("ReleaseScreens"); }
-    void FillDisplayBlack() override { log.push_back("FillDisplayBlack"); }
+    void CreateScreens(HWND hwnd, HDC dc) override
+    {
+        log.push_back("CreateScreens");
+        if (realScreens)
+            CGameSystemLinks::CreateScreens(hwnd, dc);
+    }
+    void ReleaseScreens() override
+    {
+        log.push_back("ReleaseScreens");
+        if (realScreens)
+            CGameSystemLinks::ReleaseScreens();
+    }
+    void FillDisplayBlack() override
+    {
+        log.push_back("FillDisplayBlack");
+        if (realScreens)
+            CGameSystemLinks::FillDisplayBlack();
+    }
     void EnterFullScreen(HWND) override { log.push_back("EnterFullScreen"); }
     void LeaveFullScreen() override { log.push_back("LeaveFullScreen"); }
     void HideMainWindow(HWND) override { log.push_back("HideMainWindow"); }
@@ -414,5 +431,39 @@ TEST_F(GameSystemTest, RepeatedStartsLeakNoLargeBuffers)
         ASSERT_EQ(1, InitGameSystem(NULL, "")) << round;
         ShutdownGameSystem();
     }
+}
+}
+
+namespace {
+TEST_F(GameSystemTest, ScreensAreMadeAndReleasedWithTheSystem)
+{
+    m_links.realScreens = true;
+    ASSERT_EQ(1, InitGameSystem(NULL, ""));
+    ASSERT_NE(nullptr, g_pVsDisplay);
+    ASSERT_NE(nullptr, g_pVsBackup);
+    ASSERT_NE(nullptr, g_pVsScene);
+    ASSERT_NE(nullptr, g_pVsLayer);
+    EXPECT_EQ(g_pVsDisplay, VsGetCurrent());
+    EXPECT_EQ(VsGetBits(g_pVsDisplay), g_pDisplayBits);
+    EXPECT_EQ(VsGetBits(g_pVsLayer), g_pLayerBits);
+    EXPECT_NE(static_cast<HDC>(NULL), g_hWindowDC);
+
+    // The event mode's redraw copies the scene to the other screens.
+    VsFill(g_pVsScene, RGB(10, 20, 30));
+    CEventModeLinks* previous = SetEventModeLinks(nullptr);
+    RedrawWindowsAndLayers(1);
+    SetEventModeLinks(previous);
+    const BYTE* pixel = g_pDisplayBits + (599 * 800 + 799) * 4;
+    EXPECT_EQ(30, pixel[0]);
+    EXPECT_EQ(20, pixel[1]);
+    EXPECT_EQ(10, pixel[2]);
+
+    ShutdownGameSystem();
+    EXPECT_EQ(nullptr, g_pVsDisplay);
+    EXPECT_EQ(nullptr, g_pVsLayer);
+    EXPECT_EQ(nullptr, g_pDisplayBits);
+    EXPECT_EQ(nullptr, VsGetCurrent());
+    EXPECT_EQ(static_cast<HDC>(NULL), VsGetWindowDC());
+    ExpectNothingLeft();
 }
 }
