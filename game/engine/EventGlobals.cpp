@@ -1,5 +1,4 @@
 #include "game/engine/EventMode.h"
 
-// Shared with the main loop's tick and the message printer.
-int g_frameGate = 0;
+// Shared with the message printer.
 int g_promptFrame = 0;

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "game/engine/EventInput.h"
+#include "game/engine/KVT.h"
 #include "game/engine/ScriptStorage.h"
 #include "game/engine/script/NodeList.h"
 #include "game/graphics/VirtualScreen.h"
@@ -103,6 +105,11 @@ bool CEventModeLinks::Pump()
     return GetApp()->PumpMessage();
 }
 
+void CEventModeLinks::Decide(int fromKey)
+{
+    EventDecide(fromKey);
+}
+
 void CEventModeLinks::ResetRootMessagePointers()
 {
     g_rootContext.msgStart = g_msgBuffer;
@@ -147,7 +154,17 @@ void CEventModeLinks::SetDisplayCurrent()
 
 bool CEventModeLinks::RasterRunning()
 {
-    return g_rasterState != 0;
+    CKVT* core = GetCore();
+    return (core && core->m_nRasterState != 0) || g_rasterState != 0;
+}
+
+void CEventModeLinks::EnableSaveLoadMenus()
+{
+    // The menu items follow with the save-data menus; the core's flags are what saving checks.
+    if (CKVT* core = GetCore()) {
+        core->m_bSaveAllowed = 1;
+        core->m_bLoadAllowed = 1;
+    }
 }
 
 PromptWindow CEventModeLinks::CurrentWindow()

@@ -97,7 +97,7 @@ public:
 
     // Interpreter and input.
     virtual void RunScriptStep() {}   // ScriptStep on the innermost script context
-    virtual void Decide(int) {}       // EventDecide(fromKey)
+    virtual void Decide(int fromKey); // EventDecide
     virtual void PrintMessage() {}
     virtual void SetRunningCommand(int) {}
     virtual void ClearLineVoice() {}
@@ -150,7 +150,7 @@ public:
     virtual void FlushDirty() {}
 
     // Menu and window.
-    virtual void EnableSaveLoadMenus() {}
+    virtual void EnableSaveLoadMenus();
     virtual HWND ActiveWindow();
     virtual void Cursor(int* x, int* y);
     virtual void AttachMenu(HWND hwnd, HMENU menu); // SetMenu and DrawMenuBar

@@ -6,6 +6,7 @@
 #include "framework/MessageBox.h"
 #include "framework/Sjis.h"
 #include "game/engine/EventMode.h"
+#include "game/engine/KVT.h"
 #include "game/engine/ScriptConstants.h"
 #include "game/engine/ScriptStorage.h"
 #include "game/engine/script/NodeList.h"
@@ -15,6 +16,7 @@
 #include "game/screens/MainMenu.h"
 #include "game/screens/ReadMarks.h"
 #include "game/screens/Settings.h"
+#include "game/shell/GameApp.h"
 
 int g_desktopWidth = 0;
 int g_desktopHeight = 0;
@@ -310,6 +312,14 @@ void CGameSystemLinks::HideMainWindow(HWND hwnd)
 {
     if (hwnd)
         ShowWindow(hwnd, SW_HIDE);
+}
+
+void CGameSystemLinks::DisableSaveLoadMenus()
+{
+    if (CKVT* core = GetCore()) {
+        core->m_bSaveAllowed = 0;
+        core->m_bLoadAllowed = 0;
+    }
 }
 
 void CGameSystemLinks::SaveSettings()

@@ -67,7 +67,7 @@ public:
     virtual void FreeFontNames() {}
 
     // Interpreter and menus.
-    virtual void DisableSaveLoadMenus() {}
+    virtual void DisableSaveLoadMenus();
     virtual void SetRootMessageBuffer(char* buffer);  // message start and read position
     virtual void SetRootFileName(const char* name);
     virtual void LoadScript(const char*, const char*) {} // file, section

@@ -1,35 +1,109 @@
 #include "game/engine/KVT.h"
 
+#include <shellapi.h>
+
+#include "framework/Sjis.h"
+#include "game/engine/GameSystem.h"
 #include "game/shell/GameApp.h"
 
-CKVT::CKVT() : m_hWnd(NULL), m_hInstance(NULL), m_pKeyManager(nullptr)
+// The battle-easy flag of the settings; read from g_settings once the settings carry it.
+static int BattleEasySetting()
+{
+    return 0;
+}
+
+CKVT::CKVT()
+    : m_hWnd(NULL), m_pKeyManager(nullptr), m_bMenuGreyed(0), m_bSceneChanged(0),
+      m_bFullRedraw(0), m_pVirtualScreen(nullptr), m_pFilterDialog(nullptr),
+      m_pNameWindow(nullptr), m_pMessageCell(nullptr), m_pNameCell(nullptr), m_bSaveAllowed(0),
+      m_bLoadAllowed(0), m_bQuit(0), m_bStopBatch(0), m_bRerun(0), m_bFullInstall(0),
+      m_szVoiceArchive(), m_szSetupIni(), m_bLaunchInstalled(0), m_dwLastEventTick(0),
+      m_nRasterState(0), m_nRasterVariant(0), m_bReadTextColour(1), m_nFadedOut(0),
+      m_bMessageCellLoaded(0), m_bNameCellLoaded(0), m_bBattleEasy(0)
 {
 }
 
 CKVT::~CKVT()
 {
+    // What Init made is Teardown's to free.
 }
 
-int CKVT::Init(HWND hwnd, HINSTANCE instance, CKeyManager* keys)
+int CKVT::Init(HWND hwnd, HINSTANCE instance, CKeyManager* keyManager)
 {
     m_hWnd = hwnd;
-    m_hInstance = instance;
-    m_pKeyManager = keys;
-    void DrawTestPattern(HWND); DrawTestPattern(hwnd); // until the picture commands draw the game
+    m_pKeyManager = keyManager;
+
+    CSystemInstallEnvironment env;
+    CInstallLocator locator(&env);
+    int here = locator.LocateInstall();
+    m_RunningPath = locator.m_RunningPath;
+    m_InstalledPath = locator.m_InstalledPath;
+    m_bFullInstall = locator.m_bFullInstall;
+    m_bLaunchInstalled = locator.m_bLaunchInstalled;
+    SjisCopy(m_szSetupIni, sizeof(m_szSetupIni), locator.m_szSetupIni);
+    if (!here)
+        return 0;
+
+    locator.FindVoiceArchive();
+    SjisCopy(m_szVoiceArchive, sizeof(m_szVoiceArchive), locator.m_szVoiceArchive);
+
+    EnsureSaveFolder(m_RunningPath.GetDir());
+    m_SaveLoadScreen.CreateCommentEdit(hwnd);
+    if (!RunStartupChecks(hwnd, instance))
+        return 0;
+    InitGameSystem(hwnd, m_szVoiceArchive);
+    m_MovieScreen.InitPlayer(hwnd);
+    if (!CreateVirtualScreen()) {
+        AppMessageBox("各モードのセカンダリサーフェース生成に失敗しました", 0);
+        Teardown();
+        return 0;
+    }
+    m_bBattleEasy = (BattleEasySetting() == 1) ? 1 : 0;
+    SyncBattleEasy();
+    m_bQuit = 0;
     return 1;
 }
 
-void CKVT::MainLoop()
+void CKVT::Teardown()
 {
-    while (GetApp()->PumpMessage()) {
-    }
+    ShutdownGameSystem();
+    DeleteFilterDialog();
+    FreeWindowParts();
+    ReleaseVirtualScreen();
 }
 
 void CKVT::LaunchInstalledCopy()
 {
+    if (m_bLaunchInstalled != 1)
+        return;
+    CPath installed = m_InstalledPath;
+    ShellExecuteA(NULL, "open", installed.GetPath(), NULL, installed.GetDir(), 0);
 }
 
-LRESULT CKVT::OnMessage(HWND, UINT, WPARAM, LPARAM)
+int CKVT::CreateVirtualScreen()
 {
-    return 0;
+    // The core's 800x600 picture is made here once surfaces exist; until then there is nothing
+    // to keep while a screen runs.
+    return 1;
+}
+
+void CKVT::ReleaseVirtualScreen()
+{
+    // Frees the core's picture once CreateVirtualScreen makes one.
+    m_pVirtualScreen = nullptr;
+}
+
+void CKVT::DeleteFilterDialog()
+{
+    // The filter dialog is made by the loop's start-up; deleting it comes with the dialog.
+    m_pFilterDialog = nullptr;
+}
+
+void CKVT::FreeWindowParts()
+{
+    // The name window, message cell and name cell are made by the loop's start-up; freeing them
+    // comes with the text-window parts.
+    m_pNameWindow = nullptr;
+    m_pMessageCell = nullptr;
+    m_pNameCell = nullptr;
 }

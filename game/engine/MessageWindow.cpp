@@ -1,0 +1,7 @@
+#include "game/engine/MessageWindow.h"
+
+int AnyMessageWindowShown()
+{
+    // No window exists until the script's window commands make them.
+    return 0;
+}

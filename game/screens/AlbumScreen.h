@@ -1,0 +1,5 @@
+#pragma once
+
+// The CG album screen.
+class CAlbumScreen {
+};

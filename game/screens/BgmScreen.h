@@ -1,0 +1,5 @@
+#pragma once
+
+// The music room screen.
+class CBgmScreen {
+};

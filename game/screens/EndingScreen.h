@@ -1,0 +1,5 @@
+#pragma once
+
+// The ending list screen.
+class CEndingScreen {
+};

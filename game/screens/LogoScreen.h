@@ -1,0 +1,5 @@
+#pragma once
+
+// The brand-logo screen shown at the start of the main loop.
+class CLogoScreen {
+};

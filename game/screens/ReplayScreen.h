@@ -1,0 +1,5 @@
+#pragma once
+
+// The scene replay screen.
+class CReplayScreen {
+};

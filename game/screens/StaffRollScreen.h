@@ -1,0 +1,5 @@
+#pragma once
+
+// The staff roll.
+class CStaffRollScreen {
+};
