@@ -11,6 +11,7 @@
 #include "game/engine/ScriptStorage.h"
 #include "game/engine/script/NodeList.h"
 #include "game/graphics/VirtualScreen.h"
+#include "game/graphics/Vpk.h"
 #include "game/screens/GameGlobals.h"
 #include "game/screens/GlobalVars.h"
 #include "game/screens/MainMenu.h"
@@ -47,7 +48,8 @@ const char* const MESSAGE_TOO_FEW_COLOURS = "65536色以上のカラーモード
 const char* const MESSAGE_NO_MEMORY = "メモリが不足しているため、ゲームを開始できません。";
 const char* const CAPTION_STOP = "中止";
 
-void FreeBlock(char** block)
+template <typename T>
+void FreeBlock(T** block)
 {
     if (*block) {
         s_pLinks->Free(*block);
@@ -55,9 +57,10 @@ void FreeBlock(char** block)
     }
 }
 
-bool AllocateBlock(char** block, size_t size)
+template <typename T>
+bool AllocateBlock(T** block, size_t size)
 {
-    *block = static_cast<char*>(s_pLinks->Allocate(size));
+    *block = static_cast<T*>(s_pLinks->Allocate(size));
     return *block != nullptr;
 }
 
@@ -246,6 +249,31 @@ void CGameSystemLinks::MarkCurrentLineRead()
 void CGameSystemLinks::SaveReadMarks()
 {
     ::SaveReadMarks();
+}
+
+void CGameSystemLinks::OpenArchives(const char* grpPath, const char* scrPath,
+                                    const char* voicePath)
+{
+    VpkCacheDirectory(grpPath);
+    g_pGrpArchive = VpkOpen(grpPath);
+    VpkCacheDirectory(scrPath);
+    g_pScrArchive = VpkOpen(scrPath);
+    // The voice archive is opened by the sound player when a voice is first played.
+    if (voicePath && voicePath[0])
+        VpkCacheDirectory(voicePath);
+}
+
+void CGameSystemLinks::CloseArchives()
+{
+    if (g_pGrpArchive) {
+        VpkClose(g_pGrpArchive);
+        g_pGrpArchive = nullptr;
+    }
+    if (g_pScrArchive) {
+        VpkClose(g_pScrArchive);
+        g_pScrArchive = nullptr;
+    }
+    VpkFreeDirectories();
 }
 
 void CGameSystemLinks::CreateScreens(HWND hwnd, HDC windowDC)

@@ -38,8 +38,8 @@ public:
     virtual void DeleteLocks() {}
 
     // Archives: cache the directories, open the picture and script archives.
-    virtual void OpenArchives(const char*, const char*, const char*) {}
-    virtual void CloseArchives() {}
+    virtual void OpenArchives(const char* grpPath, const char* scrPath, const char* voicePath);
+    virtual void CloseArchives();
 
     // Sound channels and their stream threads; the result is the sound-usable flag.
     virtual int StartSound(HWND) { return 0; }

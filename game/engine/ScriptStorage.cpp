@@ -1,6 +1,6 @@
 #include "game/engine/ScriptStorage.h"
 
-char* g_pFileBuffer = nullptr;
+unsigned char* g_pFileBuffer = nullptr;
 char* g_scriptText = nullptr;
 char* g_msgBuffer = nullptr;
 char* g_pageText = nullptr;
@@ -13,6 +13,9 @@ ScriptNode* g_macros = nullptr;
 ScriptNode* g_sectionLabels = nullptr;
 ScriptNode* g_localLabels = nullptr;
 ScriptNode* g_scriptLines = nullptr;
+
+VpkHandle* g_pGrpArchive = nullptr;
+VpkHandle* g_pScrArchive = nullptr;
 
 int g_textMode = 0;
 int g_quoteDepth = 0;

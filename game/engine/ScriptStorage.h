@@ -2,6 +2,7 @@
 #include <cstddef>
 
 struct ScriptNode;
+struct VpkHandle;
 
 // The script engine's shared buffers and list heads. The game-system start-up makes them and its
 // shut-down frees them; the loader, interpreter, printer and command handlers work in them.
@@ -13,7 +14,7 @@ const size_t PAGE_TEXT_SIZE = 65536;
 const size_t ARG_VALUE_COUNT = 10;
 const size_t ARG_VALUE_SIZE = 256;
 
-extern char* g_pFileBuffer;
+extern unsigned char* g_pFileBuffer;
 extern char* g_scriptText;
 extern char* g_msgBuffer;
 extern char* g_pageText;
@@ -26,6 +27,10 @@ extern ScriptNode* g_macros;
 extern ScriptNode* g_sectionLabels;
 extern ScriptNode* g_localLabels;
 extern ScriptNode* g_scriptLines;
+
+// The picture and script archives, null when missing.
+extern VpkHandle* g_pGrpArchive;
+extern VpkHandle* g_pScrArchive;
 
 extern int g_textMode;      // 0 normal, 2 page mode
 extern int g_quoteDepth;    // open Japanese brackets typed so far

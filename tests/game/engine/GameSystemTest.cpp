@@ -5,15 +5,18 @@
 #include <string>
 #include <vector>
 
-#include "support/MessageBoxRecorder.h"
+#include "framework/Sjis.h"
 #include "game/engine/EventMode.h"
 #include "game/engine/GameSystem.h"
 #include "game/engine/ScriptConstants.h"
 #include "game/engine/ScriptStorage.h"
 #include "game/engine/script/NodeList.h"
 #include "game/graphics/VirtualScreen.h"
+#include "game/graphics/Vpk.h"
 #include "game/screens/GameGlobals.h"
 #include "game/screens/Settings.h"
+#include "support/MessageBoxRecorder.h"
+#include "support/TestFiles.h"
 
 namespace {
 // Records every step and keeps count of the start-up's own memory blocks.
@@ -26,6 +29,7 @@ public:
     bool recordTablesMade = true;
     bool track = true;
     bool realScreens = false;
+    bool realArchives = false;
     std::map<void*, size_t> live;
     std::vector<std::string> log;
     std::vector<std::string> archivePaths;
@@ -77,8 +81,15 @@ public:
     {
         archivePaths = {grp, scr, voice};
         log.push_back("OpenArchives");
+        if (realArchives)
+            CGameSystemLinks::OpenArchives(grp, scr, voice);
     }
-    void CloseArchives() override { log.push_back("CloseArchives"); }
+    void CloseArchives() override
+    {
+        log.push_back("CloseArchives");
+        if (realArchives)
+            CGameSystemLinks::CloseArchives();
+    }
     int StartSound(HWND) override
     {
         log.push_back("StartSound");
@@ -373,14 +384,36 @@ TEST_F(GameSystemTest, FullScreenSettingSwitchesTheDisplayAndBack)
               m_links.Only({"CloseArchives", "LeaveFullScreen", "DeleteLocks"}));
 }
 
-TEST_F(GameSystemTest, StartsWithoutArchivesOrVoicePath)
+TEST_F(GameSystemTest, StartsWithoutArchives)
 {
-    // The built-in archive step finds nothing here; start-up goes on to the script.
-    std::strcpy(g_programFolder, "C:\\nowhere");
+    CTempDir dir;
+    SjisCopy(g_programFolder, sizeof(g_programFolder), dir.Path().c_str());
+    m_links.realArchives = true;
     ASSERT_EQ(1, InitGameSystem(NULL, nullptr));
+    EXPECT_EQ(nullptr, g_pGrpArchive);
+    EXPECT_EQ(nullptr, g_pScrArchive);
     EXPECT_EQ("", m_links.archivePaths[2]);
-    EXPECT_TRUE(m_links.Logged("LoadScript START START"));
+    EXPECT_TRUE(m_links.Logged("LoadScript START START")) << "scripts come from loose files";
     EXPECT_EQ(&InitEventMode, g_modeFunction);
+    ShutdownGameSystem();
+    ExpectNothingLeft();
+}
+
+TEST_F(GameSystemTest, OpensTheArchivesThatExistAndClosesThem)
+{
+    CTempDir dir;
+    // An archive whose directory holds only its end entry.
+    ASSERT_TRUE(WriteFileBytes(dir.File("GRP.VPK"), std::string(32, '\0')));
+    SjisCopy(g_programFolder, sizeof(g_programFolder), dir.Path().c_str());
+    m_links.realArchives = true;
+    ASSERT_EQ(1, InitGameSystem(NULL, (dir.Path() + "\\CV.VPK").c_str()));
+    EXPECT_NE(nullptr, g_pGrpArchive);
+    EXPECT_EQ(nullptr, g_pScrArchive);
+    EXPECT_EQ(dir.Path() + "\\GRP.VPK", m_links.archivePaths[0]);
+    ShutdownGameSystem();
+    EXPECT_EQ(nullptr, g_pGrpArchive);
+    for (const VpkDirSlot& slot : g_vpkDirCache)
+        EXPECT_FALSE(slot.m_bUsed) << "directories freed";
 }
 
 TEST_F(GameSystemTest, MemoryThatRunsOutStopsStartUpCleanly)
