@@ -378,6 +378,19 @@ TEST_F(EventModeTest, TickDrawsTheWaitIconOfTheShownWindow)
     EXPECT_TRUE(m_links.Logged("dirty24x24"));
 }
 
+TEST_F(EventModeTest, OneFrameIconIsRedrawnEveryTickWithoutAnimating)
+{
+    m_links.window.exists = 1;
+    m_links.window.state = 1;
+    m_links.window.clickIcon = {1, 0, 0, 16, 16, 0};
+    g_pending = PND_PPROMPT;
+    for (int tick = 0; tick < 5; ++tick) {
+        EventTick();
+        m_links.now += 33;
+    }
+    EXPECT_EQ((std::vector<int>{0, 0, 0, 0, 0}), m_links.iconFrames);
+}
+
 TEST_F(EventModeTest, TickShowsNoIconForHiddenWindowsOrMissingIcons)
 {
     m_links.window.exists = 1;
@@ -503,6 +516,18 @@ TEST_F(EventModeTest, InitEventModeResetsAndInstallsTheStep)
     InitEventMode();
     EXPECT_EQ(PND_NONE, g_pending);
     EXPECT_EQ(ADV_NORMAL, g_advanceMode);
+    EXPECT_EQ(0, g_quoteDepth);
+    EXPECT_EQ(&EventStep, g_modeFunction);
+    EXPECT_TRUE(m_links.Logged("clearEffects"));
+}
+
+TEST_F(EventModeTest, ResetMessageWindowAfterLoading)
+{
+    g_pending = PND_SLCT;
+    g_quoteDepth = 2;
+    g_modeFunction = EventStep;
+    ResetMessageWindow();
+    EXPECT_EQ(PND_NONE, g_pending);
     EXPECT_EQ(0, g_quoteDepth);
     EXPECT_EQ(&EventStep, g_modeFunction);
     EXPECT_TRUE(m_links.Logged("clearEffects"));

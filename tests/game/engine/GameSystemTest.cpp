@@ -290,6 +290,13 @@ TEST_F(GameSystemTest, EightBitDisplayIsRefusedBeforeAnythingLoads)
     EXPECT_TRUE(m_links.log.empty()) << "nothing loaded";
 }
 
+TEST(GameSystemLinksTest, DesktopDepthIsReadFromTheScreen)
+{
+    CGameSystemLinks links;
+    int bits = links.DesktopBitsPerPixel();
+    EXPECT_TRUE(bits == 8 || bits == 15 || bits == 16 || bits == 24 || bits == 32) << bits;
+}
+
 TEST_F(GameSystemTest, OtherDepthsStartAndLoadTheSettings)
 {
     for (int bits : {15, 16, 24, 32}) {
