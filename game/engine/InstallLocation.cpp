@@ -30,13 +30,13 @@ bool CSystemInstallEnvironment::GetProgramPath(std::string* path)
     char buffer[kPathBufferSize] = {};
     DWORD n = GetModuleFileNameA(NULL, buffer, sizeof(buffer));
     // A path that filled the buffer may have been cut.
-    if (n == 0 || n >= sizeof(buffer) - 1)
+    if (n == 0 || n >= sizeof(buffer))
         return false;
     path->assign(buffer, n);
     return true;
 }
 
-UINT CSystemInstallEnvironment::GetDriveType(const char* root)
+UINT CSystemInstallEnvironment::DriveType(const char* root)
 {
     return GetDriveTypeA(root);
 }
@@ -164,7 +164,7 @@ int CInstallLocator::FindFileOnCdDrives(const char* name, char* out, size_t size
     out[0] = '\0';
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         char root[4] = {letter, ':', '\\', '\0'};
-        if (m_pEnv->GetDriveType(root) != DRIVE_CDROM)
+        if (m_pEnv->DriveType(root) != DRIVE_CDROM)
             continue;
         if (!FormatBounded(out, size, "%c:\\%s", letter, name))
             continue;

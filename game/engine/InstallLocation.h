@@ -16,7 +16,7 @@ public:
     // Full path of the running program; false when it cannot be read.
     virtual bool GetProgramPath(std::string* path) = 0;
     // GetDriveTypeA of a root such as "R:\".
-    virtual UINT GetDriveType(const char* root) = 0;
+    virtual UINT DriveType(const char* root) = 0;
     virtual bool CanOpenForReading(const char* path) = 0;
     // An existing file, not a folder.
     virtual bool FileExists(const char* path) = 0;
@@ -38,7 +38,7 @@ public:
     ~CSystemInstallEnvironment() override { CloseInstallKey(); }
 
     bool GetProgramPath(std::string* path) override;
-    UINT GetDriveType(const char* root) override;
+    UINT DriveType(const char* root) override;
     bool CanOpenForReading(const char* path) override;
     bool FileExists(const char* path) override;
     std::string CanonicalPath(const char* path) override;

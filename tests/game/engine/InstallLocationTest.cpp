@@ -45,7 +45,7 @@ public:
         *path = program;
         return !program.empty();
     }
-    UINT GetDriveType(const char* root) override
+    UINT DriveType(const char* root) override
     {
         auto it = drives.find(root[0]);
         return it == drives.end() ? DRIVE_NO_ROOT_DIR : it->second;
@@ -350,7 +350,7 @@ public:
         *path = program;
         return true;
     }
-    UINT GetDriveType(const char* root) override
+    UINT DriveType(const char* root) override
     {
         return root[0] == 'R' ? DRIVE_CDROM : DRIVE_FIXED;
     }
@@ -429,6 +429,17 @@ TEST(SystemInstallEnvironment, ShortRegisteredNameOfTheRunningProgramRunsHere)
     EXPECT_TRUE(env.FileExists(installed.c_str()));
     EXPECT_FALSE(env.FileExists(installedDir.c_str()));
     EXPECT_FALSE(env.OpenInstallKey("Software\\Tarvo\\VelmoraNoSuchKey"));
+}
+
+TEST(SystemInstallEnvironment, AsksTheSystemForDriveTypes)
+{
+    CSystemInstallEnvironment env;
+    for (const char* root : {"C:\\", "Z:\\", "Q:\\"})
+        EXPECT_EQ(GetDriveTypeA(root), env.DriveType(root)) << root;
+    std::string path;
+    ASSERT_TRUE(env.GetProgramPath(&path));
+    EXPECT_TRUE(env.FileExists(path.c_str()));
+    EXPECT_TRUE(env.CanOpenForReading(path.c_str()));
 }
 
 TEST(EnsureSaveFolder, CreatesTheFolderOnce)

@@ -1,0 +1,126 @@
+#include "whole/Fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "support/TestFiles.h"
+#include "whole/Driver.h"
+
+const char kWholeTestSubKey[] = "VelmoraWholeTest";
+
+namespace {
+
+const char kInstallKeyBase[] = "Software\\Tarvo";
+
+// Every whole-program run starts and ends without a registered install, so that a key left by
+// an earlier run never makes the build-tree game start another copy, and with an empty disc.
+class CFreshInstallState : public testing::Environment {
+public:
+    void SetUp() override { Clean(); }
+    void TearDown() override { Clean(); }
+
+    static void Clean()
+    {
+        HKEY key = NULL;
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kInstallKeyBase, 0, KEY_ALL_ACCESS, &key) ==
+            ERROR_SUCCESS) {
+            for (const char* name : {"Path", "Exe", "InstType"})
+                RegDeleteValueA(key, name);
+            RegDeleteKeyA(key, kWholeTestSubKey);
+            RegCloseKey(key);
+        }
+        CFixtureDisc disc;
+    }
+};
+
+testing::Environment* const s_pFreshState =
+    testing::AddGlobalTestEnvironment(new CFreshInstallState);
+
+} // namespace
+
+CFixtureDisc::CFixtureDisc() : m_strFolder(BuildPath("cdrom")), m_cLetter(0)
+{
+    CreateDirectoryA(m_strFolder.c_str(), nullptr);
+    Empty();
+    // Which CD-ROM drive shows this folder: the one where a fresh mark appears.
+    char mark[64];
+    std::snprintf(mark, sizeof(mark), "disc %lu %lu", GetCurrentProcessId(), GetTickCount());
+    std::string markName = "velmora-disc.id";
+    if (!Put(markName, mark))
+        return;
+    for (char letter = 'A'; letter <= 'Z' && !m_cLetter; ++letter) {
+        char root[4] = {letter, ':', '\\', '\0'};
+        if (GetDriveTypeA(root) != DRIVE_CDROM)
+            continue;
+        std::string seen;
+        if (ReadFileBytes(std::string(root) + markName, &seen) && seen == mark)
+            m_cLetter = letter;
+    }
+    DeleteFileA((m_strFolder + "\\" + markName).c_str());
+}
+
+CFixtureDisc::~CFixtureDisc()
+{
+    Empty();
+}
+
+bool CFixtureDisc::Put(const std::string& name, const std::string& bytes) const
+{
+    return WriteFileBytes(m_strFolder + "\\" + name, bytes);
+}
+
+void CFixtureDisc::Empty() const
+{
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA((m_strFolder + "\\*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        std::string name = data.cFileName;
+        if (name != "." && name != "..")
+            RemoveTree(m_strFolder + "\\" + name);
+    } while (FindNextFileA(find, &data));
+    FindClose(find);
+}
+
+CInstallKey::CInstallKey(const std::string& subKey)
+    : m_strPath(std::string(kInstallKeyBase) + "\\" + subKey), m_hKey(NULL)
+{
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, m_strPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                        nullptr, &m_hKey, nullptr) != ERROR_SUCCESS)
+        m_hKey = NULL;
+}
+
+CInstallKey::~CInstallKey()
+{
+    if (m_hKey)
+        RegCloseKey(m_hKey);
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, m_strPath.c_str());
+}
+
+bool CInstallKey::SetText(const char* name, const std::string& text)
+{
+    return m_hKey && RegSetValueExA(m_hKey, name, 0, REG_SZ,
+                                    reinterpret_cast<const BYTE*>(text.c_str()),
+                                    static_cast<DWORD>(text.size() + 1)) == ERROR_SUCCESS;
+}
+
+bool CInstallKey::SetNumber(const char* name, DWORD value)
+{
+    return m_hKey && RegSetValueExA(m_hKey, name, 0, REG_DWORD,
+                                    reinterpret_cast<const BYTE*>(&value),
+                                    sizeof(value)) == ERROR_SUCCESS;
+}
+
+std::string CopyGameTo(const std::string& folder)
+{
+    std::string copy = folder + "\\game.exe";
+    return CopyFileA(GameExe().c_str(), copy.c_str(), FALSE) ? copy : std::string();
+}
+
+bool FolderExists(const std::string& path)
+{
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}

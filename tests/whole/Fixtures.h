@@ -1,0 +1,44 @@
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+// The sub-key of the install key that the whole-program tests register installs under.
+extern const char kWholeTestSubKey[];
+
+// The disc in the build tree's CD-ROM drive (tools/cdrom maps a drive letter to BUILD/cdrom with
+// drive type "cdrom"). The disc is emptied when the object is made and when it goes.
+class CFixtureDisc {
+public:
+    CFixtureDisc();
+    ~CFixtureDisc();
+
+    // The drive letter that shows the disc folder, 0 when no CD-ROM drive does.
+    char Letter() const { return m_cLetter; }
+    const std::string& Folder() const { return m_strFolder; }
+    bool Put(const std::string& name, const std::string& bytes) const;
+    void Empty() const;
+
+private:
+    std::string m_strFolder;
+    char m_cLetter;
+};
+
+// A key under HKEY_LOCAL_MACHINE\Software\Tarvo, removed again when the object goes.
+class CInstallKey {
+public:
+    explicit CInstallKey(const std::string& subKey);
+    ~CInstallKey();
+    bool IsOpen() const { return m_hKey != NULL; }
+    // Stored with the terminating NUL, as setup stores it.
+    bool SetText(const char* name, const std::string& text);
+    bool SetNumber(const char* name, DWORD value);
+
+private:
+    std::string m_strPath;
+    HKEY m_hKey;
+};
+
+// Copies the built game.exe into folder; the copy's path, or "" on failure.
+std::string CopyGameTo(const std::string& folder);
+bool FolderExists(const std::string& path);
