@@ -48,7 +48,8 @@ int CKVT::Init(HWND hwnd, HINSTANCE instance, CKeyManager* keyManager)
     m_SaveLoadScreen.CreateCommentEdit(hwnd);
     if (!RunStartupChecks(hwnd, instance))
         return 0;
-    InitGameSystem(hwnd, m_szVoiceArchive);
+    if (!InitGameSystem(hwnd, m_szVoiceArchive))
+        return 0;
     m_MovieScreen.InitPlayer(hwnd);
     if (!CreateVirtualScreen()) {
         AppMessageBox("各モードのセカンダリサーフェース生成に失敗しました", 0);

@@ -1,7 +1,6 @@
 #include "game/graphics/SceneGlobals.h"
 
 VpkHandle* g_pGrpArchive = nullptr;
-BYTE** g_alphaTable = nullptr;
 Graphic** g_ppSprites = nullptr;
 Graphic** g_ppButtons = nullptr;
 DWORD g_fillColour = 0;

@@ -10,6 +10,8 @@ namespace {
 
 const int kWidth = 800;
 const int kHeight = 600;
+// Set when the pattern made the screens itself (no game system); then it also frees them.
+bool s_bOwnScreens = false;
 
 // Shows the display screen on every repaint and takes the screens down with the window.
 class CPatternPainter : public IMessageListener {
@@ -24,7 +26,8 @@ public:
             EndPaint(hwnd, &ps);
             return 1;
         }
-        if (msg == WM_DESTROY) {
+        if (msg == WM_DESTROY && s_bOwnScreens) {
+            s_bOwnScreens = false;
             VsClearCurrent();
             VirtualScreen** screens[4] = {&g_pVsDisplay, &g_pVsBackup, &g_pVsScene, &g_pVsLayer};
             for (VirtualScreen** s : screens) {
@@ -33,9 +36,9 @@ public:
             }
             g_pDisplayBits = g_pBackupBits = g_pSceneBits = g_pLayerBits = nullptr;
             VsReleaseTmpSurface();
-            if (GetApp()->GetWindow())
-                GetApp()->GetWindow()->m_Listeners.Remove(this);
         }
+        if (msg == WM_DESTROY && GetApp()->GetWindow())
+            GetApp()->GetWindow()->m_Listeners.Remove(this);
         return 0;
     }
 };
@@ -71,20 +74,22 @@ std::vector<BYTE> ColourBars()
 
 void DrawTestPattern(HWND hwnd)
 {
-    if (g_pVsDisplay)
-        return;
-    g_menuBarHeight = GetSystemMetrics(SM_CYMENU);
-    VsSetWindowDC(GetDC(hwnd));
-    VsSetDepth(32);
-    g_pVsLayer = VsCreate(kWidth, kHeight);
-    g_pVsScene = VsCreate(kWidth, kHeight);
-    g_pVsBackup = VsCreate(kWidth, kHeight);
-    g_pVsDisplay = VsCreate(kWidth, kHeight);
-    g_pLayerBits = VsGetBits(g_pVsLayer);
-    g_pSceneBits = VsGetBits(g_pVsScene);
-    g_pBackupBits = VsGetBits(g_pVsBackup);
-    g_pDisplayBits = VsGetBits(g_pVsDisplay);
-    VsCreateTmpSurface(hwnd, g_pVsScene, g_pVsDisplay);
+    // The game system makes the screens; without it the pattern makes its own.
+    if (!g_pVsDisplay) {
+        g_menuBarHeight = GetSystemMetrics(SM_CYMENU);
+        VsSetWindowDC(GetDC(hwnd));
+        VsSetDepth(32);
+        g_pVsLayer = VsCreate(kWidth, kHeight);
+        g_pVsScene = VsCreate(kWidth, kHeight);
+        g_pVsBackup = VsCreate(kWidth, kHeight);
+        g_pVsDisplay = VsCreate(kWidth, kHeight);
+        g_pLayerBits = VsGetBits(g_pVsLayer);
+        g_pSceneBits = VsGetBits(g_pVsScene);
+        g_pBackupBits = VsGetBits(g_pVsBackup);
+        g_pDisplayBits = VsGetBits(g_pVsDisplay);
+        VsCreateTmpSurface(hwnd, g_pVsScene, g_pVsDisplay);
+        s_bOwnScreens = true;
+    }
     VsSetCurrent(g_pVsDisplay);
     VsFill(g_pVsDisplay, 0);
     if (!g_pVsDisplay || !g_pVsBackup || !g_pVsScene || !g_pVsLayer)
