@@ -6,6 +6,7 @@
 
 #include "game/engine/script/CommandTable.h"
 #include "game/engine/script/Interpreter.h"
+#include "game/engine/script/Lexer.h"
 #include "ScriptTestState.h"
 #include "support/MessageBoxRecorder.h"
 
@@ -452,4 +453,35 @@ TEST_F(Interpreter, LongNamesNeverOverrunTheirBuffers)
                             "$t+=\"e\""}));
     EXPECT_EQ((std::vector<std::string>{kScriptCaption, kScriptCaption}), Captions(boxes));
     EXPECT_STREQ("START", g_curSection);
+}
+
+TEST_F(Interpreter, SkipBlockFindsTheClosingLineOfItsOwnLevel)
+{
+    const char* lines[] = {"$a", "^if(1)", "^elif(2)", "^endi", "^else", "x", "^endi", "^endw"};
+    ScriptNode* list = nullptr;
+    char number[12];
+    for (int i = 0; i < 8; ++i)
+        NodeAppend(&list, IntToText(number, i + 1), SIGIL_STRING, lines[i]);
+    struct Case {
+        int start;
+        BlockKind kind;
+        int stopAtElse;
+        bool found;
+        int end;
+    } cases[] = {
+        {1, BLOCK_IF, 0, true, 7},  // the nested if on line 2 is passed whole
+        {1, BLOCK_IF, 1, true, 4},  // the outer else stops it on the line before
+        {3, BLOCK_IF, 1, true, 2},  // an elif on its own line: the holder goes before it
+        {4, BLOCK_IF, 0, true, 4},  // the holder's own line counts
+        {1, BLOCK_WH, 0, true, 8},  // other kinds' words pass
+        {1, BLOCK_SW, 0, false, 8}, // none closes it: on the last line
+    };
+    for (const auto& c : cases) {
+        ScriptNode* holder = list;
+        for (int i = 1; i < c.start; ++i)
+            holder = holder->next;
+        EXPECT_EQ(c.found, SkipBlock(&holder, c.kind, c.stopAtElse)) << c.start;
+        EXPECT_EQ(c.end, ParseIntLiteral(holder->name, nullptr)) << c.start;
+    }
+    NodeFreeList(&list);
 }
