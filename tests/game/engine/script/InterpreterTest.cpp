@@ -214,7 +214,6 @@ TEST_F(Interpreter, BlockLabelsNameTheirLines)
     for (int i = 0; i < 10; ++i)
         body.push_back("!pad");
     body.push_back("^if(%x==1)"); // line 12
-    m_state.WriteScript("L", {"::START"});
     std::vector<std::string> lines = {"::START"};
     lines.insert(lines.end(), body.begin(), body.end());
     lines.insert(lines.end(), {"^endi", "::END"});
