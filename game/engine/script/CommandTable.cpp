@@ -447,7 +447,7 @@ void ParseArgumentList(const char*& cursor, char* const* values, ArgType* types)
             break;
     }
     ++cursor;
-    if (count > kArgumentSlots) {
+    if (count >= kArgumentSlots) {
         ShowScriptMessage("パラメータが多すぎます。以降のパラメータは捨てられます。", kDebugCaption);
         MoveToLineEnd(cursor);
     }

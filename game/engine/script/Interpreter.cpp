@@ -413,8 +413,10 @@ void GoOrCall(ScriptContext* ctx, const char* arg, bool call)
         }
         if (sameFile)
             EnterSection(section);
-        else if (!EnterScript(file, section))
+        else if (!EnterScript(file, section)) {
+            SetRerun(1);
             Return(); // a call into a missing section comes back at once
+        }
         return;
     }
     if (sameFile)
@@ -681,7 +683,7 @@ void IntegerAssignment(const char* text)
     ReadOperator(cursor, op);
     int index = StringTableIndex(op, g_operators);
     ScriptNode* var = FindAssignedVariable('%', name, SIGIL_INT);
-    if (!var)
+    if (!var || index < 0)
         return;
     int value = ExprSum(cursor);
     int* cell = static_cast<int*>(var->value);

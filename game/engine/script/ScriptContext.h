@@ -20,6 +20,8 @@ struct ScriptContext {
     ScriptContext* child;       // the context of a running macro, or null
 };
 
+static_assert(sizeof(ScriptContext) == 48 || sizeof(void*) != 4, "a context is 48 bytes");
+
 extern ScriptContext g_rootContext;
 extern ScriptNode*& g_callStack; // the root context's call stack
 extern char g_curSection[kLabelSize];

@@ -264,12 +264,13 @@ TEST_F(Arguments, UnknownConstantStopsTheList)
 
 TEST_F(Arguments, AtMostTenValuesAndNoSlotBeyond)
 {
-    // Ten values fit: all are stored, nothing is dropped, so nothing is reported.
+    // Ten values are all stored, and the list counts as full.
     CMessageBoxRecorder boxes;
     Parse("(0,1,2,3,4,5,6,7,8,9)");
-    EXPECT_TRUE(boxes.Boxes().empty());
+    ASSERT_EQ(1u, boxes.Boxes().size());
     for (int i = 0; i < kArgumentSlots; ++i)
         EXPECT_EQ(i, IntAt(i));
+    boxes.Reset();
 
     // Eleven and more: ten are kept, the rest is read and dropped, and the list ends the line.
     char storage[kArgumentSlots + 1][kArgumentSize];
