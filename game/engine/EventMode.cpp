@@ -5,6 +5,7 @@
 #include "game/engine/EventInput.h"
 #include "game/engine/KVT.h"
 #include "game/engine/ScriptStorage.h"
+#include "game/engine/script/Interpreter.h"
 #include "game/engine/script/NodeList.h"
 #include "game/graphics/VirtualScreen.h"
 #include "game/engine/script/ScriptContext.h"
@@ -103,6 +104,11 @@ DWORD CEventModeLinks::Now()
 bool CEventModeLinks::Pump()
 {
     return GetApp()->PumpMessage();
+}
+
+void CEventModeLinks::RunScriptStep()
+{
+    ScriptStep(InnermostContext());
 }
 
 void CEventModeLinks::Decide(int fromKey)

@@ -96,7 +96,7 @@ public:
     virtual bool Pump();
 
     // Interpreter and input.
-    virtual void RunScriptStep() {}   // ScriptStep on the innermost script context
+    virtual void RunScriptStep();     // ScriptStep on the innermost script context
     virtual void Decide(int fromKey); // EventDecide
     virtual void PrintMessage() {}
     virtual void SetRunningCommand(int) {}

@@ -9,7 +9,9 @@
 #include "game/engine/KVT.h"
 #include "game/engine/ScriptConstants.h"
 #include "game/engine/ScriptStorage.h"
+#include "game/engine/script/Interpreter.h"
 #include "game/engine/script/NodeList.h"
+#include "game/engine/script/ScriptHost.h"
 #include "game/graphics/VirtualScreen.h"
 #include "game/graphics/Vpk.h"
 #include "game/engine/script/ScriptContext.h"
@@ -167,6 +169,7 @@ void Dismantle(bool orderly)
         s_state.locks = false;
     }
     g_modeFunction = nullptr;
+    SetScriptHost({nullptr, nullptr, nullptr});
     s_state.running = false;
     s_state.hwnd = NULL;
     if (orderly)
@@ -234,6 +237,11 @@ void CGameSystemLinks::SetRootMessageBuffer(char* buffer)
 {
     g_rootContext.msgStart = buffer;
     g_rootContext.msgPos = buffer;
+}
+
+void CGameSystemLinks::LoadScript(const char* file, const char* section)
+{
+    EnterScript(file, section);
 }
 
 void CGameSystemLinks::SetRootFileName(const char* name)
@@ -482,6 +490,10 @@ int InitGameSystem(HWND hwnd, const char* voiceArchive)
         Dismantle(false);
         return 0;
     }
+
+    // The interpreter raises the core's own flags from here on.
+    if (CKVT* core = GetCore())
+        SetScriptHost({&core->m_bRerun, &core->m_bSceneChanged, &core->m_nFadedOut});
 
     links->DisableSaveLoadMenus();
     links->LoadScript("START", "START");

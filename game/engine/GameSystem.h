@@ -70,7 +70,8 @@ public:
     virtual void DisableSaveLoadMenus();
     virtual void SetRootMessageBuffer(char* buffer);  // message start and read position
     virtual void SetRootFileName(const char* name);
-    virtual void LoadScript(const char*, const char*) {} // file, section
+    // Loads the script and places the root context on the section (file, section).
+    virtual void LoadScript(const char* file, const char* section);
     virtual void MarkCurrentLineRead();
     virtual void SaveReadMarks();
     virtual void SaveSettings();

@@ -27,3 +27,23 @@ void CallLoadScreen()
 {
     // The load screen arrives with the screen launchers.
 }
+
+void CallCgAlbum()
+{
+    // The CG album arrives with the screen launchers.
+}
+
+void CallSceneReplay()
+{
+    // The scene replay arrives with the screen launchers.
+}
+
+void CallMusicRoom()
+{
+    // The music room arrives with the screen launchers.
+}
+
+void CallEndingList()
+{
+    // The ending list arrives with the screen launchers.
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "support/TestFiles.h"
 #include "whole/Driver.h"
@@ -116,7 +117,34 @@ bool CInstallKey::SetNumber(const char* name, DWORD value)
 std::string CopyGameTo(const std::string& folder)
 {
     std::string copy = folder + "\\game.exe";
-    return CopyFileA(GameExe().c_str(), copy.c_str(), FALSE) ? copy : std::string();
+    if (!CopyFileA(GameExe().c_str(), copy.c_str(), FALSE))
+        return std::string();
+    return PutGameScript(folder, "START", "::START\r\n::END\r\n") ? copy : std::string();
+}
+
+bool PutGameScript(const std::string& folder, const std::string& name, const std::string& text)
+{
+    std::string scripts = folder + "\\txt";
+    CreateDirectoryA(scripts.c_str(), nullptr);
+    return WriteFileBytes(scripts + "\\" + name + ".TXT", text);
+}
+
+bool CopySampleScriptsTo(const std::string& folder)
+{
+    std::string source = SourcePath("sample/txt");
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA((source + "\\*.TXT").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE)
+        return false;
+    bool copied = true;
+    do {
+        std::string bytes;
+        copied = copied && ReadFileBytes(source + "\\" + data.cFileName, &bytes) &&
+                 PutGameScript(folder, std::string(data.cFileName, std::strlen(data.cFileName) - 4),
+                               bytes);
+    } while (FindNextFileA(find, &data));
+    FindClose(find);
+    return copied;
 }
 
 bool FolderExists(const std::string& path)

@@ -39,6 +39,11 @@ private:
     HKEY m_hKey;
 };
 
-// Copies the built game.exe into folder; the copy's path, or "" on failure.
+// Copies the built game.exe into folder with a START script whose story is empty (a game
+// without one stops at a message box); the copy's path, or "" on failure.
 std::string CopyGameTo(const std::string& folder);
+// Writes folder\txt\NAME.TXT (Shift-JIS script text).
+bool PutGameScript(const std::string& folder, const std::string& name, const std::string& text);
+// Copies the sample game's scripts into folder\txt.
+bool CopySampleScriptsTo(const std::string& folder);
 bool FolderExists(const std::string& path);

@@ -19,6 +19,8 @@ void CmdDeque();
 void CmdPush();
 void CmdPop();
 void CmdGlobal();
+// The global command's text after its "(": sigil, name, then ")" or "," and a value.
+void ExecGlobal(const char* text);
 
 // System, flow and value commands.
 void CmdTitle();

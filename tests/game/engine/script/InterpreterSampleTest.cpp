@@ -3,6 +3,9 @@
 #include <string>
 
 #include "ScriptTestState.h"
+#include "game/engine/GameSystem.h"
+#include "game/engine/script/CommandsSystem.h"
+#include "game/screens/GlobalVars.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/TestFiles.h"
 
@@ -24,12 +27,7 @@ TEST(SampleScripts, StartRunsToItsEnd)
         ASSERT_TRUE(ReadFileBytes(SampleFolder() + "\\" + name + ".TXT", &text)) << name;
         ASSERT_TRUE(WriteFileBytes(std::string(g_programFolder) + "\\txt\\" + name + ".TXT", text));
     }
-    // The declarations that var makes.
-    state.Int("n", 0);
-    state.Int("sum", 0);
-    state.Int("fact", 0);
-    state.Int("i", 0);
-    state.Str("result", "");
+    state.Str("reg", "");
     CMessageBoxRecorder boxes;
     ASSERT_EQ(1, EnterScript("START", "START"));
     CScriptState::Run(10000);
@@ -42,4 +40,14 @@ TEST(SampleScripts, StartRunsToItsEnd)
     EXPECT_STREQ("rest", g_curLabel);
     EXPECT_EQ(std::vector<std::string>{"top"}, CScriptState::CallStackNames());
     EXPECT_NE(nullptr, NodeFind("TWICE", g_macros));
+    // Its title and results in the caption, the run counted in the global variables.
+    EXPECT_STREQ("Velmoraの見本", g_windowTitle);
+    EXPECT_STREQ("fact-sum-sub", g_memo);
+    EXPECT_EQ(1, CScriptState::IntOf("runs"));
+    ScriptNode* runs = NodeFind("runs", g_globalVars);
+    ASSERT_NE(nullptr, runs);
+    EXPECT_EQ(1, *static_cast<int*>(runs->value));
+    std::string stored;
+    EXPECT_TRUE(ReadFileBytes(std::string(g_programFolder) + "\\save\\global.dat", &stored));
+    NodeFreeList(&g_globalVars);
 }

@@ -410,7 +410,7 @@ TEST_F(Interpreter, CommandsGetTheirInput)
     ScriptStep(InnermostContext());
     EXPECT_EQ(3, g_commandIndex);
     EXPECT_STREQ("%a,%b", g_msgBuffer);
-    EXPECT_EQ(g_msgBuffer, g_rootContext.msgPos);
+    EXPECT_EQ(g_msgBuffer + 5, g_rootContext.msgPos); // var read its line to the end
     ScriptStep(InnermostContext());
     EXPECT_EQ(128, g_commandIndex);
     EXPECT_STREQ("x", g_argValues[0]);

@@ -32,6 +32,7 @@ public:
         std::string folder = m_dir.File("game");
         CreateDirectoryA(folder.c_str(), NULL);
         CreateDirectoryA((folder + "\\txt").c_str(), NULL);
+        CreateDirectoryA((folder + "\\save").c_str(), NULL);
         std::strncpy(g_programFolder, folder.c_str(), kProgramFolderSize - 1);
     }
 

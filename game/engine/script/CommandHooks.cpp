@@ -1,0 +1,22 @@
+#include "game/engine/script/CommandHooks.h"
+
+// Filled in by the backlog.
+void ClearBacklog() {}
+
+// Filled in by text rendering.
+void VsDeleteFont(VirtualScreen*) {}
+void VsCreateFont(VirtualScreen*, const char*, int) {}
+int VsGetCharWidth()
+{
+    return 0;
+}
+
+// Filled in by sound by kind.
+void StopSoundChannel(int) {}
+bool MusicStopsOnTitle()
+{
+    return false;
+}
+
+// Filled in by AVI playback.
+void StopAvi() {}

@@ -1,0 +1,24 @@
+#pragma once
+
+struct VirtualScreen;
+
+// Calls from the command handlers into features that are built on their own. Each does nothing
+// yet; the feature named at each one fills it in.
+
+// The backlog: frees the list, zeroes its counters, puts the current window's cursor at its
+// origin and empties the page text.
+void ClearBacklog();
+
+// The message font of a screen (text rendering).
+void VsDeleteFont(VirtualScreen* screen);
+void VsCreateFont(VirtualScreen* screen, const char* face, int height);
+// The widest character of the font made last; 0 while no font has been made.
+int VsGetCharWidth();
+
+// Sound by kind: stops one channel; whether back-to-title stops the music (its keep flag is 0
+// and a music name is set).
+void StopSoundChannel(int channel);
+bool MusicStopsOnTitle();
+
+// AVI playback: stops a playing AVI.
+void StopAvi();
