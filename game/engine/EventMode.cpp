@@ -10,6 +10,7 @@
 #include "game/graphics/VirtualScreen.h"
 #include "game/engine/script/ScriptContext.h"
 #include "game/screens/MainMenu.h"
+#include "game/screens/SaveMenu.h"
 #include "game/screens/Settings.h"
 #include "game/shell/GameApp.h"
 
@@ -166,11 +167,8 @@ bool CEventModeLinks::RasterRunning()
 
 void CEventModeLinks::EnableSaveLoadMenus()
 {
-    // The menu items follow with the save-data menus; the core's flags are what saving checks.
-    if (CKVT* core = GetCore()) {
-        core->m_bSaveAllowed = 1;
-        core->m_bLoadAllowed = 1;
-    }
+    EnableSaveMenu();
+    EnableLoadMenu();
 }
 
 PromptWindow CEventModeLinks::CurrentWindow()

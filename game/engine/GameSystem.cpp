@@ -18,6 +18,7 @@
 #include "game/screens/GlobalVars.h"
 #include "game/screens/MainMenu.h"
 #include "game/screens/ReadMarks.h"
+#include "game/screens/SaveMenu.h"
 #include "game/screens/Settings.h"
 #include "game/shell/GameApp.h"
 
@@ -352,10 +353,8 @@ void CGameSystemLinks::HideMainWindow(HWND hwnd)
 
 void CGameSystemLinks::DisableSaveLoadMenus()
 {
-    if (CKVT* core = GetCore()) {
-        core->m_bSaveAllowed = 0;
-        core->m_bLoadAllowed = 0;
-    }
+    DisableSaveMenu();
+    DisableLoadMenu();
 }
 
 void CGameSystemLinks::SaveSettings()
