@@ -9,11 +9,13 @@
 #include "framework/Window.h"
 #include "game/engine/EventMode.h"
 #include "game/engine/GameSystem.h"
+#include "game/engine/KVT.h"
 #include "game/engine/script/CommandsSystem.h"
 #include "game/engine/script/Lexer.h"
 #include "game/screens/MainMenu.h"
 #include "game/screens/SaveMenu.h"
 #include "game/screens/Settings.h"
+#include "game/shell/GameApp.h"
 
 namespace {
 using Boxes = std::vector<std::string>;
@@ -363,5 +365,29 @@ TEST_F(SystemCommands, BackTitleLoadsTheTitleScriptAndRestartsTheEventMode)
     // The title script runs from its start.
     CScriptState::Run();
     EXPECT_EQ("title", TextValue(Reg()));
+}
+} // namespace
+
+namespace {
+TEST_F(SystemCommands, ReadalAndThePermissionsSetTheCoreFlags)
+{
+    CKVT core;
+    CKVT* previous = GetApp()->m_pCore;
+    GetApp()->m_pCore = &core;
+    core.m_bSaveAllowed = 1;
+    core.m_bLoadAllowed = 0;
+    Run({"readal(0)", "savedisable", "loadenable"});
+    EXPECT_EQ(0, core.m_bReadTextColour);
+    EXPECT_EQ(0, core.m_bSaveAllowed);
+    EXPECT_EQ(1, core.m_bLoadAllowed);
+    Run({"readal(5)", "saveenable", "loaddisable"});
+    EXPECT_EQ(1, core.m_bReadTextColour);
+    EXPECT_EQ(1, core.m_bSaveAllowed);
+    EXPECT_EQ(0, core.m_bLoadAllowed);
+    g_textMode = 2;
+    Run({"savedisable", "loadenable"});
+    EXPECT_EQ(1, core.m_bSaveAllowed);
+    EXPECT_EQ(0, core.m_bLoadAllowed);
+    GetApp()->m_pCore = previous;
 }
 } // namespace
