@@ -6,6 +6,8 @@
 #include "game/graphics/VirtualScreen.h"
 #include "game/shell/GameApp.h"
 
+bool ComposeTestPattern();
+
 namespace {
 
 const int kWidth = 800;
@@ -21,6 +23,7 @@ public:
         if (msg == WM_PAINT) {
             PAINTSTRUCT ps;
             HDC dc = BeginPaint(hwnd, &ps);
+            ComposeTestPattern();
             PresentRect(ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.left, ps.rcPaint.top,
                         ps.rcPaint.right - ps.rcPaint.left, ps.rcPaint.bottom - ps.rcPaint.top, dc);
             EndPaint(hwnd, &ps);
@@ -72,28 +75,14 @@ std::vector<BYTE> ColourBars()
 
 } // namespace
 
-void DrawTestPattern(HWND hwnd)
+// Composes the pattern into every screen (the event mode starts by blacking them out, so each
+// repaint composes it again). False when the screens are missing.
+bool ComposeTestPattern()
 {
-    // The game system makes the screens; without it the pattern makes its own.
-    if (!g_pVsDisplay) {
-        g_menuBarHeight = GetSystemMetrics(SM_CYMENU);
-        VsSetWindowDC(GetDC(hwnd));
-        VsSetDepth(32);
-        g_pVsLayer = VsCreate(kWidth, kHeight);
-        g_pVsScene = VsCreate(kWidth, kHeight);
-        g_pVsBackup = VsCreate(kWidth, kHeight);
-        g_pVsDisplay = VsCreate(kWidth, kHeight);
-        g_pLayerBits = VsGetBits(g_pVsLayer);
-        g_pSceneBits = VsGetBits(g_pVsScene);
-        g_pBackupBits = VsGetBits(g_pVsBackup);
-        g_pDisplayBits = VsGetBits(g_pVsDisplay);
-        VsCreateTmpSurface(hwnd, g_pVsScene, g_pVsDisplay);
-        s_bOwnScreens = true;
-    }
     VsSetCurrent(g_pVsDisplay);
     VsFill(g_pVsDisplay, 0);
     if (!g_pVsDisplay || !g_pVsBackup || !g_pVsScene || !g_pVsLayer)
-        return;
+        return false;
 
     // Scene: colour bars. Backup: a dark checkerboard through the indexed path.
     std::vector<BYTE> bars = ColourBars();
@@ -121,6 +110,31 @@ void DrawTestPattern(HWND hwnd)
     std::vector<BYTE> band(static_cast<size_t>(kWidth) * 40 * 4, 255);
     VsDrawImage(g_pVsDisplay, band.data(), 0, kHeight - 70, kWidth, 40, 0, 96);
     VsCopyRect(0, 99, 0, 99, 20, 20, g_pVsScene, g_pVsDisplay);
+    // The game's own redraws copy between the screens: give them all the finished picture.
+    scene.Copy(0, 0, kWidth, kHeight, &display, 0, 0);
+    backup.Copy(0, 0, kWidth, kHeight, &display, 0, 0);
+    return true;
+}
+
+void DrawTestPattern(HWND hwnd)
+{
+    // The game system makes the screens; without it the pattern makes its own.
+    if (!g_pVsDisplay) {
+        g_menuBarHeight = GetSystemMetrics(SM_CYMENU);
+        VsSetWindowDC(GetDC(hwnd));
+        VsSetDepth(32);
+        g_pVsLayer = VsCreate(kWidth, kHeight);
+        g_pVsScene = VsCreate(kWidth, kHeight);
+        g_pVsBackup = VsCreate(kWidth, kHeight);
+        g_pVsDisplay = VsCreate(kWidth, kHeight);
+        g_pLayerBits = VsGetBits(g_pVsLayer);
+        g_pSceneBits = VsGetBits(g_pVsScene);
+        g_pBackupBits = VsGetBits(g_pVsBackup);
+        g_pDisplayBits = VsGetBits(g_pVsDisplay);
+        VsCreateTmpSurface(hwnd, g_pVsScene, g_pVsDisplay);
+        s_bOwnScreens = true;
+    }
+    ComposeTestPattern();
     PresentRect(0, 0, 0, 0, kWidth, kHeight, NULL);
 
     if (GetApp()->GetWindow())

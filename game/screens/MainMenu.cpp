@@ -1,5 +1,7 @@
 #include "game/screens/MainMenu.h"
 
+#include "game/graphics/VirtualScreen.h"
+
 HMENU g_hMenu = NULL;
 int g_menuBarShown = 0;
 
@@ -8,10 +10,12 @@ void ToggleFullScreen(HWND, int)
     // The display switch arrives with the main menu's commands.
 }
 
-void PaintMainWindow(HWND)
+void PaintMainWindow(HWND hwnd)
 {
-    // Painting the game picture arrives with the main menu's commands; until then the window's
-    // default painting validates it.
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    PresentRect(0, 0, 0, 0, 800, 600, dc);
+    EndPaint(hwnd, &ps);
 }
 
 void OpenBacklog(HWND)
