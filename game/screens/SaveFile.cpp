@@ -2,9 +2,11 @@
 
 #include <cstring>
 
+#include "framework/MessageBox.h"
 #include "framework/Sjis.h"
 #include "game/engine/script/ScriptContext.h"
 #include "game/engine/script/ScriptGlobals.h"
+#include "game/shell/GameApp.h"
 
 int CSaveFile::Open(const char* path, int mode)
 {
@@ -190,6 +192,46 @@ std::string SaveFolderPath(const char* name)
     path += "\\save\\";
     path += name;
     return path;
+}
+
+void ShowSaveFileMessage(const char* text, const char* caption)
+{
+    ShowSystemMessageBox(GetMainHwnd(), text, caption, MB_OK | MB_ICONEXCLAMATION);
+}
+
+bool CRecordFile::Load(std::vector<unsigned char>* data, const void* initial, DWORD initialSize,
+                       bool showCreateFailure)
+{
+    std::string path = SaveFolderPath(m_pName);
+    SaveReadResult result = ReadSaveFile(path.c_str(), data, kMaxSaveFileSize);
+    if (result == SAVEREAD_MISSING) {
+        m_bUnread = false;
+        if (!CreateSaveFile(path.c_str(), initial, initialSize) && showCreateFailure)
+            ShowSaveFileMessage(m_pLoadFailed, "エラー");
+        return false;
+    }
+    if (result != SAVEREAD_OK || data->size() >= kMaxSaveFileSize) {
+        m_bUnread = true;
+        m_bRefusalShown = false;
+        data->clear();
+        ShowSaveFileMessage(m_pLoadFailed, "エラー");
+        return false;
+    }
+    m_bUnread = false;
+    return true;
+}
+
+void CRecordFile::Save(const CRecordWriter& out)
+{
+    if (m_bUnread) {
+        if (!m_bRefusalShown)
+            ShowSaveFileMessage(m_pSaveFailed, "確認");
+        m_bRefusalShown = true;
+        return;
+    }
+    std::string path = SaveFolderPath(m_pName);
+    if (!WriteSaveFile(path.c_str(), out.Bytes().data(), out.Size()))
+        ShowSaveFileMessage(m_pSaveFailed, "確認");
 }
 
 void CRecordWriter::PutUInt(unsigned value)

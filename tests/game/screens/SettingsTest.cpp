@@ -298,4 +298,26 @@ TEST_F(SettingsTest, WindowModeWithoutFileFailsSilently)
     EXPECT_FALSE(FileExists(SavePath("system.dat")));
 }
 
+TEST_F(SettingsTest, WindowModeLeavesAHugeFileAlone)
+{
+    // A 3 GB (sparse) system.dat: reading it whole to write it back cannot work.
+    const std::string path = SavePath("system.dat");
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, NULL);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    const DWORD huge = 0xC0000000u;
+    LONG high = 0;
+    ASSERT_EQ(SetFilePointer(h, static_cast<LONG>(huge), &high, FILE_BEGIN), huge);
+    ASSERT_TRUE(SetEndOfFile(h));
+    CloseHandle(h);
+
+    g_settings.windowed = 0;
+    EXPECT_EQ(SaveWindowModeSetting(), 0);
+    EXPECT_TRUE(m_boxes.Boxes().empty());
+    WIN32_FILE_ATTRIBUTE_DATA info;
+    ASSERT_TRUE(GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &info));
+    EXPECT_EQ(info.nFileSizeLow, huge);
+    EXPECT_TRUE(DeleteFileA(path.c_str()));
+}
+
 } // namespace
