@@ -25,6 +25,14 @@ protected:
 
     std::string SavePath(const char* name) const { return m_dir.File("save") + "\\" + name; }
 
+    // The bytes of a file in the save folder ("" and a failure when it cannot be read).
+    std::string ReadSaveBytes(const char* name) const
+    {
+        std::string bytes;
+        EXPECT_TRUE(ReadFileBytes(SavePath(name), &bytes)) << name;
+        return bytes;
+    }
+
     // Another program holding the file open without sharing.
     HANDLE HoldExclusively(const char* name) const
     {

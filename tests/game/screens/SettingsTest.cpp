@@ -35,12 +35,7 @@ protected:
         return s;
     }
 
-    std::string ReadSystemDat() const
-    {
-        std::string bytes;
-        EXPECT_TRUE(ReadFileBytes(SavePath("system.dat"), &bytes));
-        return bytes;
-    }
+    std::string ReadSystemDat() const { return ReadSaveBytes("system.dat"); }
 };
 
 TEST_F(SettingsTest, MissingFileIsCreatedWithTheDefaultImage)
