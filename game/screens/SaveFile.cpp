@@ -1,6 +1,7 @@
 #include "game/screens/SaveFile.h"
 
 #include <cstring>
+#include <exception>
 
 #include "framework/MessageBox.h"
 #include "framework/Sjis.h"
@@ -97,7 +98,14 @@ int CSaveFile::ReadAll(std::vector<unsigned char>* data, DWORD max)
     if (SetFilePointer(m_hFile, 0, NULL, FILE_BEGIN) == INVALID_SET_FILE_POINTER &&
         GetLastError() != NO_ERROR)
         return 0;
-    data->resize(max);
+    // The size comes from the file: one larger than memory holds fails like a failed read.
+    try {
+        data->resize(max);
+    } catch (const std::exception&) {
+        data->clear();
+        m_dwError = ERROR_NOT_ENOUGH_MEMORY;
+        return 0;
+    }
     DWORD total = 0;
     while (total < max) {
         DWORD got = 0;

@@ -26,7 +26,8 @@ public:
     int Lock(DWORD length);
     // Size of the open file; 0 with *ok false when it cannot be read or exceeds 32 bits.
     DWORD GetSize(bool* ok);
-    // Reads up to max bytes from offset 0; 1 when everything asked for was read.
+    // Reads up to max bytes from offset 0; 1 when everything asked for was read, 0 (data empty)
+    // also when max bytes cannot be held in memory.
     int ReadAll(std::vector<unsigned char>* data, DWORD max);
     // Writes the bytes at offset 0, flushes and sets the end of the file behind them.
     int WriteAll(const void* data, DWORD size);

@@ -297,14 +297,8 @@ TEST_F(SettingsTest, WindowModeLeavesAHugeFileAlone)
 {
     // A 3 GB (sparse) system.dat: reading it whole to write it back cannot work.
     const std::string path = SavePath("system.dat");
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, NULL);
-    ASSERT_NE(h, INVALID_HANDLE_VALUE);
     const DWORD huge = 0xC0000000u;
-    LONG high = 0;
-    ASSERT_EQ(SetFilePointer(h, static_cast<LONG>(huge), &high, FILE_BEGIN), huge);
-    ASSERT_TRUE(SetEndOfFile(h));
-    CloseHandle(h);
+    ASSERT_TRUE(MakeLargeFile("system.dat", huge));
 
     g_settings.windowed = 0;
     EXPECT_EQ(SaveWindowModeSetting(), 0);
