@@ -941,14 +941,12 @@ int EnterScript(const char* file, const char* section, const char* label)
     SjisCopy(g_rootContext.file, kScriptFileSize, file ? file : "");
     SjisCopy(g_curSection, kLabelSize, section && section[0] ? section : "START");
     SjisCopy(g_curLabel, kLabelSize, label ? label : "");
-    int line = LoadScript(g_rootContext.file, g_curSection);
-    ScriptNode* node = line > 0 ? FindLine(&g_rootContext, line) : nullptr;
-    if (node)
-        PositionRootContext(line, node);
-    else
+    // The loader places the root context on the section's label line.
+    bool entered = LoadScript(g_rootContext.file, g_curSection) > 0 && g_rootContext.current;
+    if (!entered)
         HaltScript();
     MarkCurrentLineRead();
-    return node != nullptr;
+    return entered ? 1 : 0;
 }
 
 void EndMacroContexts()
