@@ -372,13 +372,20 @@ void Return()
         GoToLine(&g_rootContext, line);
 }
 
+// The local label a jump or subroutine call names (its name into label, kTokenSize bytes); the
+// running macros end first. Null after a message.
+ScriptNode* LocalJumpLabel(ScriptContext*& ctx, const char* arg, char* label)
+{
+    if (!ReadTarget(arg, label, kTokenSize))
+        return nullptr;
+    ctx = LeaveMacros(ctx);
+    return FindLabel(label, g_localLabels);
+}
+
 void Jump(ScriptContext* ctx, const char* arg)
 {
     char label[kTokenSize];
-    if (!ReadTarget(arg, label, sizeof(label)))
-        return;
-    ctx = LeaveMacros(ctx);
-    ScriptNode* node = FindLabel(label, g_localLabels);
+    ScriptNode* node = LocalJumpLabel(ctx, arg, label);
     if (!node || !GoToLine(ctx, LabelLine(node)))
         return;
     SetCurLabel(label);
@@ -388,10 +395,7 @@ void Jump(ScriptContext* ctx, const char* arg)
 void JumpSubroutine(ScriptContext* ctx, const char* arg)
 {
     char label[kTokenSize];
-    if (!ReadTarget(arg, label, sizeof(label)))
-        return;
-    ctx = LeaveMacros(ctx);
-    ScriptNode* node = FindLabel(label, g_localLabels);
+    ScriptNode* node = LocalJumpLabel(ctx, arg, label);
     if (!node)
         return;
     if (ScriptNode* frame = NodeAppend(&g_callStack, "jsb", SIGIL_LIST, nullptr)) {
