@@ -184,6 +184,8 @@ protected:
             VpkClose(g_pScrArchive);
         g_pScrArchive = nullptr;
         VpkFreeDirectories();
+        // The loader placed the root context on a line that is freed here.
+        PositionRootContext(0, nullptr);
         NodeFreeList(&g_scriptLines);
         NodeFreeList(&g_sectionLabels);
         NodeFreeList(&g_localLabels);
@@ -317,7 +319,6 @@ TEST_F(ScriptLoader, PlacesTheRootContextOnTheSectionLabel)
     EXPECT_EQ(0, LoadScript("R", "NOWHERE"));
     EXPECT_EQ(0, g_rootContext.line);
     EXPECT_EQ(nullptr, g_rootContext.current);
-    PositionRootContext(0, nullptr);
 }
 
 TEST_F(ScriptLoader, MacroNamedByAStringVariable)
