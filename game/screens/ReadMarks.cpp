@@ -1,32 +1,17 @@
 #include "game/screens/ReadMarks.h"
 
-#include <windows.h>
-
 #include <cstdio>
 #include <cstring>
-#include <string>
 #include <vector>
 
-#include "framework/MessageBox.h"
 #include "game/engine/script/ScriptContext.h"
-#include "game/shell/GameApp.h"
 
 ScriptNode* g_readMarks = nullptr;
 
 namespace {
 
-const char kLoadFailed[] = "既読情報のロードに失敗しました。";
-const char kSaveFailed[] = "既読情報のセーブに失敗しました。";
-const DWORD kMaxFileSize = 256u << 20;
-
-// Set while readal.dat exists but could not be read; see SaveReadMarks.
-bool s_bFileUnread = false;
-bool s_bRefusalShown = false;
-
-void ShowFileMessage(const char* text, const char* caption)
-{
-    ShowSystemMessageBox(GetMainHwnd(), text, caption, MB_OK | MB_ICONEXCLAMATION);
-}
+CRecordFile s_file("readal.dat", "既読情報のロードに失敗しました。",
+                   "既読情報のセーブに失敗しました。");
 
 int NodeInt(const ScriptNode* node)
 {
@@ -102,38 +87,16 @@ void DecodeReadMarks(const unsigned char* data, size_t size, ScriptNode** head)
 void SaveReadMarks()
 {
     MarkCurrentLineRead();
-    if (s_bFileUnread) {
-        // The marks of earlier runs are still in the file; writing this run's alone would lose
-        // them.
-        if (!s_bRefusalShown)
-            ShowFileMessage(kSaveFailed, "確認");
-        s_bRefusalShown = true;
-        return;
-    }
     CRecordWriter out;
     EncodeReadMarks(g_readMarks, &out);
-    std::string path = SaveFolderPath("readal.dat");
-    if (!WriteSaveFile(path.c_str(), out.Bytes().data(), out.Size()))
-        ShowFileMessage(kSaveFailed, "確認");
+    s_file.Save(out);
 }
 
 void LoadReadMarks()
 {
-    std::string path = SaveFolderPath("readal.dat");
     std::vector<unsigned char> data;
-    SaveReadResult result = ReadSaveFile(path.c_str(), &data, kMaxFileSize);
-    if (result == SAVEREAD_MISSING) {
-        s_bFileUnread = false;
-        CreateSaveFile(path.c_str(), "", 0);
+    if (!s_file.Load(&data, "", 0, false))
         return;
-    }
-    if (result != SAVEREAD_OK || data.size() >= kMaxFileSize) {
-        s_bFileUnread = true;
-        s_bRefusalShown = false;
-        ShowFileMessage(kLoadFailed, "エラー");
-        return;
-    }
-    s_bFileUnread = false;
     // The cached node is about to be freed with the list.
     g_rootContext.readMarkCache = nullptr;
     NodeFreeList(&g_readMarks);

@@ -1,10 +1,13 @@
 #include "game/screens/SaveFile.h"
 
 #include <cstring>
+#include <exception>
 
+#include "framework/MessageBox.h"
 #include "framework/Sjis.h"
 #include "game/engine/script/ScriptContext.h"
 #include "game/engine/script/ScriptGlobals.h"
+#include "game/shell/GameApp.h"
 
 int CSaveFile::Open(const char* path, int mode)
 {
@@ -95,7 +98,14 @@ int CSaveFile::ReadAll(std::vector<unsigned char>* data, DWORD max)
     if (SetFilePointer(m_hFile, 0, NULL, FILE_BEGIN) == INVALID_SET_FILE_POINTER &&
         GetLastError() != NO_ERROR)
         return 0;
-    data->resize(max);
+    // The size comes from the file: one larger than memory holds fails like a failed read.
+    try {
+        data->resize(max);
+    } catch (const std::exception&) {
+        data->clear();
+        m_dwError = ERROR_NOT_ENOUGH_MEMORY;
+        return 0;
+    }
     DWORD total = 0;
     while (total < max) {
         DWORD got = 0;
@@ -190,6 +200,46 @@ std::string SaveFolderPath(const char* name)
     path += "\\save\\";
     path += name;
     return path;
+}
+
+void ShowSaveFileMessage(const char* text, const char* caption)
+{
+    ShowSystemMessageBox(GetMainHwnd(), text, caption, MB_OK | MB_ICONEXCLAMATION);
+}
+
+bool CRecordFile::Load(std::vector<unsigned char>* data, const void* initial, DWORD initialSize,
+                       bool showCreateFailure)
+{
+    std::string path = SaveFolderPath(m_pName);
+    SaveReadResult result = ReadSaveFile(path.c_str(), data, kMaxSaveFileSize);
+    if (result == SAVEREAD_MISSING) {
+        m_bUnread = false;
+        if (!CreateSaveFile(path.c_str(), initial, initialSize) && showCreateFailure)
+            ShowSaveFileMessage(m_pLoadFailed, "エラー");
+        return false;
+    }
+    if (result != SAVEREAD_OK || data->size() >= kMaxSaveFileSize) {
+        m_bUnread = true;
+        m_bRefusalShown = false;
+        data->clear();
+        ShowSaveFileMessage(m_pLoadFailed, "エラー");
+        return false;
+    }
+    m_bUnread = false;
+    return true;
+}
+
+void CRecordFile::Save(const CRecordWriter& out)
+{
+    if (m_bUnread) {
+        if (!m_bRefusalShown)
+            ShowSaveFileMessage(m_pSaveFailed, "確認");
+        m_bRefusalShown = true;
+        return;
+    }
+    std::string path = SaveFolderPath(m_pName);
+    if (!WriteSaveFile(path.c_str(), out.Bytes().data(), out.Size()))
+        ShowSaveFileMessage(m_pSaveFailed, "確認");
 }
 
 void CRecordWriter::PutUInt(unsigned value)

@@ -26,7 +26,8 @@ public:
     int Lock(DWORD length);
     // Size of the open file; 0 with *ok false when it cannot be read or exceeds 32 bits.
     DWORD GetSize(bool* ok);
-    // Reads up to max bytes from offset 0; 1 when everything asked for was read.
+    // Reads up to max bytes from offset 0; 1 when everything asked for was read, 0 (data empty)
+    // also when max bytes cannot be held in memory.
     int ReadAll(std::vector<unsigned char>* data, DWORD max);
     // Writes the bytes at offset 0, flushes and sets the end of the file behind them.
     int WriteAll(const void* data, DWORD size);
@@ -65,6 +66,40 @@ int CreateSaveFile(const char* path, const void* data, DWORD size);
 
 // "<program folder>\save\<name>".
 std::string SaveFolderPath(const char* name);
+
+// The warning box of the save files, owned by the main window.
+void ShowSaveFileMessage(const char* text, const char* caption);
+
+class CRecordWriter;
+
+// Larger files in the save folder are no store of ours; they are kept but not read.
+const DWORD kMaxSaveFileSize = 256u << 20;
+
+// A save-folder file of records that is read whole and written whole. While the file exists but
+// could not be read, writing over it would replace every stored record with what this run made,
+// so the file is kept: writes are refused and the refusal is shown once.
+class CRecordFile {
+public:
+    CRecordFile(const char* name, const char* loadFailed, const char* saveFailed)
+        : m_pName(name), m_pLoadFailed(loadFailed), m_pSaveFailed(saveFailed), m_bUnread(false),
+          m_bRefusalShown(false)
+    {
+    }
+
+    // The bytes of the file into *data; true when they were read. A missing file is created
+    // holding the initial bytes (a failure to do so shown when showCreateFailure is set).
+    bool Load(std::vector<unsigned char>* data, const void* initial, DWORD initialSize,
+              bool showCreateFailure);
+    // Writes the records over the file, unless it is kept unread.
+    void Save(const CRecordWriter& out);
+
+private:
+    const char* m_pName;
+    const char* m_pLoadFailed;
+    const char* m_pSaveFailed;
+    bool m_bUnread;
+    bool m_bRefusalShown;
+};
 
 // Little-endian record images: 32-bit words and NUL-terminated strings padded to 4 bytes.
 class CRecordWriter {

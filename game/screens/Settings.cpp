@@ -6,10 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/MessageBox.h"
 #include "framework/Sjis.h"
 #include "game/screens/SaveFile.h"
-#include "game/shell/GameApp.h"
 
 namespace {
 
@@ -31,17 +29,28 @@ SystemSettings MakeDefaults()
     return s;
 }
 
+// The words of the record in front of the face name, and those behind it up to the voice tables.
+int SystemSettings::* const kHeadFields[] = {
+    &SystemSettings::windowed,     &SystemSettings::musicOn,    &SystemSettings::voiceOn,
+    &SystemSettings::seOn,         &SystemSettings::effectsOff, &SystemSettings::musicLevel,
+    &SystemSettings::voiceLevel,   &SystemSettings::seLevel,    &SystemSettings::textSpeed,
+    &SystemSettings::textAntialias, &SystemSettings::skipReadOnly,
+};
+int SystemSettings::* const kTailFields[] = {
+    &SystemSettings::fontSize,   &SystemSettings::bgmFadeOut,   &SystemSettings::voiceGenderBits,
+    &SystemSettings::autoText,   &SystemSettings::msPerChar,    &SystemSettings::extraSeconds,
+    &SystemSettings::minSeconds, &SystemSettings::noWaitWithoutVoice,
+    &SystemSettings::filterLevel, &SystemSettings::battleEasy,
+};
+const size_t kHeadWords = sizeof(kHeadFields) / sizeof(kHeadFields[0]);
+static_assert(kHeadWords * 4 == kFaceOffset, "the face name follows the head words");
+
 // Dwords of the face name in the record: its text, the NUL and padding.
 size_t FaceWords(size_t length) { return (length + 4) / 4; }
 
 int ClampOrDefault(int value, int low, int high, int fallback)
 {
     return (value < low || value > high) ? fallback : value;
-}
-
-void ShowFileMessage(const char* text, const char* caption)
-{
-    ShowSystemMessageBox(GetMainHwnd(), text, caption, MB_OK | MB_ICONEXCLAMATION);
 }
 
 void ApplySettings(const SystemSettings& settings)
@@ -89,22 +98,16 @@ void DefaultSystemSettings(SystemSettings* s, int voiceGenderBits)
 void EncodeSystemSettings(const SystemSettings& s, unsigned char* record)
 {
     std::memset(record, 0, SYSTEM_RECORD_SIZE);
-    const int head[11] = {s.windowed,   s.musicOn,    s.voiceOn,   s.seOn,
-                          s.effectsOff, s.musicLevel, s.voiceLevel, s.seLevel,
-                          s.textSpeed,  s.textAntialias, s.skipReadOnly};
-    for (size_t i = 0; i < 11; ++i)
-        PutLE32(record + i * 4, static_cast<unsigned>(head[i]));
+    size_t word = 0;
+    for (int SystemSettings::*field : kHeadFields)
+        PutLE32(record + 4 * word++, static_cast<unsigned>(s.*field));
 
     size_t length = strnlen(s.fontFace, kMaxFaceLength);
     std::memcpy(record + kFaceOffset, s.fontFace, length);
-    size_t word = 11 + FaceWords(length);
+    word = kHeadWords + FaceWords(length);
 
-    const int tail[10] = {s.fontSize,     s.bgmFadeOut, s.voiceGenderBits,
-                          s.autoText,     s.msPerChar,  s.extraSeconds,
-                          s.minSeconds,   s.noWaitWithoutVoice, s.filterLevel,
-                          s.battleEasy};
-    for (int value : tail)
-        PutLE32(record + 4 * word++, static_cast<unsigned>(value));
+    for (int SystemSettings::*field : kTailFields)
+        PutLE32(record + 4 * word++, static_cast<unsigned>(s.*field));
     for (int value : s.charVoiceLevel)
         PutLE32(record + 4 * word++, static_cast<unsigned>(value));
     for (int value : s.charVoiceOn)
@@ -120,11 +123,9 @@ void DecodeSystemSettings(const unsigned char* data, size_t size, SystemSettings
         std::memcpy(record, data, size);
 
     auto word = [&record](size_t index) { return static_cast<int>(GetLE32(record + 4 * index)); };
-    int* head[11] = {&s->windowed,   &s->musicOn,    &s->voiceOn,   &s->seOn,
-                     &s->effectsOff, &s->musicLevel, &s->voiceLevel, &s->seLevel,
-                     &s->textSpeed,  &s->textAntialias, &s->skipReadOnly};
-    for (size_t i = 0; i < 11; ++i)
-        *head[i] = word(i);
+    size_t at = 0;
+    for (int SystemSettings::*field : kHeadFields)
+        s->*field = word(at++);
 
     // The writer placed the later fields by the stored length, so they are found by it too;
     // the kept name is cut at a whole character.
@@ -135,14 +136,10 @@ void DecodeSystemSettings(const unsigned char* data, size_t size, SystemSettings
         stored = kMaxFaceLength;
     std::memset(s->fontFace, 0, sizeof(s->fontFace));
     std::memcpy(s->fontFace, face, kept);
-    size_t at = 11 + FaceWords(stored);
+    at = kHeadWords + FaceWords(stored);
 
-    int* tail[10] = {&s->fontSize,   &s->bgmFadeOut, &s->voiceGenderBits,
-                     &s->autoText,   &s->msPerChar,  &s->extraSeconds,
-                     &s->minSeconds, &s->noWaitWithoutVoice, &s->filterLevel,
-                     &s->battleEasy};
-    for (int* field : tail)
-        *field = word(at++);
+    for (int SystemSettings::*field : kTailFields)
+        s->*field = word(at++);
     for (int& value : s->charVoiceLevel)
         value = word(at++);
     for (int& value : s->charVoiceOn)
@@ -164,23 +161,22 @@ void LoadSystemSettings()
     SaveReadResult result = ReadSaveFile(path.c_str(), &data, SYSTEM_RECORD_SIZE);
     s_bFileUnread = false;
 
-    if (result == SAVEREAD_MISSING) {
+    if (result != SAVEREAD_OK) {
         SystemSettings defaults;
         DefaultSystemSettings(&defaults, g_settings.voiceGenderBits);
-        unsigned char record[SYSTEM_RECORD_SIZE];
-        EncodeSystemSettings(defaults, record);
         ApplySettings(defaults);
+    }
+    if (result == SAVEREAD_MISSING) {
+        unsigned char record[SYSTEM_RECORD_SIZE];
+        EncodeSystemSettings(g_settings, record);
         if (!CreateSaveFile(path.c_str(), record, SYSTEM_RECORD_SIZE))
-            ShowFileMessage(kLoadFailed, kLoadCaption);
+            ShowSaveFileMessage(kLoadFailed, kLoadCaption);
         return;
     }
     if (result != SAVEREAD_OK) {
         // Play goes on with the defaults; the unread file is kept for the next run.
-        SystemSettings defaults;
-        DefaultSystemSettings(&defaults, g_settings.voiceGenderBits);
-        ApplySettings(defaults);
         s_bFileUnread = true;
-        ShowFileMessage(kLoadFailed, kLoadCaption);
+        ShowSaveFileMessage(kLoadFailed, kLoadCaption);
         return;
     }
 
@@ -197,7 +193,7 @@ void SaveSystemSettings()
     EncodeSystemSettings(g_settings, record);
     std::string path = SaveFolderPath("system.dat");
     if (!WriteSaveFile(path.c_str(), record, SYSTEM_RECORD_SIZE))
-        ShowFileMessage(kSaveFailed, kSaveCaption);
+        ShowSaveFileMessage(kSaveFailed, kSaveCaption);
 }
 
 int SaveWindowModeSetting()
@@ -209,7 +205,10 @@ int SaveWindowModeSetting()
     bool ok = false;
     DWORD size = file.GetSize(&ok);
     std::vector<unsigned char> data;
-    if (!ok || !file.Lock(size < 4 ? 4 : size) || !file.ReadAll(&data, size))
+    // The whole file is read to be written back; one too large to hold is left alone.
+    if (!ok || size > kMaxSaveFileSize)
+        return 0;
+    if (!file.Lock(size < 4 ? 4 : size) || !file.ReadAll(&data, size))
         return 0;
     if (data.size() < 4)
         data.resize(4, 0);

@@ -29,26 +29,20 @@ void ShowDivisionMessage()
     ShowScriptMessage("式の記述に誤りがあります。正しい値は返りません。", "ゼロ除算エラー");
 }
 
+// A zero divisor, or INT_MIN by -1 (whose quotient has no 32-bit form), after a message.
+bool RefusedDivision(int a, int b)
+{
+    if (b != 0 && !(a == INT_MIN && b == -1))
+        return false;
+    ShowDivisionMessage();
+    return true;
+}
+
 void SkipToEnd(const char*& cursor)
 {
     cursor += std::strlen(cursor);
 }
 
-// Integer value of "%name" or "!name" (a float is truncated).
-int VariableValue(int sigil, const char* name)
-{
-    ScriptNode* node = LookupScriptVar(name);
-    if (!node) {
-        ShowScriptNameMessage(kMissingVariable, sigil, name, kScriptErrorCaption);
-        return 0;
-    }
-    if (node->sigil == SIGIL_INT && node->value)
-        return *static_cast<const int*>(node->value);
-    if (node->sigil == SIGIL_FLOAT && node->value)
-        return FloatToInt(*static_cast<const float*>(node->value));
-    ShowScriptNameMessage(kWrongVariableType, sigil, name, kScriptErrorCaption);
-    return 0;
-}
 
 const char* VariableText(const char* name)
 {
@@ -70,27 +64,41 @@ struct Number {
     float f;
 };
 
-Number ReadNumberOperand(const char*& cursor)
+// The number of "%name" or "!name"; 0 after a message when there is none or it holds text.
+Number VariableNumber(int sigil, const char* name)
 {
     Number n = {false, 0, 0.0f};
+    ScriptNode* node = LookupScriptVar(name);
+    if (!node) {
+        ShowScriptNameMessage(kMissingVariable, sigil, name, kScriptErrorCaption);
+    } else if (node->sigil == SIGIL_INT && node->value) {
+        n.i = *static_cast<const int*>(node->value);
+    } else if (node->sigil == SIGIL_FLOAT && node->value) {
+        n.isFloat = true;
+        n.f = *static_cast<const float*>(node->value);
+    } else {
+        ShowScriptNameMessage(kWrongVariableType, sigil, name, kScriptErrorCaption);
+    }
+    return n;
+}
+
+// Integer value of "%name" or "!name" (a float is truncated).
+int VariableValue(int sigil, const char* name)
+{
+    Number n = VariableNumber(sigil, name);
+    return n.isFloat ? FloatToInt(n.f) : n.i;
+}
+
+Number ReadNumberOperand(const char*& cursor)
+{
     char sigil = *cursor;
     if (sigil == '%' || sigil == '!') {
         ++cursor;
         char name[kTokenSize];
         ReadIdentifier(cursor, name);
-        ScriptNode* node = LookupScriptVar(name);
-        if (!node) {
-            ShowScriptNameMessage(kMissingVariable, sigil, name, kScriptErrorCaption);
-        } else if (node->sigil == SIGIL_INT && node->value) {
-            n.i = *static_cast<const int*>(node->value);
-        } else if (node->sigil == SIGIL_FLOAT && node->value) {
-            n.isFloat = true;
-            n.f = *static_cast<const float*>(node->value);
-        } else {
-            ShowScriptNameMessage(kWrongVariableType, sigil, name, kScriptErrorCaption);
-        }
-        return n;
+        return VariableNumber(sigil, name);
     }
+    Number n = {false, 0, 0.0f};
     char literal[kNumberSize];
     ReadNumberLiteral(cursor, literal);
     if (FindChar(literal, '.') >= 0) {
@@ -102,37 +110,27 @@ Number ReadNumberOperand(const char*& cursor)
     return n;
 }
 
+// "$name" or a quoted literal (any byte other than '$' stands for the opening quote).
+std::string ReadStringOperand(const char*& cursor)
+{
+    char first = *cursor;
+    if (first)
+        ++cursor;
+    char token[kTokenSize];
+    if (first == '$')
+        return VariableText(ReadIdentifier(cursor, token));
+    return ReadStringLiteral(cursor, token);
+}
+
 int StringCondition(const char*& cursor)
 {
-    char leftLiteral[kTokenSize];
-    std::string left;
-    if (*cursor == '$') {
-        ++cursor;
-        char name[kTokenSize];
-        ReadIdentifier(cursor, name);
-        left = VariableText(name);
-    } else {
-        ++cursor;
-        left = ReadStringLiteral(cursor, leftLiteral);
-    }
+    std::string left = ReadStringOperand(cursor);
     SkipBlanks(cursor);
     char op[4];
     ReadOperator(cursor, op);
     int index = StringTableIndex(op, g_operators);
     SkipBlanks(cursor);
-
-    std::string right;
-    char first = *cursor;
-    if (first)
-        ++cursor;
-    if (first == '$') {
-        char name[kTokenSize];
-        ReadIdentifier(cursor, name);
-        right = VariableText(name);
-    } else {
-        char literal[kTokenSize];
-        right = ReadStringLiteral(cursor, literal);
-    }
+    std::string right = ReadStringOperand(cursor);
 
     int order = std::strcmp(left.c_str(), right.c_str());
     switch (index) {
@@ -150,6 +148,25 @@ int StringCondition(const char*& cursor)
     }
 }
 
+double AsDouble(const Number& n)
+{
+    return n.isFloat ? static_cast<double>(n.f) : static_cast<double>(n.i);
+}
+
+// A relational operator (OP_EQ to OP_GT) applied to a and b.
+template <typename T>
+int Compare(int index, T a, T b)
+{
+    switch (index) {
+    case OP_EQ: return a == b;
+    case OP_NE: return a != b;
+    case OP_LE: return a <= b;
+    case OP_GE: return a >= b;
+    case OP_LT: return a < b;
+    default: return a > b;
+    }
+}
+
 int NumberCondition(const char*& cursor)
 {
     Number left = ReadNumberOperand(cursor);
@@ -163,28 +180,9 @@ int NumberCondition(const char*& cursor)
         ShowScriptMessage("数値の関係演算に使えない演算子が使用されています。", "デバッグ");
         return 0;
     }
-    if (left.isFloat || right.isFloat) {
-        double a = left.isFloat ? static_cast<double>(left.f) : static_cast<double>(left.i);
-        double b = right.isFloat ? static_cast<double>(right.f) : static_cast<double>(right.i);
-        switch (index) {
-        case OP_EQ: return a == b;
-        case OP_NE: return a != b;
-        case OP_LE: return a <= b;
-        case OP_GE: return a >= b;
-        case OP_LT: return a < b;
-        default: return a > b;
-        }
-    }
-    int a = left.i;
-    int b = right.i;
-    switch (index) {
-    case OP_EQ: return a == b;
-    case OP_NE: return a != b;
-    case OP_LE: return a <= b;
-    case OP_GE: return a >= b;
-    case OP_LT: return a < b;
-    default: return a > b;
-    }
+    if (left.isFloat || right.isFloat)
+        return Compare(index, AsDouble(left), AsDouble(right));
+    return Compare(index, left.i, right.i);
 }
 }
 
@@ -205,27 +203,15 @@ int WrapMul(int a, int b)
 
 int CheckedDivide(int a, int b)
 {
-    if (b == 0) {
-        ShowDivisionMessage();
-        return 1;
-    }
-    if (a == INT_MIN && b == -1) {
-        ShowDivisionMessage();
-        return INT_MIN;
-    }
+    if (RefusedDivision(a, b))
+        return b == 0 ? 1 : INT_MIN;
     return a / b;
 }
 
 int CheckedRemainder(int a, int b)
 {
-    if (b == 0) {
-        ShowDivisionMessage();
+    if (RefusedDivision(a, b))
         return 0;
-    }
-    if (a == INT_MIN && b == -1) {
-        ShowDivisionMessage();
-        return 0;
-    }
     return a % b;
 }
 

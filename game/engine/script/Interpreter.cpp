@@ -24,7 +24,6 @@ namespace {
 const char kScriptError[] = "スクリプトエラー";
 const char kDebugCaption[] = "デバッグ";
 const size_t kStringWorkSize = 65536; // longest text a string assignment builds, with the NUL
-const int kLastLocalLabelLine = 65535;
 
 struct BlockWords {
     ControlWord open;
@@ -109,12 +108,37 @@ bool GoToLine(ScriptContext* ctx, int line)
     return true;
 }
 
-void MissingClose(ControlWord open, ControlWord close)
+// A block that nothing closes stops the context.
+void MissingClose(ScriptContext* ctx, BlockKind kind)
 {
     char text[128];
     std::snprintf(text, sizeof(text), "^%s に対応する ^%s が見つかりません。",
-                  g_controlKeywords[open], g_controlKeywords[close]);
+                  g_controlKeywords[kBlockWords[kind].open],
+                  g_controlKeywords[kBlockWords[kind].close]);
     ShowScriptMessage(text, kScriptError);
+    StopContext(ctx);
+}
+
+// The line that closes the block of the kind, searched from the line from; null after
+// MissingClose when none does.
+ScriptNode* CloseOfBlock(ScriptContext* ctx, ScriptNode* from, BlockKind kind)
+{
+    ScriptNode* holder = from;
+    if (holder && SkipBlock(&holder, kind, 0))
+        return holder;
+    MissingClose(ctx, kind);
+    return nullptr;
+}
+
+// Passes a nested block of the kind that opens at node: node becomes its closing line. False
+// when nothing closes it.
+bool PassNestedBlock(ScriptNode*& node, BlockKind kind)
+{
+    ScriptNode* holder = node->next;
+    if (!holder || !SkipBlock(&holder, kind, 0))
+        return false;
+    node = holder;
+    return true;
 }
 
 void SetBlockLabel(const char* prefix, int line)
@@ -237,17 +261,8 @@ bool ParseJumpTarget(const char* target, char* file, char* section, bool* sameFi
 
 void RebuildLocalLabels(int sectionLine)
 {
-    NodeFreeList(&g_localLabels);
     ScriptNode* node = FindLine(&g_rootContext, sectionLine);
-    node = node ? node->next : nullptr;
-    for (int number = sectionLine + 1; node && number <= kLastLocalLabelLine;
-         node = node->next, ++number) {
-        const char* text = NodeText(node);
-        if (text[0] == ':' && text[1] == ':')
-            break;
-        if (text[0] == ':')
-            NodeAppend(&g_localLabels, text + 1, SIGIL_INT, &number);
-    }
+    GatherLocalLabels(sectionLine, node ? node->next : nullptr);
 }
 
 ScriptNode* FindLabel(const char* name, ScriptNode* list)
@@ -357,13 +372,20 @@ void Return()
         GoToLine(&g_rootContext, line);
 }
 
+// The local label a jump or subroutine call names (its name into label, kTokenSize bytes); the
+// running macros end first. Null after a message.
+ScriptNode* LocalJumpLabel(ScriptContext*& ctx, const char* arg, char* label)
+{
+    if (!ReadTarget(arg, label, kTokenSize))
+        return nullptr;
+    ctx = LeaveMacros(ctx);
+    return FindLabel(label, g_localLabels);
+}
+
 void Jump(ScriptContext* ctx, const char* arg)
 {
     char label[kTokenSize];
-    if (!ReadTarget(arg, label, sizeof(label)))
-        return;
-    ctx = LeaveMacros(ctx);
-    ScriptNode* node = FindLabel(label, g_localLabels);
+    ScriptNode* node = LocalJumpLabel(ctx, arg, label);
     if (!node || !GoToLine(ctx, LabelLine(node)))
         return;
     SetCurLabel(label);
@@ -373,10 +395,7 @@ void Jump(ScriptContext* ctx, const char* arg)
 void JumpSubroutine(ScriptContext* ctx, const char* arg)
 {
     char label[kTokenSize];
-    if (!ReadTarget(arg, label, sizeof(label)))
-        return;
-    ctx = LeaveMacros(ctx);
-    ScriptNode* node = FindLabel(label, g_localLabels);
+    ScriptNode* node = LocalJumpLabel(ctx, arg, label);
     if (!node)
         return;
     if (ScriptNode* frame = NodeAppend(&g_callStack, "jsb", SIGIL_LIST, nullptr)) {
@@ -435,10 +454,8 @@ void If(ScriptContext* ctx, const char* arg)
         const char* after;
         int word = LineWord(node, &after);
         if (word == CW_IF) {
-            ScriptNode* holder = node->next;
-            if (!holder || !SkipBlock(&holder, BLOCK_IF, 0))
+            if (!PassNestedBlock(node, BLOCK_IF))
                 break;
-            node = holder;
         } else if (word == CW_ELIF) {
             SetBlockLabel("^if", LineNumber(node));
             const char* condition = ArgumentOf(after);
@@ -452,20 +469,16 @@ void If(ScriptContext* ctx, const char* arg)
             return;
         }
     }
-    MissingClose(CW_IF, CW_ENDI);
-    StopContext(ctx);
+    MissingClose(ctx, BLOCK_IF);
 }
 
 // From a branch's end (elif, else, case, df) to the block's closing line.
 void SkipToClose(ScriptContext* ctx, BlockKind kind, const char* prefix)
 {
-    ScriptNode* holder = ctx->current;
-    if (!SkipBlock(&holder, kind, 0)) {
-        MissingClose(kBlockWords[kind].open, kBlockWords[kind].close);
-        StopContext(ctx);
+    ScriptNode* close = CloseOfBlock(ctx, ctx->current, kind);
+    if (!close)
         return;
-    }
-    GoToNode(ctx, holder);
+    GoToNode(ctx, close);
     SetBlockLabel(prefix, ctx->line);
 }
 
@@ -516,10 +529,8 @@ void Switch(ScriptContext* ctx, const char* arg)
         const char* after;
         int word = LineWord(node, &after);
         if (word == CW_SW) {
-            ScriptNode* holder = node->next;
-            if (!holder || !SkipBlock(&holder, BLOCK_SW, 0))
+            if (!PassNestedBlock(node, BLOCK_SW))
                 break;
-            node = holder;
             ctx->line = LineNumber(node);
             SetBlockLabel("^sw", ctx->line);
         } else if (word == CW_CASE) {
@@ -535,8 +546,7 @@ void Switch(ScriptContext* ctx, const char* arg)
             return;
         }
     }
-    MissingClose(CW_SW, CW_ENDS);
-    StopContext(ctx);
+    MissingClose(ctx, BLOCK_SW);
 }
 
 bool LoopCondition(const ScriptNode* whLine)
@@ -551,13 +561,8 @@ bool LoopCondition(const ScriptNode* whLine)
 // From the line after a wh to its endw.
 void LeaveLoop(ScriptContext* ctx, ScriptNode* from)
 {
-    ScriptNode* holder = from;
-    if (!holder || !SkipBlock(&holder, BLOCK_WH, 0)) {
-        MissingClose(CW_WH, CW_ENDW);
-        StopContext(ctx);
-        return;
-    }
-    GoToNode(ctx, holder);
+    if (ScriptNode* close = CloseOfBlock(ctx, from, BLOCK_WH))
+        GoToNode(ctx, close);
 }
 
 // The newest loop record of the context's call stack and its wh line, or false after a message.
@@ -674,15 +679,25 @@ ScriptNode* FindAssignedVariable(char sigil, const char* name, unsigned char typ
     return var;
 }
 
+// The head of an assignment line "<sigil>name<op>...": the variable (null after a message) and
+// the operator's index in g_operators (-1 for none); cursor is left behind the operator.
+ScriptNode* ReadAssignmentHead(const char*& cursor, unsigned char type, char* name, char* op,
+                               int* index)
+{
+    char sigil = *cursor++;
+    ReadIdentifier(cursor, name);
+    ReadOperator(cursor, op);
+    *index = StringTableIndex(op, g_operators);
+    return FindAssignedVariable(sigil, name, type);
+}
+
 void IntegerAssignment(const char* text)
 {
-    const char* cursor = text + 1;
+    const char* cursor = text;
     char name[kTokenSize];
-    ReadIdentifier(cursor, name);
     char op[4];
-    ReadOperator(cursor, op);
-    int index = StringTableIndex(op, g_operators);
-    ScriptNode* var = FindAssignedVariable('%', name, SIGIL_INT);
+    int index;
+    ScriptNode* var = ReadAssignmentHead(cursor, SIGIL_INT, name, op, &index);
     if (!var || index < 0)
         return;
     int value = ExprSum(cursor);
@@ -726,13 +741,11 @@ bool AppendBounded(std::string& out, const char* text)
 
 void StringAssignment(const char* text)
 {
-    const char* cursor = text + 1;
+    const char* cursor = text;
     char name[kTokenSize];
-    ReadIdentifier(cursor, name);
     char op[4];
-    ReadOperator(cursor, op);
-    int index = StringTableIndex(op, g_operators);
-    ScriptNode* var = FindAssignedVariable('$', name, SIGIL_STRING);
+    int index;
+    ScriptNode* var = ReadAssignmentHead(cursor, SIGIL_STRING, name, op, &index);
     if (!var)
         return;
     std::string built;
@@ -932,20 +945,12 @@ int EnterScript(const char* file, const char* section, const char* label)
     SjisCopy(g_rootContext.file, kScriptFileSize, file ? file : "");
     SjisCopy(g_curSection, kLabelSize, section && section[0] ? section : "START");
     SjisCopy(g_curLabel, kLabelSize, label ? label : "");
-    int line = LoadScript(g_rootContext.file, g_curSection);
-    ScriptNode* node = line > 0 ? FindLine(&g_rootContext, line) : nullptr;
-    if (node)
-        PositionRootContext(line, node);
-    else
+    // The loader places the root context on the section's label line.
+    bool entered = LoadScript(g_rootContext.file, g_curSection) > 0 && g_rootContext.current;
+    if (!entered)
         HaltScript();
     MarkCurrentLineRead();
-    return node != nullptr;
-}
-
-void PositionRootContext(int line, ScriptNode* node)
-{
-    g_rootContext.line = line;
-    g_rootContext.current = node;
+    return entered ? 1 : 0;
 }
 
 void EndMacroContexts()

@@ -59,8 +59,6 @@ bool SkipBlock(ScriptNode** holder, BlockKind kind, int stopAtElse);
 // runs the line after it); the root's file name, g_curSection and g_curLabel are set. Ends running
 // macros. Without such a section the script stops. 1 entered, 0 not.
 int EnterScript(const char* file, const char* section, const char* label = "");
-// Places the root context on a line of the loaded script (a null node: before its first line).
-void PositionRootContext(int line, ScriptNode* node);
 // Ends every running macro context.
 void EndMacroContexts();
 // Stops the script: the root context stands on its last line, so that no further line runs.

@@ -36,6 +36,16 @@ char* ReadStringLiteral(const char*& cursor, char* buffer);
 char* ReadNumberLiteral(const char*& cursor, char* buffer);
 
 // Forms for cursors into writable text.
+namespace lexer_detail {
+template <typename Result, Result (*Read)(const char*&, char*)>
+inline Result OnWritable(char*& cursor, char* buffer)
+{
+    const char* c = cursor;
+    Result result = Read(c, buffer);
+    cursor += c - cursor;
+    return result;
+}
+}
 inline void SkipBlanks(char*& cursor)
 {
     const char* c = cursor;
@@ -50,31 +60,19 @@ inline void SkipToLineEnd(char*& cursor)
 }
 inline char* ReadIdentifier(char*& cursor, char* buffer)
 {
-    const char* c = cursor;
-    ReadIdentifier(c, buffer);
-    cursor += c - cursor;
-    return buffer;
+    return lexer_detail::OnWritable<char*, ReadIdentifier>(cursor, buffer);
 }
 inline char* ReadOperator(char*& cursor, char* buffer)
 {
-    const char* c = cursor;
-    ReadOperator(c, buffer);
-    cursor += c - cursor;
-    return buffer;
+    return lexer_detail::OnWritable<char*, ReadOperator>(cursor, buffer);
 }
 inline char* ReadStringLiteral(char*& cursor, char* buffer)
 {
-    const char* c = cursor;
-    ReadStringLiteral(c, buffer);
-    cursor += c - cursor;
-    return buffer;
+    return lexer_detail::OnWritable<char*, ReadStringLiteral>(cursor, buffer);
 }
 inline char* ReadNumberLiteral(char*& cursor, char* buffer)
 {
-    const char* c = cursor;
-    ReadNumberLiteral(c, buffer);
-    cursor += c - cursor;
-    return buffer;
+    return lexer_detail::OnWritable<char*, ReadNumberLiteral>(cursor, buffer);
 }
 
 // Optional leading '-' (negate) or '~' (invert the bits), then hexadecimal digits after "0x"/"0X"

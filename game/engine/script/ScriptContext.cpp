@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "framework/MessageBox.h"
+#include "framework/Sjis.h"
 #include "framework/Window.h"
 
 ScriptContext g_rootContext;
@@ -32,6 +33,12 @@ ScriptContext* InnermostContext()
     while (ctx->child)
         ctx = ctx->child;
     return ctx;
+}
+
+void PositionRootContext(int line, ScriptNode* node)
+{
+    g_rootContext.line = line;
+    g_rootContext.current = node;
 }
 
 const char* NodeText(const ScriptNode* node)
@@ -64,10 +71,12 @@ void ShowScriptMessage(const char* text, const char* caption)
 
 void ShowScriptNameMessage(const char* format, int sigil, const char* name, const char* caption)
 {
+    char shown[256];
+    SjisCopy(shown, sizeof(shown), name ? name : "");
     char text[512];
     if (sigil)
-        std::snprintf(text, sizeof(text), format, sigil, name ? name : "");
+        std::snprintf(text, sizeof(text), format, sigil, shown);
     else
-        std::snprintf(text, sizeof(text), format, name ? name : "");
+        std::snprintf(text, sizeof(text), format, shown);
     ShowScriptMessage(text, caption);
 }

@@ -37,6 +37,8 @@ extern ScriptContext* g_pRunningContext;
 ScriptNode* LookupScriptVar(const char* name);
 // The context the next step runs: the root, or its innermost running macro.
 ScriptContext* InnermostContext();
+// Places the root context on a line of the loaded script (a null node: before its first line).
+void PositionRootContext(int line, ScriptNode* node);
 
 // The text of a `$` node ("" for any other node or none).
 const char* NodeText(const ScriptNode* node);
@@ -45,5 +47,6 @@ bool SetNodeText(ScriptNode* node, const char* text, size_t len);
 
 // A modal message box owned by the main window with an OK button.
 void ShowScriptMessage(const char* text, const char* caption);
-// Formats one name (sigil 0 for none) into the format and shows it.
+// Formats one name (sigil 0 for none, the name cut to 255 bytes at a whole character) into the
+// format and shows it.
 void ShowScriptNameMessage(const char* format, int sigil, const char* name, const char* caption);

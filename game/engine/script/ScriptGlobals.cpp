@@ -26,8 +26,3 @@ const char* const g_commandNames[kCommandCount + 1] = {
     /* 240 */ "anmnum", "btnset", "btnreset", "btnon", "btnoff", "btnenable", "btndisable", "ggon", "ggoff", "raster", "dummy", "dummy", "dummy", "dummy", "dummy",
     "",
 };
-
-void SetRootContextLine(int /*line*/, ScriptNode* /*node*/)
-{
-    // The interpreter's root context takes the position here.
-}

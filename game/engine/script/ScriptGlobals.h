@@ -19,7 +19,3 @@ extern unsigned char* g_pFileBuffer;             // kScriptBufferSize bytes
 extern int g_textMode;                           // 0 normal, 2 page mode
 extern ScriptNode* g_scriptVars;                 // the root context's variables
 extern const char* const g_commandNames[kCommandCount + 1]; // ended by an empty string
-
-// Places the root script context on a line (its line number and line node) after a script has
-// been loaded; the interpreter's contexts fill it.
-void SetRootContextLine(int line, ScriptNode* node);

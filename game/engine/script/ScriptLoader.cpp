@@ -8,11 +8,10 @@
 #include <new>
 
 #include "framework/FileHandle.h"
-#include "framework/MessageBox.h"
 #include "framework/Sjis.h"
-#include "framework/Window.h"
 #include "game/engine/script/Huffman.h"
 #include "game/engine/script/Lexer.h"
+#include "game/engine/script/ScriptContext.h"
 #include "game/engine/script/ScriptGlobals.h"
 #include "game/graphics/Vpk.h"
 
@@ -77,20 +76,6 @@ bool IsDouble(const char* p, const char* end)
     return CharLen(p, end) == 2;
 }
 
-void ShowScriptMessage(const char* text, const char* caption)
-{
-    ShowSystemMessageBox(g_hMainWnd, text, caption, MB_OK);
-}
-
-void ShowNameMessage(const char* format, const char* name, const char* caption)
-{
-    char shown[256];
-    SjisCopy(shown, sizeof(shown), name ? name : "");
-    char text[512];
-    std::snprintf(text, sizeof(text), format, shown);
-    ShowScriptMessage(text, caption);
-}
-
 // The normalised line. Once a piece does not fit, everything after it is dropped too, so a long
 // line is cut cleanly at a whole character or escape.
 class CLineOut {
@@ -122,20 +107,32 @@ private:
     bool m_bFull;
 };
 
+enum LinePiece {
+    PIECE_END,       // the end of the text
+    PIECE_LINE_END,  // a CR LF, or a comment and its CR LF, was passed
+    PIECE_CHARACTER, // p stands on a character of the line
+};
+
+// Past blanks, then past a line end or a comment when one follows.
+LinePiece NextPiece(const char*& p, const char* end)
+{
+    SkipBlanksTo(p, end);
+    if (p >= end)
+        return PIECE_END;
+    if (IsCrLf(p, end)) {
+        p += 2;
+        return PIECE_LINE_END;
+    }
+    if (*p == '#') {
+        SkipPastLine(p, end);
+        return PIECE_LINE_END;
+    }
+    return PIECE_CHARACTER;
+}
+
 void ReadStatementLine(CLineOut& out, const char*& p, const char* end)
 {
-    for (;;) {
-        SkipBlanksTo(p, end);
-        if (p >= end)
-            return;
-        if (IsCrLf(p, end)) {
-            p += 2;
-            return;
-        }
-        if (*p == '#') {
-            SkipPastLine(p, end);
-            return;
-        }
+    while (NextPiece(p, end) == PIECE_CHARACTER) {
         size_t n = CharLen(p, end);
         out.Put(p, n);
         p += n;
@@ -146,17 +143,11 @@ void ReadChoiceLine(CLineOut& out, const char*& p, const char* end)
 {
     out.Put(*p++);
     for (;;) {
-        SkipBlanksTo(p, end);
-        if (p >= end)
+        LinePiece piece = NextPiece(p, end);
+        if (piece == PIECE_END)
             return;
-        if (IsCrLf(p, end)) {
-            p += 2;
-            continue;
-        }
-        if (*p == '#') {
-            SkipPastLine(p, end);
-            continue;
-        }
+        if (piece == PIECE_LINE_END)
+            continue; // a choice line goes on over line ends up to its "//"
         if (IsDouble(p, end)) {
             out.Put(p, 2);
             p += 2;
@@ -413,11 +404,13 @@ void DefineMacro(const char* name, const char*& cursor, const char* end)
             SjisCopy(macroName, sizeof(macroName), static_cast<const char*>(var->value));
     }
     if (StringTableIndex(macroName, g_commandNames) >= 0) {
-        ShowNameMessage("マクロ名にキーワード %s は使用できません。", macroName, "マクロ名設定エラー");
+        ShowScriptNameMessage("マクロ名にキーワード %s は使用できません。", 0, macroName,
+                              "マクロ名設定エラー");
         return;
     }
     if (NodeFind(macroName, g_macros)) {
-        ShowNameMessage("マクロ名 %s は既に使用されています。", macroName, "マクロ名設定エラー");
+        ShowScriptNameMessage("マクロ名 %s は既に使用されています。", 0, macroName,
+                              "マクロ名設定エラー");
         return;
     }
     ScriptNode* macro = NodeAppend(&g_macros, macroName, SIGIL_LIST, nullptr);
@@ -434,6 +427,19 @@ void DefineMacro(const char* name, const char*& cursor, const char* end)
     }
 }
 
+void GatherLocalLabels(int sectionLine, ScriptNode* first)
+{
+    NodeFreeList(&g_localLabels);
+    for (int number = sectionLine + 1; first && number <= kLastLocalLabelLine;
+         first = first->next, ++number) {
+        const char* text = NodeText(first);
+        if (text[0] == ':' && text[1] == ':')
+            break;
+        if (text[0] == ':')
+            NodeAppend(&g_localLabels, text + 1, SIGIL_INT, &number);
+    }
+}
+
 int LoadScript(const char* name, const char* label)
 {
     std::unique_ptr<char[]> line(new (std::nothrow) char[kScriptLineSize]);
@@ -441,7 +447,7 @@ int LoadScript(const char* name, const char* label)
         return 0;
     size_t length = 0;
     if (!IsSafeScriptName(name) || !ReadScriptSource(name, &length)) {
-        ShowNameMessage("「 %s 」スクリプトファイルは存在しません。", name, "エラー");
+        ShowScriptNameMessage("「 %s 」スクリプトファイルは存在しません。", 0, name, "エラー");
         length = sizeof(kFallbackScript) - 1;
         std::memcpy(g_scriptText, kFallbackScript, length);
     }
@@ -480,19 +486,10 @@ int LoadScript(const char* name, const char* label)
         char number[kIntTextSize];
         lineNode = NodeFind(IntToText(number, entered), g_scriptLines);
     } else {
-        ShowNameMessage("セクション %s は存在しません。", section, "デバッグ");
+        ShowScriptNameMessage("セクション %s は存在しません。", 0, section, "デバッグ");
     }
-    SetRootContextLine(entered, lineNode);
+    PositionRootContext(entered, lineNode);
 
-    // The local labels of the section: up to the next section label.
-    ScriptNode* node = lineNode ? lineNode->next : g_scriptLines;
-    for (int number = entered + 1; node && number <= kLastLocalLabelLine;
-         node = node->next, ++number) {
-        const char* text = static_cast<const char*>(node->value);
-        if (text[0] == ':' && text[1] == ':')
-            break;
-        if (text[0] == ':')
-            NodeAppend(&g_localLabels, text + 1, SIGIL_INT, &number);
-    }
+    GatherLocalLabels(entered, lineNode ? lineNode->next : g_scriptLines);
     return entered;
 }

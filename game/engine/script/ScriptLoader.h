@@ -21,6 +21,10 @@ extern ScriptNode* g_macros;         // one "*" node per macro, its lines named 
 // such section.
 int LoadScript(const char* name, const char* label);
 
+// Makes g_localLabels the ":" labels of the lines from first (numbered sectionLine + 1 on) up to
+// the next section label.
+void GatherLocalLabels(int sectionLine, ScriptNode* first);
+
 // Reads the next physical line (or several, for joined text and choice lines) at the cursor into
 // line (kScriptLineSize bytes), normalised; the cursor ends at the start of the next physical line.
 // end is the end of the text; nothing at or behind it is read.

@@ -68,12 +68,7 @@ protected:
         return s;
     }
 
-    std::string ReadGlobalDat() const
-    {
-        std::string bytes;
-        EXPECT_TRUE(ReadFileBytes(SavePath("global.dat"), &bytes));
-        return bytes;
-    }
+    std::string ReadGlobalDat() const { return ReadSaveBytes("global.dat"); }
 };
 
 TEST_F(GlobalVarsTest, FirstStartWritesOnlyTheEndMark)

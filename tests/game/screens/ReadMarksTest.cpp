@@ -36,6 +36,13 @@ protected:
         g_rootContext.line = line;
     }
 
+    // Stands on the position and marks it read.
+    static void MarkAt(const char* file, const char* section, const char* label, int line)
+    {
+        At(file, section, label, line);
+        MarkCurrentLineRead();
+    }
+
     static int MarkOf(const char* key)
     {
         const ScriptNode* n = NodeFind(key, g_readMarks);
@@ -58,12 +65,7 @@ protected:
         return s;
     }
 
-    std::string ReadReadalDat() const
-    {
-        std::string bytes;
-        EXPECT_TRUE(ReadFileBytes(SavePath("readal.dat"), &bytes));
-        return bytes;
-    }
+    std::string ReadReadalDat() const { return ReadSaveBytes("readal.dat"); }
 };
 
 TEST_F(ReadMarksTest, FirstStartCreatesAnEmptyFile)
@@ -78,33 +80,25 @@ TEST_F(ReadMarksTest, FirstStartCreatesAnEmptyFile)
 
 TEST_F(ReadMarksTest, HighestLineIsKept)
 {
-    At("START", "START", "", 10);
-    MarkCurrentLineRead();
-    At("START", "START", "", 4);
-    MarkCurrentLineRead();
+    MarkAt("START", "START", "", 10);
+    MarkAt("START", "START", "", 4);
     EXPECT_EQ(MarkOf("START,START,"), 10);
     EXPECT_TRUE(CountsAsRead(4));
     EXPECT_FALSE(CountsAsRead(10));
-    At("START", "START", "", 11);
-    MarkCurrentLineRead();
+    MarkAt("START", "START", "", 11);
     EXPECT_TRUE(CountsAsRead(10));
     EXPECT_EQ(Describe(g_readMarks), "START,START,=11\n");
 }
 
 TEST_F(ReadMarksTest, EveryLabelHasItsOwnKey)
 {
-    At("START", "START", "", 20);
-    MarkCurrentLineRead();
-    At("START", "START", "a", 5);
-    MarkCurrentLineRead();
+    MarkAt("START", "START", "", 20);
+    MarkAt("START", "START", "a", 5);
     // Line 10 was read under the section's own key, not under the label's.
     EXPECT_FALSE(CountsAsRead(10));
-    At("START", "START", "b", 7);
-    MarkCurrentLineRead();
-    At("START", "START", "a", 6);
-    MarkCurrentLineRead();
-    At("CH1", "S2", "", 3);
-    MarkCurrentLineRead();
+    MarkAt("START", "START", "b", 7);
+    MarkAt("START", "START", "a", 6);
+    MarkAt("CH1", "S2", "", 3);
     EXPECT_EQ(Describe(g_readMarks), "START,START,=20\nSTART,START,a=6\nSTART,START,b=7\nCH1,S2,=3\n");
 }
 
@@ -124,8 +118,7 @@ TEST_F(ReadMarksTest, FullSlotsMakeABoundedKey)
 
 TEST_F(ReadMarksTest, SaveWritesTheRecordsAndMarksFirst)
 {
-    At("START", "START", "", 12);
-    MarkCurrentLineRead();
+    MarkAt("START", "START", "", 12);
     At("START", "START", "ab", 3);
     SaveReadMarks();
     EXPECT_EQ(ReadReadalDat(), std::string("START,START,\0\0\0\0"
@@ -148,17 +141,14 @@ TEST_F(ReadMarksTest, ReloadDropsTheCachedNode)
     ASSERT_NE(g_rootContext.readMarkCache, nullptr);
     LoadReadMarks();
     EXPECT_EQ(g_rootContext.readMarkCache, nullptr);
-    At("START", "START", "", 10);
-    MarkCurrentLineRead();
+    MarkAt("START", "START", "", 10);
     EXPECT_EQ(Describe(g_readMarks), "START,START,=10\n");
 }
 
 TEST_F(ReadMarksTest, EveryTruncationLoadsAndKeepsTheFile)
 {
-    At("START", "START", "", 12);
-    MarkCurrentLineRead();
-    At("START", "START", "label", 300);
-    MarkCurrentLineRead();
+    MarkAt("START", "START", "", 12);
+    MarkAt("START", "START", "label", 300);
     At("OTHER", "SEC", "", 7);
     SaveReadMarks();
     const std::string full = ReadReadalDat();

@@ -48,6 +48,23 @@ TEST_F(SaveFileTest, ReadTellsMissingFromUnreadable)
     EXPECT_EQ(bytes, "12345678");
 }
 
+TEST_F(SaveFileTest, ReadingMoreThanMemoryHoldsFails)
+{
+    // 3 GB cannot be held by a 32-bit process: the read fails instead of throwing.
+    const DWORD huge = 0xC0000000u;
+    ASSERT_TRUE(MakeLargeFile("huge.dat", huge));
+    CSaveFile file;
+    ASSERT_EQ(file.Open(SavePath("huge.dat").c_str(), CSaveFile::SAVEFILE_READ), 1);
+    std::vector<unsigned char> data(3, 'x');
+    EXPECT_EQ(file.ReadAll(&data, huge), 0);
+    EXPECT_TRUE(data.empty());
+    file.Close();
+    std::vector<unsigned char> read;
+    EXPECT_EQ(ReadSaveFile(SavePath("huge.dat").c_str(), &read, huge), SAVEREAD_FAILED);
+    EXPECT_TRUE(read.empty());
+    EXPECT_TRUE(DeleteFileA(SavePath("huge.dat").c_str()));
+}
+
 TEST_F(SaveFileTest, OpenFileIsExclusiveAndLocked)
 {
     const std::string path = SavePath("c.dat");

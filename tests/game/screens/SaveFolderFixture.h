@@ -25,6 +25,28 @@ protected:
 
     std::string SavePath(const char* name) const { return m_dir.File("save") + "\\" + name; }
 
+    // The bytes of a file in the save folder ("" and a failure when it cannot be read).
+    std::string ReadSaveBytes(const char* name) const
+    {
+        std::string bytes;
+        EXPECT_TRUE(ReadFileBytes(SavePath(name), &bytes)) << name;
+        return bytes;
+    }
+
+    // A file of size bytes of which none is written (sparse where the file system allows).
+    bool MakeLargeFile(const char* name, DWORD size) const
+    {
+        HANDLE h = CreateFileA(SavePath(name).c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, NULL);
+        if (h == INVALID_HANDLE_VALUE)
+            return false;
+        LONG high = 0;
+        bool ok = SetFilePointer(h, static_cast<LONG>(size), &high, FILE_BEGIN) == size &&
+                  SetEndOfFile(h);
+        CloseHandle(h);
+        return ok;
+    }
+
     // Another program holding the file open without sharing.
     HANDLE HoldExclusively(const char* name) const
     {

@@ -35,12 +35,7 @@ protected:
         return s;
     }
 
-    std::string ReadSystemDat() const
-    {
-        std::string bytes;
-        EXPECT_TRUE(ReadFileBytes(SavePath("system.dat"), &bytes));
-        return bytes;
-    }
+    std::string ReadSystemDat() const { return ReadSaveBytes("system.dat"); }
 };
 
 TEST_F(SettingsTest, MissingFileIsCreatedWithTheDefaultImage)
@@ -296,6 +291,22 @@ TEST_F(SettingsTest, WindowModeWithoutFileFailsSilently)
     EXPECT_EQ(SaveWindowModeSetting(), 0);
     EXPECT_TRUE(m_boxes.Boxes().empty());
     EXPECT_FALSE(FileExists(SavePath("system.dat")));
+}
+
+TEST_F(SettingsTest, WindowModeLeavesAHugeFileAlone)
+{
+    // A 3 GB (sparse) system.dat: reading it whole to write it back cannot work.
+    const std::string path = SavePath("system.dat");
+    const DWORD huge = 0xC0000000u;
+    ASSERT_TRUE(MakeLargeFile("system.dat", huge));
+
+    g_settings.windowed = 0;
+    EXPECT_EQ(SaveWindowModeSetting(), 0);
+    EXPECT_TRUE(m_boxes.Boxes().empty());
+    WIN32_FILE_ATTRIBUTE_DATA info;
+    ASSERT_TRUE(GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &info));
+    EXPECT_EQ(info.nFileSizeLow, huge);
+    EXPECT_TRUE(DeleteFileA(path.c_str()));
 }
 
 } // namespace

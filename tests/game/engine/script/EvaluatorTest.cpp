@@ -22,6 +22,21 @@ struct ExprCase {
     const char* rest;    // what the cursor is left on
 };
 
+// Evaluates one case: its value, where the cursor stops and the one box (or none) it shows.
+void CheckCase(const ExprCase& c, int (*eval)(const char*&))
+{
+    CMessageBoxRecorder boxes;
+    const char* cursor = c.text;
+    EXPECT_EQ(c.value, eval(cursor)) << c.text;
+    EXPECT_STREQ(c.rest, cursor) << c.text;
+    if (c.caption) {
+        ASSERT_EQ(1u, boxes.Boxes().size()) << c.text;
+        EXPECT_EQ(c.caption, boxes.Boxes()[0].caption) << c.text;
+    } else {
+        EXPECT_TRUE(boxes.Boxes().empty()) << c.text;
+    }
+}
+
 class Evaluator : public ::testing::Test {
 protected:
     void SetUp() override
@@ -82,18 +97,8 @@ TEST_F(Evaluator, ExpressionTable)
         {"$s", 0, kSyntaxCaption, "$s"},
         {"4)rest", 4, nullptr, ")rest"},
     };
-    for (const auto& c : cases) {
-        CMessageBoxRecorder boxes;
-        const char* cursor = c.text;
-        EXPECT_EQ(c.value, ExprSum(cursor)) << c.text;
-        EXPECT_STREQ(c.rest, cursor) << c.text;
-        if (c.caption) {
-            ASSERT_EQ(1u, boxes.Boxes().size()) << c.text;
-            EXPECT_EQ(c.caption, boxes.Boxes()[0].caption) << c.text;
-        } else {
-            EXPECT_TRUE(boxes.Boxes().empty()) << c.text;
-        }
-    }
+    for (const auto& c : cases)
+        CheckCase(c, ExprSum);
 }
 
 TEST_F(Evaluator, ZeroDivisionMessageOncePerDivision)
@@ -138,18 +143,9 @@ TEST(EvaluatorArithmetic, FloatToIntIsDefinedForEveryFloat)
     EXPECT_EQ(0, FloatToInt(-0.5f));
 }
 
-namespace {
-struct ConditionCase {
-    const char* text;
-    int value;
-    const char* caption;
-    const char* rest;
-};
-}
-
 TEST_F(Evaluator, ConditionTable)
 {
-    const ConditionCase cases[] = {
+    const ExprCase cases[] = {
         {"$s==\"abc\")", 1, nullptr, ")"},
         {"$s!=\"abc\")", 0, nullptr, ")"},
         {"$s<$t)", 1, nullptr, ")"},
@@ -177,18 +173,8 @@ TEST_F(Evaluator, ConditionTable)
         {"BEEF==0)", 1, nullptr, ")"},
         {"0x10==16)", 1, nullptr, ")"},
     };
-    for (const auto& c : cases) {
-        CMessageBoxRecorder boxes;
-        const char* cursor = c.text;
-        EXPECT_EQ(c.value, EvalCondition(cursor)) << c.text;
-        EXPECT_STREQ(c.rest, cursor) << c.text;
-        if (c.caption) {
-            ASSERT_EQ(1u, boxes.Boxes().size()) << c.text;
-            EXPECT_EQ(c.caption, boxes.Boxes()[0].caption) << c.text;
-        } else {
-            EXPECT_TRUE(boxes.Boxes().empty()) << c.text;
-        }
-    }
+    for (const auto& c : cases)
+        CheckCase(c, EvalCondition);
 }
 
 TEST_F(Evaluator, MacroVariablesComeFirst)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/engine/script/NodeList.h"
+#include "game/engine/script/ScriptContext.h"
 #include "game/engine/script/ScriptGlobals.h"
 #include "game/engine/script/ScriptLoader.h"
 #include "game/graphics/Vpk.h"
@@ -183,6 +184,8 @@ protected:
             VpkClose(g_pScrArchive);
         g_pScrArchive = nullptr;
         VpkFreeDirectories();
+        // The loader placed the root context on a line that is freed here.
+        PositionRootContext(0, nullptr);
         NodeFreeList(&g_scriptLines);
         NodeFreeList(&g_sectionLabels);
         NodeFreeList(&g_localLabels);
@@ -298,6 +301,24 @@ TEST_F(ScriptLoader, NumbersLinesLabelsAndMacros)
     EXPECT_EQ(0, LoadScript("T", "NOWHERE"));
     ASSERT_FALSE(boxes.Boxes().empty());
     EXPECT_EQ("セクション NOWHERE は存在しません。", boxes.Boxes().back().text);
+}
+
+TEST_F(ScriptLoader, PlacesTheRootContextOnTheSectionLabel)
+{
+    WriteTxt("R", Crlf({"::START", "a", "::SUB", "b", "::END"}));
+    CMessageBoxRecorder boxes;
+    g_rootContext.line = 99;
+    g_rootContext.current = nullptr;
+    EXPECT_EQ(3, LoadScript("R", "SUB"));
+    EXPECT_EQ(3, g_rootContext.line);
+    ASSERT_NE(nullptr, g_rootContext.current);
+    EXPECT_EQ(NodeFind("3", g_scriptLines), g_rootContext.current);
+    EXPECT_STREQ("::SUB", static_cast<const char*>(g_rootContext.current->value));
+
+    // Without the section the context stands before the first line.
+    EXPECT_EQ(0, LoadScript("R", "NOWHERE"));
+    EXPECT_EQ(0, g_rootContext.line);
+    EXPECT_EQ(nullptr, g_rootContext.current);
 }
 
 TEST_F(ScriptLoader, MacroNamedByAStringVariable)
