@@ -5,6 +5,7 @@
 #include "game/engine/EventInput.h"
 #include "game/engine/KVT.h"
 #include "game/engine/ScriptStorage.h"
+#include "game/engine/script/CommandValues.h"
 #include "game/engine/script/Interpreter.h"
 #include "game/engine/script/NodeList.h"
 #include "game/graphics/VirtualScreen.h"
@@ -329,27 +330,7 @@ void ResetMessageWindow()
 
 bool SetScriptResult(int value)
 {
-    // Found by name: a list that lost its first node must not have another variable overwritten.
-    ScriptNode* reg = NodeFind("reg", g_scriptVars);
-    if (!reg)
-        return NodeAppend(&g_scriptVars, "reg", SIGIL_INT, &value) != nullptr;
-    if (reg->sigil == SIGIL_INT && reg->value) {
-        *static_cast<int*>(reg->value) = value;
-        return true;
-    }
-    int* cell = static_cast<int*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, 4));
-    if (!cell)
-        return false;
-    if (reg->sigil == SIGIL_LIST) {
-        ScriptNode* items = static_cast<ScriptNode*>(reg->value);
-        NodeFreeList(&items);
-    } else if (reg->value) {
-        HeapFree(GetProcessHeap(), 0, reg->value);
-    }
-    *cell = value;
-    reg->value = cell;
-    reg->sigil = SIGIL_INT;
-    return true;
+    return SetRegInt(value);
 }
 
 void RedrawWindowsAndLayers(int hidden)
