@@ -203,7 +203,12 @@ void DrawGraphicIndexedAlpha(Graphic* g, int sx, int sy, int w, int h, int dx, i
     }
 }
 
-void DrawGraphicFrameAnim(Graphic* g, VirtualScreen* vs, int x, int y)
+namespace {
+
+// One step of a picture of stacked frames (kinds 1 and 3): draw(dst, frames, sy) draws the frame
+// of the current step, which starts at row sy of the frames; then the step moves on.
+template <class Draw>
+void DrawStackedFrame(Graphic* g, VirtualScreen* vs, Draw draw)
 {
     BYTE* bits = TargetBits(vs);
     if (!g || !g->pixels || !bits || g->width < 1 || g->height < 1 || g->frameCount < 1)
@@ -211,48 +216,51 @@ void DrawGraphicFrameAnim(Graphic* g, VirtualScreen* vs, int x, int y)
     int f = SequenceFrame(g, g->sequence, g->step, g->frameCount);
     CScreenView dst(bits);
     CPixelView src(g->pixels, g->width, g->height * g->frameCount);
-    int sy = f * g->height;
-    switch (g->blend) {
-    case BLEND_ADD:
-        dst.AddSaturate(x, y, g->width, g->height, &src, 0, sy);
-        break;
-    case BLEND_BLACK:
-        dst.BlendSilhouetteRgb(x, y, g->width, g->height, &src, 0, sy, 0);
-        break;
-    case BLEND_WHITE:
-        dst.BlendSilhouetteRgb(x, y, g->width, g->height, &src, 0, sy, kWhite);
-        break;
-    default:
-        dst.BlendAlpha(x, y, g->width, g->height, &src, 0, sy);
-        break;
-    }
+    draw(dst, src, f * g->height);
     g->step = NextStep(g->step, GetGraphicSequenceLength(g, g->sequence));
+}
+
+} // namespace
+
+void DrawGraphicFrameAnim(Graphic* g, VirtualScreen* vs, int x, int y)
+{
+    DrawStackedFrame(g, vs, [&](CSurface& dst, const CSurface& src, int sy) {
+        switch (g->blend) {
+        case BLEND_ADD:
+            dst.AddSaturate(x, y, g->width, g->height, &src, 0, sy);
+            break;
+        case BLEND_BLACK:
+            dst.BlendSilhouetteRgb(x, y, g->width, g->height, &src, 0, sy, 0);
+            break;
+        case BLEND_WHITE:
+            dst.BlendSilhouetteRgb(x, y, g->width, g->height, &src, 0, sy, kWhite);
+            break;
+        default:
+            dst.BlendAlpha(x, y, g->width, g->height, &src, 0, sy);
+            break;
+        }
+    });
 }
 
 void DrawGraphicOverlayAnim(Graphic* g, VirtualScreen* vs, int x, int y)
 {
-    BYTE* bits = TargetBits(vs);
-    if (!g || !g->pixels || !bits || g->width < 1 || g->height < 1 || g->frameCount < 1)
-        return;
-    int f = SequenceFrame(g, g->sequence, g->step, g->frameCount);
-    CScreenView dst(bits);
-    CPixelView src(g->pixels, g->width, g->height * g->frameCount);
-    int sy = f * g->height;
-    switch (g->blend) {
-    case BLEND_ADD:
-        dst.BlendAlphaAdd(x, y, g->width, g->height, &src, 0, sy, &src, 0, 0);
-        break;
-    case BLEND_BLACK:
-        dst.BlendSilhouetteRgb(x, y, g->width, g->height, &src, 0, 0, 0);
-        break;
-    case BLEND_WHITE:
-        dst.BlendSilhouetteRgb(x, y, g->width, g->height, &src, 0, 0, kWhite);
-        break;
-    default:
-        dst.BlendOver(x, y, g->width, g->height, &src, 0, sy, &src, 0, 0);
-        break;
-    }
-    g->step = NextStep(g->step, GetGraphicSequenceLength(g, g->sequence));
+    // Frame 0 is the base picture the later frames are laid over.
+    DrawStackedFrame(g, vs, [&](CSurface& dst, const CSurface& src, int sy) {
+        switch (g->blend) {
+        case BLEND_ADD:
+            dst.BlendAlphaAdd(x, y, g->width, g->height, &src, 0, sy, &src, 0, 0);
+            break;
+        case BLEND_BLACK:
+            dst.BlendSilhouetteRgb(x, y, g->width, g->height, &src, 0, 0, 0);
+            break;
+        case BLEND_WHITE:
+            dst.BlendSilhouetteRgb(x, y, g->width, g->height, &src, 0, 0, kWhite);
+            break;
+        default:
+            dst.BlendOver(x, y, g->width, g->height, &src, 0, sy, &src, 0, 0);
+            break;
+        }
+    });
 }
 
 void DrawGraphicParts(Graphic* g, VirtualScreen* vs, int x, int y)

@@ -14,6 +14,17 @@ struct CBlockView : CSurface {
     CBlockView(BYTE* pixels, int width, int height) { AttachBits(width, height, 32, pixels); }
 };
 
+// One row of 24-bit pixels as opaque 32-bit ones.
+void OpaqueRowFrom24(BYTE* d, const BYTE* s, int width)
+{
+    for (int x = 0; x < width; ++x, s += 3, d += 4) {
+        d[0] = s[0];
+        d[1] = s[1];
+        d[2] = s[2];
+        d[3] = 0xFF;
+    }
+}
+
 } // namespace
 
 CPxlImage::CPxlImage()
@@ -115,13 +126,7 @@ int CPxlImage::Load(BYTE* image, DWORD size)
         size_t srcPitch = BmpRowPitch(size, h.offBits, width, rows, 3);
         for (int y = 0; y < rows; ++y) {
             const BYTE* s = image + h.offBits + static_cast<size_t>(rows - 1 - y) * srcPitch;
-            BYTE* d = m_Surface.PixelAt(0, y);
-            for (int x = 0; x < width; ++x, s += 3, d += 4) {
-                d[0] = s[0];
-                d[1] = s[1];
-                d[2] = s[2];
-                d[3] = 0xFF;
-            }
+            OpaqueRowFrom24(m_Surface.PixelAt(0, y), s, width);
         }
         break;
     }
@@ -155,16 +160,9 @@ int CPxlImage::Load(BYTE* image, DWORD size)
         for (int i = 0; i < h.frameCount; ++i) {
             DWORD offset = FrameOffset(image, h, i);
             if (h.kind == PIC_ANIM_OVERLAY && i == 0) {
-                for (int y = 0; y < rows; ++y) {
-                    const BYTE* s = image + offset + static_cast<size_t>(y) * width * 3;
-                    BYTE* d = m_Surface.PixelAt(0, y);
-                    for (int x = 0; x < width; ++x, s += 3, d += 4) {
-                        d[0] = s[0];
-                        d[1] = s[1];
-                        d[2] = s[2];
-                        d[3] = 0xFF;
-                    }
-                }
+                for (int y = 0; y < rows; ++y)
+                    OpaqueRowFrom24(m_Surface.PixelAt(0, y), image + offset + static_cast<size_t>(y) * width * 3,
+                                    width);
             } else {
                 DecodeByteRuns(image, size, offset, m_Surface.PixelAt(0, i * rows), width, rows, m_Surface.GetPitch());
             }
