@@ -16,22 +16,6 @@ using namespace pxl;
 
 namespace {
 
-const BYTE* B(const std::string& s)
-{
-    return reinterpret_cast<const BYTE*>(s.data());
-}
-
-struct CGraphic : Graphic {
-    CGraphic() { std::memset(static_cast<Graphic*>(this), 0, sizeof(Graphic)); }
-    ~CGraphic() { FreeGraphic(this); }
-    CGraphic& Load(const std::string& file, const char* shownName = "pic")
-    {
-        EXPECT_TRUE(DecodeGraphic(this, B(file), file.size(), 0));
-        std::strcpy(name, shownName);
-        return *this;
-    }
-};
-
 DWORD At(const VirtualScreen* s, int x, int y)
 {
     return reinterpret_cast<const DWORD*>(VsGetBits(s))[static_cast<size_t>(y) * 800 + x] & 0xFFFFFF;
