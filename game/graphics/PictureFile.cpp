@@ -55,42 +55,71 @@ DWORD FrameOffset(const BYTE* data, const PictureHeader& header, int i)
     return ReadU32(data + PIC_ANIM_HEADER_END + 4 * static_cast<size_t>(i));
 }
 
-bool DecodePixelRuns(const BYTE* data, size_t size, size_t offset, BYTE* index, BYTE* alpha, size_t count)
+namespace {
+
+// Walks the run stream at offset until total values are out: (0x00, n) stands for n zero values,
+// (0xFF, n) for the n bytes that follow, any other (a, v) for the one value v with alpha a. The
+// runs go to zeros(n), literal(bytes, n) and single(v, a); false when the stream ends early or a
+// run would pass total.
+template <class Zeros, class Literal, class Single>
+bool WalkRuns(const BYTE* data, size_t size, size_t offset, unsigned long long total, Zeros zeros,
+              Literal literal, Single single)
 {
     size_t pos = offset;
-    size_t done = 0;
-    while (done < count) {
+    unsigned long long done = 0;
+    while (done < total) {
         if (pos > size || size - pos < 2)
             return false;
         BYTE a = data[pos];
         BYTE n = data[pos + 1];
         pos += 2;
         if (a == 0x00) {
-            if (n > count - done)
+            if (n > total - done)
                 return false;
+            zeros(n);
+            done += n;
+        } else if (a == 0xFF) {
+            if (n > total - done || size - pos < n)
+                return false;
+            literal(data + pos, n);
+            pos += n;
+            done += n;
+        } else {
+            single(n, a);
+            ++done;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool DecodePixelRuns(const BYTE* data, size_t size, size_t offset, BYTE* index, BYTE* alpha, size_t count)
+{
+    size_t done = 0;
+    return WalkRuns(
+        data, size, offset, count,
+        [&](BYTE n) {
             if (index)
                 std::memset(index + done, 0, n);
             if (alpha)
                 std::memset(alpha + done, 0, n);
             done += n;
-        } else if (a == 0xFF) {
-            if (n > count - done || size - pos < n)
-                return false;
+        },
+        [&](const BYTE* bytes, BYTE n) {
             if (index)
-                std::memcpy(index + done, data + pos, n);
+                std::memcpy(index + done, bytes, n);
             if (alpha)
                 std::memset(alpha + done, 0xFF, n);
-            pos += n;
             done += n;
-        } else {
+        },
+        [&](BYTE value, BYTE a) {
             if (index)
-                index[done] = n;
+                index[done] = value;
             if (alpha)
                 alpha[done] = a;
             ++done;
-        }
-    }
-    return true;
+        });
 }
 
 bool DecodeByteRuns(const BYTE* data, size_t size, size_t offset, BYTE* dst, int width, int height,
@@ -100,8 +129,6 @@ bool DecodeByteRuns(const BYTE* data, size_t size, size_t offset, BYTE* dst, int
         return false;
     const size_t rowBytes = static_cast<size_t>(width) * 3;
     const unsigned long long total = static_cast<unsigned long long>(rowBytes) * static_cast<unsigned>(height);
-    unsigned long long done = 0;
-    size_t pos = offset;
     size_t row = 0, column = 0; // column counts colour bytes within the row
     BYTE* out = dst;
     auto put = [&](BYTE value, BYTE pixelAlpha) {
@@ -118,31 +145,17 @@ bool DecodeByteRuns(const BYTE* data, size_t size, size_t offset, BYTE* dst, int
                 out = dst + row * pitch;
         }
     };
-    while (done < total) {
-        if (pos > size || size - pos < 2)
-            return false;
-        BYTE a = data[pos];
-        BYTE n = data[pos + 1];
-        pos += 2;
-        if (a == 0x00) {
-            if (n > total - done)
-                return false;
+    return WalkRuns(
+        data, size, offset, total,
+        [&](BYTE n) {
             for (int i = 0; i < n; ++i)
                 put(0, 0);
-            done += n;
-        } else if (a == 0xFF) {
-            if (n > total - done || size - pos < n)
-                return false;
+        },
+        [&](const BYTE* bytes, BYTE n) {
             for (int i = 0; i < n; ++i)
-                put(data[pos + i], 0xFF);
-            pos += n;
-            done += n;
-        } else {
-            put(n, a);
-            ++done;
-        }
-    }
-    return true;
+                put(bytes[i], 0xFF);
+        },
+        put);
 }
 
 bool RawRowsFit(size_t size, size_t offset, int width, int rows, int bytesPerPixel)
