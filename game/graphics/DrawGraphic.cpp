@@ -87,9 +87,19 @@ Graphic* TopLayerSprite()
     return top;
 }
 
+// Every picture (sides up to 32767) at a place beyond this lies wholly off the screen; keeping
+// places inside it leaves room for the sums with part positions and sizes.
+const int kFarPlace = 1 << 24;
+
+int KeepNear(int v)
+{
+    return v < -kFarPlace ? -kFarPlace : (v > kFarPlace ? kFarPlace : v);
+}
+
 bool PositionCovers(int x, int y, int width, int frameHeight)
 {
-    return x <= 0 && y <= 0 && x + width >= SCREEN_WIDTH && y + frameHeight >= SCREEN_HEIGHT;
+    return x <= 0 && y <= 0 && static_cast<long long>(x) + width >= SCREEN_WIDTH &&
+           static_cast<long long>(y) + frameHeight >= SCREEN_HEIGHT;
 }
 
 } // namespace
@@ -332,6 +342,8 @@ void DrawGraphic(Graphic* g, int x, int y, VirtualScreen* vs, int frame, int str
 {
     if (!g || !vs)
         return;
+    x = KeepNear(x);
+    y = KeepNear(y);
     VirtualScreen* previous = VsGetCurrent();
     if (previous != vs)
         VsSetCurrent(vs);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -142,6 +144,28 @@ TEST(DrawRules, ShakeOffsetTable)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.ampX << "," << c.ampY << " step " << c.step << "/" << c.steps);
         POINT p = ShakeOffset(c.ampX, c.ampY, c.steps, c.step);
+        EXPECT_EQ(c.expected.x, p.x);
+        EXPECT_EQ(c.expected.y, p.y);
+    }
+}
+
+// Amplitudes come from scripts: one beyond int (or not a number) gives a defined offset that
+// either sign can be applied to.
+TEST(DrawRules, ShakeOffsetOfAnAmplitudeBeyondIntStaysInRange)
+{
+    struct Case {
+        float ampX, ampY;
+        POINT expected;
+    } cases[] = {
+        {1e30f, 1.0f, {-INT_MAX, -1}},
+        {-1e30f, 1.0f, {INT_MAX, -1}},
+        {1.0f, 3e9f, {-1, -INT_MAX}},
+        {std::numeric_limits<float>::quiet_NaN(), 2.0f, {0, -2}},
+        {std::numeric_limits<float>::infinity(), 0.0f, {0, 0}}, // ∞ − 0 × ∞ is not a number
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ampX << "," << c.ampY);
+        POINT p = ShakeOffset(c.ampX, c.ampY, 1, 0);
         EXPECT_EQ(c.expected.x, p.x);
         EXPECT_EQ(c.expected.y, p.y);
     }
@@ -512,6 +536,27 @@ TEST_F(DrawTest, SlidesAndShakesReachTheDisplay)
     EXPECT_EQ(Rgb(16, 16, 16), At(g_pVsDisplay, 0, 0));
     EXPECT_TRUE(Near(Rgb(200, 200, 200), At(g_pVsDisplay, 92, 96)));
     DrawSpritesShake(-1, 8, 4, 0, 3, 1);
+}
+
+TEST_F(DrawTest, SlideFarBeyondIntLeavesTheSpriteOffTheScreen)
+{
+    CGraphic bg, s;
+    bg.Load(Rgb24(800, 600, std::string(800 * 600 * 3, '\x10')));
+    s.Load(Rgba32(1, 1, ByteRuns({{200, 200, 200, 255}})));
+    s.x = 100;
+    s.y = 100;
+    Sprites({&bg, &s});
+    for (int offset : {INT_MAX, INT_MIN, INT_MAX - 50}) {
+        SCOPED_TRACE(offset);
+        DrawSpritesOffset(1, offset, offset);
+        EXPECT_EQ(Rgb(16, 16, 16), At(g_pVsDisplay, 100, 100));
+        EXPECT_EQ(Rgb(16, 16, 16), At(g_pVsDisplay, 0, 0));
+        EXPECT_EQ(Rgb(16, 16, 16), At(g_pVsDisplay, 799, 599));
+    }
+    // A picture placed far off does not count as covering the screen, whatever its size.
+    EXPECT_FALSE(CoversScreen(INT_MIN, INT_MIN, 32767, 32767, BLEND_ALPHA));
+    EXPECT_FALSE(CoversScreen(INT_MIN, INT_MIN, -1, -1, BLEND_ALPHA));
+    EXPECT_TRUE(CoversScreen(-10, -10, INT_MAX, 700, BLEND_ALPHA));
 }
 
 TEST_F(DrawTest, RestoreRectIsCutToTheScreen)
