@@ -88,16 +88,10 @@ void CopyRawRows(const BYTE* src, size_t srcPitch, int width, int rows, int bpp,
     for (int y = 0; y < rows; ++y) {
         const BYTE* s = src + static_cast<size_t>(bottomUp ? rows - 1 - y : y) * srcPitch;
         BYTE* d = dst + static_cast<size_t>(y) * dstPitch;
-        if (!addAlpha) {
+        if (addAlpha)
+            OpaqueRowFrom24(d, s, width);
+        else
             std::memcpy(d, s, rowBytes);
-            continue;
-        }
-        for (int x = 0; x < width; ++x, s += 3, d += 4) {
-            d[0] = s[0];
-            d[1] = s[1];
-            d[2] = s[2];
-            d[3] = 0xFF;
-        }
     }
 }
 

@@ -376,6 +376,16 @@ struct CPictureData {
 
 } // namespace
 
+void OpaqueRowFrom24(BYTE* dst, const BYTE* src, int width)
+{
+    for (int x = 0; x < width; ++x, src += 3, dst += 4) {
+        dst[0] = src[0];
+        dst[1] = src[1];
+        dst[2] = src[2];
+        dst[3] = 0xFF;
+    }
+}
+
 BYTE* ReadGraphicFile(const char* name, DWORD* size)
 {
     if (size)

@@ -14,17 +14,6 @@ struct CBlockView : CSurface {
     CBlockView(BYTE* pixels, int width, int height) { AttachBits(width, height, 32, pixels); }
 };
 
-// One row of 24-bit pixels as opaque 32-bit ones.
-void OpaqueRowFrom24(BYTE* d, const BYTE* s, int width)
-{
-    for (int x = 0; x < width; ++x, s += 3, d += 4) {
-        d[0] = s[0];
-        d[1] = s[1];
-        d[2] = s[2];
-        d[3] = 0xFF;
-    }
-}
-
 } // namespace
 
 CPxlImage::CPxlImage()
