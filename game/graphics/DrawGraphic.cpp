@@ -51,9 +51,14 @@ void BlendByMode(CSurface* dst, int dx, int dy, int w, int h, const CSurface* sr
     }
 }
 
+// The pixels of a screen the drawing can address: the routines here walk SCREEN_WIDTH ×
+// SCREEN_HEIGHT pixels of four bytes, so a screen of another depth or size gives none.
 BYTE* TargetBits(VirtualScreen* vs)
 {
-    return vs ? VsGetBits(vs) : nullptr;
+    if (!vs || vs->m_Header.biBitCount != 32 || vs->m_Header.biWidth != SCREEN_WIDTH ||
+        (vs->m_Header.biHeight != SCREEN_HEIGHT && vs->m_Header.biHeight != -SCREEN_HEIGHT))
+        return nullptr;
+    return VsGetBits(vs);
 }
 
 // The frame of a sequence at a step, kept inside the picture's frames.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <limits>
@@ -557,6 +558,31 @@ TEST_F(DrawTest, SlideFarBeyondIntLeavesTheSpriteOffTheScreen)
     EXPECT_FALSE(CoversScreen(INT_MIN, INT_MIN, 32767, 32767, BLEND_ALPHA));
     EXPECT_FALSE(CoversScreen(INT_MIN, INT_MIN, -1, -1, BLEND_ALPHA));
     EXPECT_TRUE(CoversScreen(-10, -10, INT_MAX, 700, BLEND_ALPHA));
+}
+
+// The picture routines walk 800 × 600 pixels of four bytes: a screen of another depth or size is
+// left alone instead of being written past its end.
+TEST_F(DrawTest, ScreensOfAnotherFormatAreNotDrawnInto)
+{
+    CGraphic rgba, frames;
+    rgba.Load(Rgba32(800, 600, ByteRuns(Solid(800 * 600, {1, 2, 3, 255}))));
+    frames.Load(Animated(3, 800, 600, 1, {ByteRuns(Solid(800 * 600, {9, 9, 9, 255}))}, Sequence(0, {0})));
+    struct Case {
+        int depth, width, height;
+    } cases[] = {{24, 800, 600}, {32, 400, 300}, {32, 800, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.depth << " bits " << c.width << "x" << c.height);
+        VsSetDepth(c.depth);
+        VirtualScreen* screen = VsCreate(c.width, c.height);
+        ASSERT_NE(nullptr, screen);
+        size_t bytes = static_cast<size_t>(c.width) * c.height * (c.depth / 8);
+        std::vector<BYTE> before(VsGetBits(screen), VsGetBits(screen) + bytes);
+        DrawGraphic(&rgba, 0, 0, screen, 0, 0, 0);
+        DrawGraphic(&frames, 0, 0, screen, 0, 0, 0);
+        EXPECT_TRUE(std::equal(before.begin(), before.end(), VsGetBits(screen)));
+        VsRelease(screen);
+    }
+    VsSetDepth(32);
 }
 
 TEST_F(DrawTest, RestoreRectIsCutToTheScreen)
