@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "game/graphics/Graphic.h"
@@ -90,7 +91,14 @@ int CPxlImage::Load(BYTE* image, DWORD size)
     switch (h.kind) {
     case static_cast<signed char>(PIC_INDEXED_ALPHA): {
         size_t count = static_cast<size_t>(width) * rows;
-        std::vector<BYTE> index(count), alpha(count);
+        std::vector<BYTE> index, alpha;
+        try {
+            index.resize(count);
+            alpha.resize(count);
+        } catch (const std::bad_alloc&) {
+            result = 0;
+            break;
+        }
         if (!MakeSurface(width, rows)) {
             result = 0;
             break;
