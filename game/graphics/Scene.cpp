@@ -6,6 +6,7 @@
 #include "game/graphics/DrawGraphic.h"
 #include "game/graphics/Graphic.h"
 #include "game/graphics/SceneGlobals.h"
+#include "game/graphics/TransitionUtil.h"
 #include "game/graphics/VirtualScreen.h"
 
 namespace {
@@ -35,13 +36,7 @@ int Displaced(int place, long long offset)
 // amplitudes come from scripts and may be anything.
 int ShakeDistance(float v)
 {
-    if (!(v == v))
-        return 0;
-    if (v >= 2147483647.0f)
-        return INT_MAX;
-    if (v <= -2147483647.0f)
-        return -INT_MAX;
-    return static_cast<int>(v);
+    return v == v ? transition_detail::TruncClamp(v, -INT_MAX, INT_MAX) : 0;
 }
 
 void DrawShown(Graphic* g, int x, int y)

@@ -72,6 +72,15 @@ protected:
     }
     // Makes g_ppSprites (or g_ppButtons) of these records.
     void Sprites(std::initializer_list<Graphic*> list) { Fill(&m_sprites, list, &g_ppSprites); }
+    // A background of (16, 16, 16) and a one-pixel sprite of (200, 200, 200) at (100, 100).
+    void BackgroundAndDot(CGraphic& bg, CGraphic& dot)
+    {
+        bg.Load(Rgb24(800, 600, std::string(800 * 600 * 3, '\x10')));
+        dot.Load(Rgba32(1, 1, ByteRuns({{200, 200, 200, 255}})));
+        dot.x = 100;
+        dot.y = 100;
+        Sprites({&bg, &dot});
+    }
     void Buttons(std::initializer_list<Graphic*> list) { Fill(&m_buttons, list, &g_ppButtons); }
 
 private:
@@ -522,11 +531,7 @@ TEST_F(DrawTest, ComposeSceneLayersSpritesAndButtons)
 TEST_F(DrawTest, SlidesAndShakesReachTheDisplay)
 {
     CGraphic bg, s;
-    bg.Load(Rgb24(800, 600, std::string(800 * 600 * 3, '\x10')));
-    s.Load(Rgba32(1, 1, ByteRuns({{200, 200, 200, 255}})));
-    s.x = 100;
-    s.y = 100;
-    Sprites({&bg, &s});
+    BackgroundAndDot(bg, s);
     DrawSpritesOffset(1, 5, -3);
     EXPECT_TRUE(Near(Rgb(200, 200, 200), At(g_pVsDisplay, 105, 97)));
     EXPECT_EQ(Rgb(16, 16, 16), At(g_pVsDisplay, 100, 100));
@@ -542,11 +547,7 @@ TEST_F(DrawTest, SlidesAndShakesReachTheDisplay)
 TEST_F(DrawTest, SlideFarBeyondIntLeavesTheSpriteOffTheScreen)
 {
     CGraphic bg, s;
-    bg.Load(Rgb24(800, 600, std::string(800 * 600 * 3, '\x10')));
-    s.Load(Rgba32(1, 1, ByteRuns({{200, 200, 200, 255}})));
-    s.x = 100;
-    s.y = 100;
-    Sprites({&bg, &s});
+    BackgroundAndDot(bg, s);
     for (int offset : {INT_MAX, INT_MIN, INT_MAX - 50}) {
         SCOPED_TRACE(offset);
         DrawSpritesOffset(1, offset, offset);
