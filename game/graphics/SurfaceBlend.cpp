@@ -112,6 +112,7 @@ void Blend2(CSurface* dst, int dx, int dy, int w, int h, const CSurface* src, in
         PackedRows2(d, dPitch, s, sPitch, w, h, packed);
         return;
     }
+    // An end pointer rather than a count keeps the kernel's weight in a register on x86.
     for (int j = 0; j < h; ++j, d += dPitch, s += sPitch) {
         const BYTE* p = s;
         for (BYTE *q = d, *end = d + static_cast<size_t>(w) * 4; q != end; q += 4, p += 4)
@@ -146,7 +147,7 @@ void Blend3(CSurface* dst, int dx, int dy, int w, int h, const CSurface* a, int 
     }
 }
 
-// The three colour bytes of d mixed towards s by alpha.
+// B, G, R of d: those of t mixed towards those of s by alpha (t may be d).
 inline void MixBgr(BYTE* d, const BYTE* s, const BYTE* t, int alpha)
 {
     d[0] = MixPlain(s[0], t[0], alpha);
