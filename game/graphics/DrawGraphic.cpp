@@ -51,9 +51,14 @@ void BlendByMode(CSurface* dst, int dx, int dy, int w, int h, const CSurface* sr
     }
 }
 
+// The pixels of a screen the drawing can address: the routines here walk SCREEN_WIDTH ×
+// SCREEN_HEIGHT pixels of four bytes, so a screen of another depth or size gives none.
 BYTE* TargetBits(VirtualScreen* vs)
 {
-    return vs ? VsGetBits(vs) : nullptr;
+    if (!vs || vs->m_Header.biBitCount != 32 || vs->m_Header.biWidth != SCREEN_WIDTH ||
+        (vs->m_Header.biHeight != SCREEN_HEIGHT && vs->m_Header.biHeight != -SCREEN_HEIGHT))
+        return nullptr;
+    return VsGetBits(vs);
 }
 
 // The frame of a sequence at a step, kept inside the picture's frames.
@@ -87,9 +92,19 @@ Graphic* TopLayerSprite()
     return top;
 }
 
+// Every picture (sides up to 32767) at a place beyond this lies wholly off the screen; keeping
+// places inside it leaves room for the sums with part positions and sizes.
+const int kFarPlace = 1 << 24;
+
+int KeepNear(int v)
+{
+    return v < -kFarPlace ? -kFarPlace : (v > kFarPlace ? kFarPlace : v);
+}
+
 bool PositionCovers(int x, int y, int width, int frameHeight)
 {
-    return x <= 0 && y <= 0 && x + width >= SCREEN_WIDTH && y + frameHeight >= SCREEN_HEIGHT;
+    return x <= 0 && y <= 0 && static_cast<long long>(x) + width >= SCREEN_WIDTH &&
+           static_cast<long long>(y) + frameHeight >= SCREEN_HEIGHT;
 }
 
 } // namespace
@@ -203,7 +218,12 @@ void DrawGraphicIndexedAlpha(Graphic* g, int sx, int sy, int w, int h, int dx, i
     }
 }
 
-void DrawGraphicFrameAnim(Graphic* g, VirtualScreen* vs, int x, int y)
+namespace {
+
+// One step of a picture of stacked frames (kinds 1 and 3): draw(dst, frames, sy) draws the frame
+// of the current step, which starts at row sy of the frames; then the step moves on.
+template <class Draw>
+void DrawStackedFrame(Graphic* g, VirtualScreen* vs, Draw draw)
 {
     BYTE* bits = TargetBits(vs);
     if (!g || !g->pixels || !bits || g->width < 1 || g->height < 1 || g->frameCount < 1)
@@ -211,48 +231,51 @@ void DrawGraphicFrameAnim(Graphic* g, VirtualScreen* vs, int x, int y)
     int f = SequenceFrame(g, g->sequence, g->step, g->frameCount);
     CScreenView dst(bits);
     CPixelView src(g->pixels, g->width, g->height * g->frameCount);
-    int sy = f * g->height;
-    switch (g->blend) {
-    case BLEND_ADD:
-        dst.AddSaturate(x, y, g->width, g->height, &src, 0, sy);
-        break;
-    case BLEND_BLACK:
-        dst.BlendSilhouetteRgb(x, y, g->width, g->height, &src, 0, sy, 0);
-        break;
-    case BLEND_WHITE:
-        dst.BlendSilhouetteRgb(x, y, g->width, g->height, &src, 0, sy, kWhite);
-        break;
-    default:
-        dst.BlendAlpha(x, y, g->width, g->height, &src, 0, sy);
-        break;
-    }
+    draw(dst, src, f * g->height);
     g->step = NextStep(g->step, GetGraphicSequenceLength(g, g->sequence));
+}
+
+} // namespace
+
+void DrawGraphicFrameAnim(Graphic* g, VirtualScreen* vs, int x, int y)
+{
+    DrawStackedFrame(g, vs, [&](CSurface& dst, const CSurface& src, int sy) {
+        switch (g->blend) {
+        case BLEND_ADD:
+            dst.AddSaturate(x, y, g->width, g->height, &src, 0, sy);
+            break;
+        case BLEND_BLACK:
+            dst.BlendSilhouetteRgb(x, y, g->width, g->height, &src, 0, sy, 0);
+            break;
+        case BLEND_WHITE:
+            dst.BlendSilhouetteRgb(x, y, g->width, g->height, &src, 0, sy, kWhite);
+            break;
+        default:
+            dst.BlendAlpha(x, y, g->width, g->height, &src, 0, sy);
+            break;
+        }
+    });
 }
 
 void DrawGraphicOverlayAnim(Graphic* g, VirtualScreen* vs, int x, int y)
 {
-    BYTE* bits = TargetBits(vs);
-    if (!g || !g->pixels || !bits || g->width < 1 || g->height < 1 || g->frameCount < 1)
-        return;
-    int f = SequenceFrame(g, g->sequence, g->step, g->frameCount);
-    CScreenView dst(bits);
-    CPixelView src(g->pixels, g->width, g->height * g->frameCount);
-    int sy = f * g->height;
-    switch (g->blend) {
-    case BLEND_ADD:
-        dst.BlendAlphaAdd(x, y, g->width, g->height, &src, 0, sy, &src, 0, 0);
-        break;
-    case BLEND_BLACK:
-        dst.BlendSilhouetteRgb(x, y, g->width, g->height, &src, 0, 0, 0);
-        break;
-    case BLEND_WHITE:
-        dst.BlendSilhouetteRgb(x, y, g->width, g->height, &src, 0, 0, kWhite);
-        break;
-    default:
-        dst.BlendOver(x, y, g->width, g->height, &src, 0, sy, &src, 0, 0);
-        break;
-    }
-    g->step = NextStep(g->step, GetGraphicSequenceLength(g, g->sequence));
+    // Frame 0 is the base picture the later frames are laid over.
+    DrawStackedFrame(g, vs, [&](CSurface& dst, const CSurface& src, int sy) {
+        switch (g->blend) {
+        case BLEND_ADD:
+            dst.BlendAlphaAdd(x, y, g->width, g->height, &src, 0, sy, &src, 0, 0);
+            break;
+        case BLEND_BLACK:
+            dst.BlendSilhouetteRgb(x, y, g->width, g->height, &src, 0, 0, 0);
+            break;
+        case BLEND_WHITE:
+            dst.BlendSilhouetteRgb(x, y, g->width, g->height, &src, 0, 0, kWhite);
+            break;
+        default:
+            dst.BlendOver(x, y, g->width, g->height, &src, 0, sy, &src, 0, 0);
+            break;
+        }
+    });
 }
 
 void DrawGraphicParts(Graphic* g, VirtualScreen* vs, int x, int y)
@@ -324,6 +347,8 @@ void DrawGraphic(Graphic* g, int x, int y, VirtualScreen* vs, int frame, int str
 {
     if (!g || !vs)
         return;
+    x = KeepNear(x);
+    y = KeepNear(y);
     VirtualScreen* previous = VsGetCurrent();
     if (previous != vs)
         VsSetCurrent(vs);

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -88,16 +89,10 @@ void CopyRawRows(const BYTE* src, size_t srcPitch, int width, int rows, int bpp,
     for (int y = 0; y < rows; ++y) {
         const BYTE* s = src + static_cast<size_t>(bottomUp ? rows - 1 - y : y) * srcPitch;
         BYTE* d = dst + static_cast<size_t>(y) * dstPitch;
-        if (!addAlpha) {
+        if (addAlpha)
+            OpaqueRowFrom24(d, s, width);
+        else
             std::memcpy(d, s, rowBytes);
-            continue;
-        }
-        for (int x = 0; x < width; ++x, s += 3, d += 4) {
-            d[0] = s[0];
-            d[1] = s[1];
-            d[2] = s[2];
-            d[3] = 0xFF;
-        }
     }
 }
 
@@ -257,6 +252,16 @@ bool DecodeGraphic(Graphic* g, const BYTE* data, size_t size, int mode)
     }
     if (ok && d.kind == PIC_PARTS)
         ok = DecodeParts(data, size, h, parts, &d);
+    // A mask of another size is stretched from rows of exactly width bytes at a 4-byte pitch.
+    const size_t maskPitch = (static_cast<size_t>(h.width) + 3) & ~static_cast<size_t>(3);
+    std::vector<BYTE> maskRows;
+    if (ok && maskPlane && !fullSize) {
+        try {
+            maskRows.resize(maskPitch * h.rows);
+        } catch (const std::bad_alloc&) {
+            ok = false;
+        }
+    }
     if (!ok) {
         d.FreeNew();
         return false;
@@ -267,14 +272,12 @@ bool DecodeGraphic(Graphic* g, const BYTE* data, size_t size, int mode)
     switch (d.kind) {
     case PIC_INDEXED:
         if (maskPlane && !fullSize) {
-            // Rows of exactly width bytes, viewed at a 4-byte pitch for the scaler.
-            size_t pitch = (static_cast<size_t>(h.width) + 3) & ~static_cast<size_t>(3);
             size_t srcPitch = BmpRowPitch(size, h.offBits, h.width, h.rows, 1);
-            std::vector<BYTE> rows(pitch * h.rows);
             for (int y = 0; y < h.rows; ++y)
-                std::memcpy(&rows[y * pitch], data + h.offBits + static_cast<size_t>(y) * srcPitch, h.width);
+                std::memcpy(&maskRows[y * maskPitch], data + h.offBits + static_cast<size_t>(y) * srcPitch,
+                            h.width);
             CSurface src, dst;
-            src.AttachBits(h.width, h.rows, 8, rows.data());
+            src.AttachBits(h.width, h.rows, 8, maskRows.data());
             dst.AttachBits(MASK_WIDTH, MASK_HEIGHT, 8, d.pixels);
             dst.Stretch8(0, 0, MASK_WIDTH, MASK_HEIGHT, &src, 0, 0, h.width, h.rows, bottomUp ? 1 : 0);
         } else {

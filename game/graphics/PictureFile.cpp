@@ -55,42 +55,71 @@ DWORD FrameOffset(const BYTE* data, const PictureHeader& header, int i)
     return ReadU32(data + PIC_ANIM_HEADER_END + 4 * static_cast<size_t>(i));
 }
 
-bool DecodePixelRuns(const BYTE* data, size_t size, size_t offset, BYTE* index, BYTE* alpha, size_t count)
+namespace {
+
+// Walks the run stream at offset until total values are out: (0x00, n) stands for n zero values,
+// (0xFF, n) for the n bytes that follow, any other (a, v) for the one value v with alpha a. The
+// runs go to zeros(n), literal(bytes, n) and single(v, a); false when the stream ends early or a
+// run would pass total.
+template <class Zeros, class Literal, class Single>
+bool WalkRuns(const BYTE* data, size_t size, size_t offset, unsigned long long total, Zeros zeros,
+              Literal literal, Single single)
 {
     size_t pos = offset;
-    size_t done = 0;
-    while (done < count) {
+    unsigned long long done = 0;
+    while (done < total) {
         if (pos > size || size - pos < 2)
             return false;
         BYTE a = data[pos];
         BYTE n = data[pos + 1];
         pos += 2;
         if (a == 0x00) {
-            if (n > count - done)
+            if (n > total - done)
                 return false;
+            zeros(n);
+            done += n;
+        } else if (a == 0xFF) {
+            if (n > total - done || size - pos < n)
+                return false;
+            literal(data + pos, n);
+            pos += n;
+            done += n;
+        } else {
+            single(n, a);
+            ++done;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool DecodePixelRuns(const BYTE* data, size_t size, size_t offset, BYTE* index, BYTE* alpha, size_t count)
+{
+    size_t done = 0;
+    return WalkRuns(
+        data, size, offset, count,
+        [&](BYTE n) {
             if (index)
                 std::memset(index + done, 0, n);
             if (alpha)
                 std::memset(alpha + done, 0, n);
             done += n;
-        } else if (a == 0xFF) {
-            if (n > count - done || size - pos < n)
-                return false;
+        },
+        [&](const BYTE* bytes, BYTE n) {
             if (index)
-                std::memcpy(index + done, data + pos, n);
+                std::memcpy(index + done, bytes, n);
             if (alpha)
                 std::memset(alpha + done, 0xFF, n);
-            pos += n;
             done += n;
-        } else {
+        },
+        [&](BYTE value, BYTE a) {
             if (index)
-                index[done] = n;
+                index[done] = value;
             if (alpha)
                 alpha[done] = a;
             ++done;
-        }
-    }
-    return true;
+        });
 }
 
 bool DecodeByteRuns(const BYTE* data, size_t size, size_t offset, BYTE* dst, int width, int height,
@@ -100,8 +129,6 @@ bool DecodeByteRuns(const BYTE* data, size_t size, size_t offset, BYTE* dst, int
         return false;
     const size_t rowBytes = static_cast<size_t>(width) * 3;
     const unsigned long long total = static_cast<unsigned long long>(rowBytes) * static_cast<unsigned>(height);
-    unsigned long long done = 0;
-    size_t pos = offset;
     size_t row = 0, column = 0; // column counts colour bytes within the row
     BYTE* out = dst;
     auto put = [&](BYTE value, BYTE pixelAlpha) {
@@ -118,31 +145,17 @@ bool DecodeByteRuns(const BYTE* data, size_t size, size_t offset, BYTE* dst, int
                 out = dst + row * pitch;
         }
     };
-    while (done < total) {
-        if (pos > size || size - pos < 2)
-            return false;
-        BYTE a = data[pos];
-        BYTE n = data[pos + 1];
-        pos += 2;
-        if (a == 0x00) {
-            if (n > total - done)
-                return false;
+    return WalkRuns(
+        data, size, offset, total,
+        [&](BYTE n) {
             for (int i = 0; i < n; ++i)
                 put(0, 0);
-            done += n;
-        } else if (a == 0xFF) {
-            if (n > total - done || size - pos < n)
-                return false;
+        },
+        [&](const BYTE* bytes, BYTE n) {
             for (int i = 0; i < n; ++i)
-                put(data[pos + i], 0xFF);
-            pos += n;
-            done += n;
-        } else {
-            put(n, a);
-            ++done;
-        }
-    }
-    return true;
+                put(bytes[i], 0xFF);
+        },
+        put);
 }
 
 bool RawRowsFit(size_t size, size_t offset, int width, int rows, int bytesPerPixel)
@@ -324,6 +337,55 @@ void ExpandIndexedAlpha(const BYTE* palette, const BYTE* index, const BYTE* alph
     }
 }
 
+namespace {
+
+// A buffer of length bytes filled by read(buffer, length), which returns the bytes it delivered;
+// null when the length is out of range, memory runs out or the read falls short.
+template <class Read>
+BYTE* ReadWhole(DWORD length, DWORD* size, Read read)
+{
+    if (length > PIC_MAX_FILE_SIZE)
+        return nullptr;
+    BYTE* buffer = new (std::nothrow) BYTE[length ? length : 1];
+    if (!buffer)
+        return nullptr;
+    if (read(buffer, length) != length) {
+        delete[] buffer;
+        return nullptr;
+    }
+    if (size)
+        *size = length;
+    return buffer;
+}
+
+// A picture file read whole, with its header when that is sound.
+struct CPictureData {
+    explicit CPictureData(const char* name) : m_pData(ReadGraphicFile(name, &m_nSize)), m_Header()
+    {
+        m_bHeaderOk = m_pData && ReadPictureHeader(m_pData, m_nSize, &m_Header);
+    }
+    ~CPictureData() { delete[] m_pData; }
+    CPictureData(const CPictureData&) = delete;
+    CPictureData& operator=(const CPictureData&) = delete;
+
+    DWORD m_nSize = 0;
+    BYTE* m_pData;
+    PictureHeader m_Header;
+    bool m_bHeaderOk;
+};
+
+} // namespace
+
+void OpaqueRowFrom24(BYTE* dst, const BYTE* src, int width)
+{
+    for (int x = 0; x < width; ++x, src += 3, dst += 4) {
+        dst[0] = src[0];
+        dst[1] = src[1];
+        dst[2] = src[2];
+        dst[3] = 0xFF;
+    }
+}
+
 BYTE* ReadGraphicFile(const char* name, DWORD* size)
 {
     if (size)
@@ -335,98 +397,68 @@ BYTE* ReadGraphicFile(const char* name, DWORD* size)
     if (path.size() < MAX_PATH && file.Open(path.c_str(), FILE_MODE_READ)) {
         bool ok = false;
         DWORD length = file.GetSize(&ok);
-        if (!ok || length > PIC_MAX_FILE_SIZE)
+        if (!ok)
             return nullptr;
-        BYTE* buffer = new (std::nothrow) BYTE[length ? length : 1];
-        if (!buffer)
-            return nullptr;
-        if (file.Read(buffer, length) != length) {
-            delete[] buffer;
-            return nullptr;
-        }
-        if (size)
-            *size = length;
-        return buffer;
+        return ReadWhole(length, size, [&](BYTE* buffer, DWORD n) { return file.Read(buffer, n); });
     }
     if (!g_pGrpArchive)
         return nullptr;
     int length = VpkGetEntryInfo(name, VPK_INFO_SIZE, g_pGrpArchive);
-    if (length <= 0 || static_cast<DWORD>(length) > PIC_MAX_FILE_SIZE)
+    if (length <= 0)
         return nullptr;
-    BYTE* buffer = new (std::nothrow) BYTE[length];
-    if (!buffer)
-        return nullptr;
-    if (VpkReadEntry(name, buffer, static_cast<DWORD>(length), g_pGrpArchive) != static_cast<DWORD>(length)) {
-        delete[] buffer;
-        return nullptr;
-    }
-    if (size)
-        *size = static_cast<DWORD>(length);
-    return buffer;
+    return ReadWhole(static_cast<DWORD>(length), size,
+                     [&](BYTE* buffer, DWORD n) { return VpkReadEntry(name, buffer, n, g_pGrpArchive); });
 }
 
 int LoadPxlFile(const char* name, CSurface* dst)
 {
-    DWORD size = 0;
-    BYTE* data = ReadGraphicFile(name, &size);
-    if (!data)
+    CPictureData file(name);
+    if (!file.m_bHeaderOk)
         return 0;
-    int result = 1;
-    PictureHeader header;
-    if (!ReadPictureHeader(data, size, &header)) {
-        result = 0;
-    } else if (dst && dst->HasPixels() && dst->GetBytesPerPixel() == 4 &&
-               (header.kind == static_cast<signed char>(PIC_INDEXED_ALPHA) || header.kind == PIC_RGBA)) {
-        int width = dst->GetWidth();
-        int height = dst->GetHeight();
-        size_t count = static_cast<size_t>(width) * height;
-        if (header.kind == PIC_RGBA) {
-            if (DecodeByteRuns(data, size, header.offBits, nullptr, width, height, 0))
-                DecodeByteRuns(data, size, header.offBits, dst->GetPixels(), width, height, dst->GetPitch());
-            else
-                result = 0;
-        } else {
-            std::vector<BYTE> index, alpha;
-            try {
-                index.resize(count);
-                alpha.resize(count);
-            } catch (const std::bad_alloc&) {
-                delete[] data;
-                return 0;
-            }
-            if (size >= PIC_HEADER_SIZE + PIC_PALETTE_SIZE &&
-                DecodePixelRuns(data, size, header.offBits, index.data(), alpha.data(), count)) {
-                for (int y = 0; y < height; ++y)
-                    ExpandIndexedAlpha(data + PIC_HEADER_SIZE, index.data() + static_cast<size_t>(y) * width,
-                                       alpha.data() + static_cast<size_t>(y) * width, width, dst->PixelAt(0, y));
-            } else {
-                result = 0;
-            }
-        }
+    const BYTE* data = file.m_pData;
+    const DWORD size = file.m_nSize;
+    const PictureHeader& header = file.m_Header;
+    if (!dst || !dst->HasPixels() || dst->GetBytesPerPixel() != 4 ||
+        (header.kind != static_cast<signed char>(PIC_INDEXED_ALPHA) && header.kind != PIC_RGBA))
+        return 1;
+    int width = dst->GetWidth();
+    int height = dst->GetHeight();
+    size_t count = static_cast<size_t>(width) * height;
+    if (header.kind == PIC_RGBA) {
+        if (!DecodeByteRuns(data, size, header.offBits, nullptr, width, height, 0))
+            return 0;
+        DecodeByteRuns(data, size, header.offBits, dst->GetPixels(), width, height, dst->GetPitch());
+        return 1;
     }
-    delete[] data;
-    return result;
+    std::vector<BYTE> index, alpha;
+    try {
+        index.resize(count);
+        alpha.resize(count);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    if (size < PIC_HEADER_SIZE + PIC_PALETTE_SIZE ||
+        !DecodePixelRuns(data, size, header.offBits, index.data(), alpha.data(), count))
+        return 0;
+    for (int y = 0; y < height; ++y)
+        ExpandIndexedAlpha(data + PIC_HEADER_SIZE, index.data() + static_cast<size_t>(y) * width,
+                           alpha.data() + static_cast<size_t>(y) * width, width, dst->PixelAt(0, y));
+    return 1;
 }
 
 int LoadBmp24File(const char* name, CSurface* dst)
 {
-    DWORD size = 0;
-    BYTE* data = ReadGraphicFile(name, &size);
-    if (!data)
+    CPictureData file(name);
+    const PictureHeader& header = file.m_Header;
+    if (!file.m_bHeaderOk || header.kind != PIC_RGB)
         return 0;
-    int result = 0;
-    PictureHeader header;
-    if (ReadPictureHeader(data, size, &header) && header.kind == PIC_RGB) {
-        unsigned long long pitch = (static_cast<unsigned long long>(header.width) * 3 + 3) & ~3ull;
-        if (pitch * header.rows <= size - PIC_HEADER_SIZE) {
-            CSurface view;
-            view.AttachBits(header.width, header.rows, 24, data + PIC_HEADER_SIZE);
-            // A positive file height is a bottom-up file: a negative height copies it upright.
-            if (dst)
-                dst->Copy24To32(0, 0, header.width, -header.height, &view, 0, 0);
-            result = 1;
-        }
-    }
-    delete[] data;
-    return result;
+    unsigned long long pitch = (static_cast<unsigned long long>(header.width) * 3 + 3) & ~3ull;
+    if (pitch * header.rows > file.m_nSize - PIC_HEADER_SIZE)
+        return 0;
+    CSurface view;
+    view.AttachBits(header.width, header.rows, 24, file.m_pData + PIC_HEADER_SIZE);
+    // A positive file height is a bottom-up file: a negative height copies it upright.
+    if (dst)
+        dst->Copy24To32(0, 0, header.width, -header.height, &view, 0, 0);
+    return 1;
 }

@@ -143,3 +143,5 @@ int LoadBmp24File(const char* name, CSurface* dst);
 // Kind 0xF8 expanded to 32-bit pixels: transparent pixels take palette entry 0's colour and
 // alpha 0, the others their entry's colour and their alpha.
 void ExpandIndexedAlpha(const BYTE* palette, const BYTE* index, const BYTE* alpha, size_t count, BYTE* dst);
+// One row of width 24-bit pixels as opaque 32-bit ones.
+void OpaqueRowFrom24(BYTE* dst, const BYTE* src, int width);

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "game/graphics/Graphic.h"
@@ -90,7 +91,14 @@ int CPxlImage::Load(BYTE* image, DWORD size)
     switch (h.kind) {
     case static_cast<signed char>(PIC_INDEXED_ALPHA): {
         size_t count = static_cast<size_t>(width) * rows;
-        std::vector<BYTE> index(count), alpha(count);
+        std::vector<BYTE> index, alpha;
+        try {
+            index.resize(count);
+            alpha.resize(count);
+        } catch (const std::bad_alloc&) {
+            result = 0;
+            break;
+        }
         if (!MakeSurface(width, rows)) {
             result = 0;
             break;
@@ -115,13 +123,7 @@ int CPxlImage::Load(BYTE* image, DWORD size)
         size_t srcPitch = BmpRowPitch(size, h.offBits, width, rows, 3);
         for (int y = 0; y < rows; ++y) {
             const BYTE* s = image + h.offBits + static_cast<size_t>(rows - 1 - y) * srcPitch;
-            BYTE* d = m_Surface.PixelAt(0, y);
-            for (int x = 0; x < width; ++x, s += 3, d += 4) {
-                d[0] = s[0];
-                d[1] = s[1];
-                d[2] = s[2];
-                d[3] = 0xFF;
-            }
+            OpaqueRowFrom24(m_Surface.PixelAt(0, y), s, width);
         }
         break;
     }
@@ -155,16 +157,9 @@ int CPxlImage::Load(BYTE* image, DWORD size)
         for (int i = 0; i < h.frameCount; ++i) {
             DWORD offset = FrameOffset(image, h, i);
             if (h.kind == PIC_ANIM_OVERLAY && i == 0) {
-                for (int y = 0; y < rows; ++y) {
-                    const BYTE* s = image + offset + static_cast<size_t>(y) * width * 3;
-                    BYTE* d = m_Surface.PixelAt(0, y);
-                    for (int x = 0; x < width; ++x, s += 3, d += 4) {
-                        d[0] = s[0];
-                        d[1] = s[1];
-                        d[2] = s[2];
-                        d[3] = 0xFF;
-                    }
-                }
+                for (int y = 0; y < rows; ++y)
+                    OpaqueRowFrom24(m_Surface.PixelAt(0, y), image + offset + static_cast<size_t>(y) * width * 3,
+                                    width);
             } else {
                 DecodeByteRuns(image, size, offset, m_Surface.PixelAt(0, i * rows), width, rows, m_Surface.GetPitch());
             }

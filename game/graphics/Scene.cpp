@@ -1,9 +1,12 @@
 #include "game/graphics/Scene.h"
 
+#include <climits>
+
 #include "game/graphics/Clip.h"
 #include "game/graphics/DrawGraphic.h"
 #include "game/graphics/Graphic.h"
 #include "game/graphics/SceneGlobals.h"
+#include "game/graphics/TransitionUtil.h"
 #include "game/graphics/VirtualScreen.h"
 
 namespace {
@@ -22,6 +25,20 @@ bool IsShown(const Graphic* g)
     return g && g->name[0] != 0;
 }
 
+// A place plus an offset from a script, kept inside int.
+int Displaced(int place, long long offset)
+{
+    long long v = place + offset;
+    return v > INT_MAX ? INT_MAX : (v < INT_MIN ? INT_MIN : static_cast<int>(v));
+}
+
+// trunc(v) kept inside ±INT_MAX, so that either sign can be applied to it; NaN gives 0. The
+// amplitudes come from scripts and may be anything.
+int ShakeDistance(float v)
+{
+    return v == v ? transition_detail::TruncClamp(v, -INT_MAX, INT_MAX) : 0;
+}
+
 void DrawShown(Graphic* g, int x, int y)
 {
     DrawGraphic(g, x, y, g_pVsScene, g->frame, g->stripsMinus1, 1);
@@ -36,7 +53,7 @@ void DrawSpritesDisplaced(const std::vector<POINT>& offsets)
     for (size_t i = 0; i < offsets.size(); ++i) {
         Graphic* g = g_ppSprites[i];
         if (IsShown(g))
-            DrawShown(g, g->x + offsets[i].x, g->y + offsets[i].y);
+            DrawShown(g, Displaced(g->x, offsets[i].x), Displaced(g->y, offsets[i].y));
     }
     if (g_pVsScene && g_pVsDisplay)
         VsCopyRect(0, SCREEN_WIDTH - 1, 0, SCREEN_HEIGHT - 1, 0, 0, g_pVsScene, g_pVsDisplay);
@@ -106,8 +123,8 @@ POINT ShakeOffset(float ampX, float ampY, int steps, int step)
 {
     // A shake of no steps has no decay to spread: it counts as one step.
     float share = 1.0f / static_cast<float>(steps < 1 ? 1 : steps);
-    int dx = static_cast<int>(ampX - step * share * ampX);
-    int dy = static_cast<int>(ampY - step * share * ampY);
+    int dx = ShakeDistance(ampX - step * share * ampX);
+    int dy = ShakeDistance(ampY - step * share * ampY);
     int phase = ((step % 4) + 4) % 4;
     static const int kWide[4][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
     static const int kTall[4][2] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};

@@ -90,174 +90,163 @@ void PackedRows3(BYTE* dst, ptrdiff_t dstPitch, const BYTE* a, ptrdiff_t aPitch,
     }
 }
 
+bool Blittable(const CSurface* s)
+{
+    return s && s->HasPixels() && s->GetBytesPerPixel() == 4;
+}
+
+// One source onto dst: clips the rectangle, then runs the packed kernel (s, d vectors) or the
+// plain one (d, s pixel pointers) over what is left.
+template <class Packed, class Plain>
+void Blend2(CSurface* dst, int dx, int dy, int w, int h, const CSurface* src, int sx, int sy, Packed packed,
+            Plain plain)
+{
+    if (!Blittable(dst) || !Blittable(src) ||
+        !ClipRect(dst->GetWidth(), dst->GetHeight(), dx, dy, w, h, src->GetWidth(), src->GetHeight(), sx, sy))
+        return;
+    BYTE* d = dst->PixelAt(dx, dy);
+    const BYTE* s = src->PixelAt(sx, sy);
+    const ptrdiff_t dPitch = dst->GetPitch();
+    const ptrdiff_t sPitch = src->GetPitch();
+    if (dst->UsePackedPath(w)) {
+        PackedRows2(d, dPitch, s, sPitch, w, h, packed);
+        return;
+    }
+    // An end pointer rather than a count keeps the kernel's weight in a register on x86.
+    for (int j = 0; j < h; ++j, d += dPitch, s += sPitch) {
+        const BYTE* p = s;
+        for (BYTE *q = d, *end = d + static_cast<size_t>(w) * 4; q != end; q += 4, p += 4)
+            plain(q, p);
+    }
+}
+
+// Two sources (a over b) into dst, the same way; the plain kernel takes (d, a, b).
+template <class Packed, class Plain>
+void Blend3(CSurface* dst, int dx, int dy, int w, int h, const CSurface* a, int ax, int ay, const CSurface* b,
+            int bx, int by, Packed packed, Plain plain)
+{
+    if (!Blittable(dst) || !Blittable(a) || !Blittable(b) ||
+        !ClipRect(dst->GetWidth(), dst->GetHeight(), dx, dy, w, h, a->GetWidth(), a->GetHeight(), ax, ay,
+                  b->GetWidth(), b->GetHeight(), bx, by))
+        return;
+    BYTE* d = dst->PixelAt(dx, dy);
+    const BYTE* pa = a->PixelAt(ax, ay);
+    const BYTE* pb = b->PixelAt(bx, by);
+    const ptrdiff_t dPitch = dst->GetPitch();
+    const ptrdiff_t aPitch = a->GetPitch();
+    const ptrdiff_t bPitch = b->GetPitch();
+    if (dst->UsePackedPath(w)) {
+        PackedRows3(d, dPitch, pa, aPitch, pb, bPitch, w, h, packed);
+        return;
+    }
+    for (int j = 0; j < h; ++j, d += dPitch, pa += aPitch, pb += bPitch) {
+        const BYTE* s = pa;
+        const BYTE* t = pb;
+        for (BYTE *q = d, *end = d + static_cast<size_t>(w) * 4; q != end; q += 4, s += 4, t += 4)
+            plain(q, s, t);
+    }
+}
+
+// B, G, R of d: those of t mixed towards those of s by alpha (t may be d).
+inline void MixBgr(BYTE* d, const BYTE* s, const BYTE* t, int alpha)
+{
+    d[0] = MixPlain(s[0], t[0], alpha);
+    d[1] = MixPlain(s[1], t[1], alpha);
+    d[2] = MixPlain(s[2], t[2], alpha);
+}
+
 } // namespace
 
 void CSurface::BlendConst(int dx, int dy, int w, int h, const CSurface* src, int sx, int sy, int alpha)
 {
-    if (!CanBlit(src) || !ClipRect(GetWidth(), GetHeight(), dx, dy, w, h, src->GetWidth(), src->GetHeight(), sx, sy))
-        return;
     alpha = Clamp255(alpha);
-    BYTE* dst = PixelAt(dx, dy);
-    const BYTE* s = src->PixelAt(sx, sy);
-    if (UsePackedPath(w)) {
-        __m128i wt = _mm_set1_epi16(static_cast<short>(alpha >> 1));
-        PackedRows2(dst, m_nPitch, s, src->m_nPitch, w, h,
-                    [wt](__m128i vs, __m128i vd) { return MixPacked(vs, vd, wt, wt); });
-        return;
-    }
-    for (int j = 0; j < h; ++j, dst += m_nPitch, s += src->m_nPitch) {
-        BYTE* d = dst;
-        const BYTE* p = s;
-        for (int i = 0; i < w; ++i, d += 4, p += 4) {
-            d[0] = MixPlain(p[0], d[0], alpha);
-            d[1] = MixPlain(p[1], d[1], alpha);
-            d[2] = MixPlain(p[2], d[2], alpha);
-        }
-    }
+    __m128i wt = _mm_set1_epi16(static_cast<short>(alpha >> 1));
+    Blend2(this, dx, dy, w, h, src, sx, sy,
+           [wt](__m128i vs, __m128i vd) { return MixPacked(vs, vd, wt, wt); },
+           [alpha](BYTE* d, const BYTE* p) { MixBgr(d, p, d, alpha); });
 }
 
 void CSurface::BlendAlpha(int dx, int dy, int w, int h, const CSurface* src, int sx, int sy)
 {
-    if (!CanBlit(src) || !ClipRect(GetWidth(), GetHeight(), dx, dy, w, h, src->GetWidth(), src->GetHeight(), sx, sy))
-        return;
-    BYTE* dst = PixelAt(dx, dy);
-    const BYTE* s = src->PixelAt(sx, sy);
-    if (UsePackedPath(w)) {
-        PackedRows2(dst, m_nPitch, s, src->m_nPitch, w, h, [](__m128i vs, __m128i vd) {
+    Blend2(
+        this, dx, dy, w, h, src, sx, sy,
+        [](__m128i vs, __m128i vd) {
             __m128i wl, wh;
             SpreadWeights(AlphaWeights(vs), wl, wh);
             return MixPacked(vs, vd, wl, wh);
-        });
-        return;
-    }
-    for (int j = 0; j < h; ++j, dst += m_nPitch, s += src->m_nPitch) {
-        BYTE* d = dst;
-        const BYTE* p = s;
-        for (int i = 0; i < w; ++i, d += 4, p += 4) {
+        },
+        [](BYTE* d, const BYTE* p) {
             int alpha = p[3];
-            d[0] = MixPlain(p[0], d[0], alpha);
-            d[1] = MixPlain(p[1], d[1], alpha);
-            d[2] = MixPlain(p[2], d[2], alpha);
+            MixBgr(d, p, d, alpha);
             d[3] = static_cast<BYTE>(alpha);
-        }
-    }
+        });
 }
 
 void CSurface::BlendAlphaOpacity(int dx, int dy, int w, int h, const CSurface* src, int sx, int sy, int opacity)
 {
-    if (!CanBlit(src) || !ClipRect(GetWidth(), GetHeight(), dx, dy, w, h, src->GetWidth(), src->GetHeight(), sx, sy))
-        return;
     opacity = Clamp255(opacity);
-    BYTE* dst = PixelAt(dx, dy);
-    const BYTE* s = src->PixelAt(sx, sy);
-    if (UsePackedPath(w)) {
-        __m128i op = _mm_set1_epi32(opacity);
-        PackedRows2(dst, m_nPitch, s, src->m_nPitch, w, h, [op](__m128i vs, __m128i vd) {
+    __m128i op = _mm_set1_epi32(opacity);
+    Blend2(
+        this, dx, dy, w, h, src, sx, sy,
+        [op](__m128i vs, __m128i vd) {
             // (α × opacity) >> 8, then >> 1: at most 65025, exact in the low 16 bits.
             __m128i a = _mm_mullo_epi16(_mm_srli_epi32(vs, 24), op);
             __m128i wl, wh;
             SpreadWeights(_mm_srli_epi32(a, 9), wl, wh);
             return MixPacked(vs, vd, wl, wh);
-        });
-        return;
-    }
-    for (int j = 0; j < h; ++j, dst += m_nPitch, s += src->m_nPitch) {
-        BYTE* d = dst;
-        const BYTE* p = s;
-        for (int i = 0; i < w; ++i, d += 4, p += 4) {
+        },
+        [opacity](BYTE* d, const BYTE* p) {
             int alpha = (p[3] * opacity) >> 8;
-            d[0] = MixPlain(p[0], d[0], alpha);
-            d[1] = MixPlain(p[1], d[1], alpha);
-            d[2] = MixPlain(p[2], d[2], alpha);
+            MixBgr(d, p, d, alpha);
             d[3] = static_cast<BYTE>(alpha);
-        }
-    }
+        });
 }
 
 void CSurface::BlendOver(int dx, int dy, int w, int h, const CSurface* a, int ax, int ay,
                          const CSurface* b, int bx, int by)
 {
-    if (!CanBlit(a) || !CanBlit(b) ||
-        !ClipRect(GetWidth(), GetHeight(), dx, dy, w, h, a->GetWidth(), a->GetHeight(), ax, ay,
-                  b->GetWidth(), b->GetHeight(), bx, by))
-        return;
-    BYTE* dst = PixelAt(dx, dy);
-    const BYTE* pa = a->PixelAt(ax, ay);
-    const BYTE* pb = b->PixelAt(bx, by);
-    if (UsePackedPath(w)) {
-        PackedRows3(dst, m_nPitch, pa, a->m_nPitch, pb, b->m_nPitch, w, h, [](__m128i va, __m128i vb, __m128i) {
+    Blend3(
+        this, dx, dy, w, h, a, ax, ay, b, bx, by,
+        [](__m128i va, __m128i vb, __m128i) {
             __m128i wl, wh;
             SpreadWeights(AlphaWeights(va), wl, wh);
             return MixPacked(va, vb, wl, wh);
-        });
-        return;
-    }
-    for (int j = 0; j < h; ++j, dst += m_nPitch, pa += a->m_nPitch, pb += b->m_nPitch) {
-        BYTE* d = dst;
-        const BYTE* s = pa;
-        const BYTE* t = pb;
-        for (int i = 0; i < w; ++i, d += 4, s += 4, t += 4) {
+        },
+        [](BYTE* d, const BYTE* s, const BYTE* t) {
             int alpha = s[3];
-            d[0] = MixPlain(s[0], t[0], alpha);
-            d[1] = MixPlain(s[1], t[1], alpha);
-            d[2] = MixPlain(s[2], t[2], alpha);
+            MixBgr(d, s, t, alpha);
             d[3] = static_cast<BYTE>(alpha);
-        }
-    }
+        });
 }
 
 void CSurface::BlendAlphaAdd(int dx, int dy, int w, int h, const CSurface* a, int ax, int ay,
                              const CSurface* b, int bx, int by)
 {
-    if (!CanBlit(a) || !CanBlit(b) ||
-        !ClipRect(GetWidth(), GetHeight(), dx, dy, w, h, a->GetWidth(), a->GetHeight(), ax, ay,
-                  b->GetWidth(), b->GetHeight(), bx, by))
-        return;
-    BYTE* dst = PixelAt(dx, dy);
-    const BYTE* pa = a->PixelAt(ax, ay);
-    const BYTE* pb = b->PixelAt(bx, by);
-    if (UsePackedPath(w)) {
-        PackedRows3(dst, m_nPitch, pa, a->m_nPitch, pb, b->m_nPitch, w, h, [](__m128i va, __m128i vb, __m128i vd) {
+    Blend3(
+        this, dx, dy, w, h, a, ax, ay, b, bx, by,
+        [](__m128i va, __m128i vb, __m128i vd) {
             __m128i wl, wh;
             SpreadWeights(AlphaWeights(va), wl, wh);
             return _mm_adds_epu8(vd, MixPacked(va, vb, wl, wh));
-        });
-        return;
-    }
-    for (int j = 0; j < h; ++j, dst += m_nPitch, pa += a->m_nPitch, pb += b->m_nPitch) {
-        BYTE* d = dst;
-        const BYTE* s = pa;
-        const BYTE* t = pb;
-        for (int i = 0; i < w; ++i, d += 4, s += 4, t += 4) {
+        },
+        [](BYTE* d, const BYTE* s, const BYTE* t) {
             int alpha = s[3];
             for (int c = 0; c < 3; ++c) {
                 int v = d[c] + MixPlain(s[c], t[c], alpha);
                 d[c] = static_cast<BYTE>(v > 255 ? 255 : v);
             }
             d[3] = static_cast<BYTE>(alpha);
-        }
-    }
+        });
 }
 
 void CSurface::AddSaturate(int dx, int dy, int w, int h, const CSurface* src, int sx, int sy)
 {
-    if (!CanBlit(src) || !ClipRect(GetWidth(), GetHeight(), dx, dy, w, h, src->GetWidth(), src->GetHeight(), sx, sy))
-        return;
-    BYTE* dst = PixelAt(dx, dy);
-    const BYTE* s = src->PixelAt(sx, sy);
-    if (UsePackedPath(w)) {
-        PackedRows2(dst, m_nPitch, s, src->m_nPitch, w, h,
-                    [](__m128i vs, __m128i vd) { return _mm_adds_epu8(vd, vs); });
-        return;
-    }
-    for (int j = 0; j < h; ++j, dst += m_nPitch, s += src->m_nPitch) {
-        BYTE* d = dst;
-        const BYTE* p = s;
-        for (int i = 0; i < w; ++i, d += 4, p += 4) {
+    Blend2(
+        this, dx, dy, w, h, src, sx, sy, [](__m128i vs, __m128i vd) { return _mm_adds_epu8(vd, vs); },
+        [](BYTE* d, const BYTE* p) {
             for (int c = 0; c < 3; ++c) {
                 int v = d[c] + p[c];
                 d[c] = static_cast<BYTE>(v > 255 ? 255 : v);
             }
-        }
-    }
+        });
 }

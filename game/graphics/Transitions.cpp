@@ -511,7 +511,11 @@ void CircleWipe(CSurface* dst, int cx, int cy, int r, const CSurface* inside, co
     }
 }
 
-void CollapseV(CSurface* dst, const CSurface* src, float t)
+namespace {
+
+// The picture squeezed towards the middle line across `along` (rows for vertical), black bands
+// growing from both edges while the source is cut on the other axis by the same share.
+void Collapse(CSurface* dst, const CSurface* src, float t, bool vertical)
 {
     if (!Usable(dst) || !Usable(src))
         return;
@@ -525,34 +529,40 @@ void CollapseV(CSurface* dst, const CSurface* src, float t)
         dst->Fill(0, 0, w, h, 0);
         return;
     }
-    int band = static_cast<int>(static_cast<float>(h) * t * 0.5f);
-    int cut = static_cast<int>(static_cast<float>(src->GetWidth()) * t * 0.5f);
-    dst->Fill(0, 0, w, band, 0);
-    dst->Fill(0, h - band, w, band, 0);
-    dst->Stretch(0, band, w, h - 2 * band, src, cut, 0, src->GetWidth() - 2 * cut,
-                 std::min(h, src->GetHeight()), 0);
+    // Main axis: where the bands grow; cross axis: where the source is cut.
+    int dstMain = vertical ? h : w;
+    int dstCross = vertical ? w : h;
+    int srcMain = vertical ? src->GetHeight() : src->GetWidth();
+    int srcCross = vertical ? src->GetWidth() : src->GetHeight();
+    int band = static_cast<int>(static_cast<float>(dstMain) * t * 0.5f);
+    int cut = static_cast<int>(static_cast<float>(srcCross) * t * 0.5f);
+    auto fill = [&](int main, int mainLen) {
+        if (vertical)
+            dst->Fill(0, main, dstCross, mainLen, 0);
+        else
+            dst->Fill(main, 0, mainLen, dstCross, 0);
+    };
+    fill(0, band);
+    fill(dstMain - band, band);
+    int mainLen = dstMain - 2 * band;
+    int srcMainLen = std::min(dstMain, srcMain);
+    int srcCrossLen = srcCross - 2 * cut;
+    if (vertical)
+        dst->Stretch(0, band, dstCross, mainLen, src, cut, 0, srcCrossLen, srcMainLen, 0);
+    else
+        dst->Stretch(band, 0, mainLen, dstCross, src, 0, cut, srcMainLen, srcCrossLen, 0);
+}
+
+} // namespace
+
+void CollapseV(CSurface* dst, const CSurface* src, float t)
+{
+    Collapse(dst, src, t, true);
 }
 
 void CollapseH(CSurface* dst, const CSurface* src, float t)
 {
-    if (!Usable(dst) || !Usable(src))
-        return;
-    if (!(t > 0.0f)) {
-        CopyWhole(dst, src);
-        return;
-    }
-    int w = dst->GetWidth();
-    int h = dst->GetHeight();
-    if (t >= 1.0f) {
-        dst->Fill(0, 0, w, h, 0);
-        return;
-    }
-    int band = static_cast<int>(static_cast<float>(w) * t * 0.5f);
-    int cut = static_cast<int>(static_cast<float>(src->GetHeight()) * t * 0.5f);
-    dst->Fill(0, 0, band, h, 0);
-    dst->Fill(w - band, 0, band, h, 0);
-    dst->Stretch(band, 0, w - 2 * band, h, src, 0, cut, std::min(w, src->GetWidth()),
-                 src->GetHeight() - 2 * cut, 0);
+    Collapse(dst, src, t, false);
 }
 
 void TransBoxZoom(CSurface* dst, const CSurface* src, const CSurface*, int type, int step)

@@ -127,16 +127,15 @@ private:
     unsigned char m_buffer[16384];
 };
 
-// Scans the archive file for the first normal entry named name that accepts(entry) ; on success
-// header and data give its absolute positions.
-template <typename Accept>
-bool ScanFor(HANDLE stream, const char* name, Accept accept, VpkEntry* found, long long* header,
-             long long* data)
+// Walks the directory of the archive file: visit(entry, end, dataPos) for every normal entry
+// whose data can be addressed, end being the file position just behind the entry; the walk stops
+// when visit returns false. False when the reader cannot be made.
+template <typename Visit>
+bool WalkDirectory(HANDLE stream, Visit visit)
 {
     CDirReader* reader = new (std::nothrow) CDirReader(stream);
     if (!reader)
         return false;
-    bool ok = false;
     VpkEntry e;
     while (reader->Next(&e)) {
         unsigned char first = static_cast<unsigned char>(e.name[0]);
@@ -148,15 +147,31 @@ bool ScanFor(HANDLE stream, const char* name, Accept accept, VpkEntry* found, lo
         }
         long long end = reader->Position();
         long long dataPos = end + e.offset;
-        if (dataPos > kMaxPosition || !NameMatches(e, name) || !accept(e))
+        if (dataPos > kMaxPosition)
             continue;
+        if (!visit(e, end, dataPos))
+            break;
+    }
+    delete reader;
+    return true;
+}
+
+// Scans the archive file for the first normal entry named name that accepts(entry) ; on success
+// header and data give its absolute positions.
+template <typename Accept>
+bool ScanFor(HANDLE stream, const char* name, Accept accept, VpkEntry* found, long long* header,
+             long long* data)
+{
+    bool ok = false;
+    WalkDirectory(stream, [&](const VpkEntry& e, long long end, long long dataPos) {
+        if (!NameMatches(e, name) || !accept(e))
+            return true;
         *found = e;
         *header = end - static_cast<long long>(kVpkEntrySize);
         *data = dataPos;
         ok = true;
-        break;
-    }
-    delete reader;
+        return false;
+    });
     return ok;
 }
 
@@ -215,6 +230,32 @@ DWORD ReadAt(const char* name, HANDLE stream, long long dataPos, unsigned entryS
     VpkPostRead(name, 0xFF);
     return read;
 }
+
+// Finds name through the cached directory and takes its data position as the handle's; the
+// node, or null.
+VpkDirNode* FindCachedEntry(const char* name, VpkHandle* handle, VpkDirNode* first)
+{
+    if (!SeekTo(handle->m_hStream, 0))
+        return nullptr;
+    VpkDirNode* node = CachedFind(name, handle, first);
+    if (!node)
+        return nullptr;
+    handle->m_nEntryPos = 0;
+    handle->m_nDataPos = static_cast<int>(node->entry.offset);
+    return node;
+}
+
+// Finds name by scanning the archive's directory and takes its positions as the handle's.
+bool ScanEntry(const char* name, VpkHandle* handle, VpkEntry* e)
+{
+    long long header, data;
+    auto any = [](const VpkEntry&) { return true; };
+    if (!ScanFor(handle->m_hStream, name, any, e, &header, &data))
+        return false;
+    handle->m_nEntryPos = static_cast<int>(header);
+    handle->m_nDataPos = static_cast<int>(data);
+    return true;
+}
 }
 
 void VpkDecodeEntry(const unsigned char* b, VpkEntry* e)
@@ -268,32 +309,18 @@ void VpkCacheDirectory(const char* path)
                                 FILE_ATTRIBUTE_NORMAL, NULL);
     if (stream == INVALID_HANDLE_VALUE)
         return;
-    CDirReader* reader = new (std::nothrow) CDirReader(stream);
-    if (reader) {
-        VpkDirNode** tail = &slot->m_pFirst;
-        VpkEntry e;
-        while (reader->Next(&e)) {
-            unsigned char first = static_cast<unsigned char>(e.name[0]);
-            if (first == 0x00)
-                break;
-            if (first == 0xFF) {
-                reader->Skip(e.offset);
-                continue;
-            }
-            long long dataPos = reader->Position() + e.offset;
-            if (dataPos > kMaxPosition)
-                continue;
-            VpkDirNode* node = new (std::nothrow) VpkDirNode;
-            if (!node)
-                break;
-            node->entry = e;
-            node->entry.offset = static_cast<unsigned>(dataPos);
-            node->next = nullptr;
-            *tail = node;
-            tail = &node->next;
-        }
-        delete reader;
-    }
+    VpkDirNode** tail = &slot->m_pFirst;
+    WalkDirectory(stream, [&](const VpkEntry& e, long long, long long dataPos) {
+        VpkDirNode* node = new (std::nothrow) VpkDirNode;
+        if (!node)
+            return false;
+        node->entry = e;
+        node->entry.offset = static_cast<unsigned>(dataPos);
+        node->next = nullptr;
+        *tail = node;
+        tail = &node->next;
+        return true;
+    });
     CloseHandle(stream);
 }
 
@@ -398,13 +425,8 @@ int VpkSeekCached(const char* name, int offset, VpkHandle* handle, VpkDirNode* f
         return 0;
     if (offset != 0)
         return MoveRelative(handle->m_hStream, offset) ? offset : 0;
-    if (!HasName(name) || !SeekTo(handle->m_hStream, 0))
+    if (!HasName(name) || !FindCachedEntry(name, handle, first))
         return 0;
-    VpkDirNode* node = CachedFind(name, handle, first);
-    if (!node)
-        return 0;
-    handle->m_nEntryPos = 0;
-    handle->m_nDataPos = static_cast<int>(node->entry.offset);
     if (!SeekTo(handle->m_hStream, handle->m_nDataPos))
         return 0;
     return handle->m_nDataPos;
@@ -421,13 +443,9 @@ int VpkSeekEntry(const char* name, int offset, VpkHandle* handle)
     if (!HasName(name))
         return 0;
     VpkEntry e;
-    long long header, data;
-    auto any = [](const VpkEntry&) { return true; };
-    if (!ScanFor(handle->m_hStream, name, any, &e, &header, &data))
+    if (!ScanEntry(name, handle, &e))
         return 0;
-    handle->m_nEntryPos = static_cast<int>(header);
-    handle->m_nDataPos = static_cast<int>(data);
-    if (!SeekTo(handle->m_hStream, header))
+    if (!SeekTo(handle->m_hStream, handle->m_nEntryPos))
         return 0;
     return handle->m_nDataPos;
 }
@@ -439,13 +457,9 @@ DWORD VpkReadCached(const char* name, void* buffer, DWORD size, VpkHandle* handl
         return 0;
     if (!HasName(name))
         return VpkReadEntry(name, buffer, size, handle);
-    if (!SeekTo(handle->m_hStream, 0))
-        return 0;
-    VpkDirNode* node = CachedFind(name, handle, first);
+    VpkDirNode* node = FindCachedEntry(name, handle, first);
     if (!node)
         return 0;
-    handle->m_nEntryPos = 0;
-    handle->m_nDataPos = static_cast<int>(node->entry.offset);
     return ReadAt(name, handle->m_hStream, handle->m_nDataPos, node->entry.size, buffer, size);
 }
 
@@ -463,13 +477,9 @@ DWORD VpkReadEntry(const char* name, void* buffer, DWORD size, VpkHandle* handle
     if (VpkDirNode* first = VpkFindDirectory(handle))
         return VpkReadCached(name, buffer, size, handle, first);
     VpkEntry e;
-    long long header, data;
-    auto any = [](const VpkEntry&) { return true; };
-    if (!ScanFor(handle->m_hStream, name, any, &e, &header, &data))
+    if (!ScanEntry(name, handle, &e))
         return 0;
-    handle->m_nEntryPos = static_cast<int>(header);
-    handle->m_nDataPos = static_cast<int>(data);
-    return ReadAt(name, handle->m_hStream, data, e.size, buffer, size);
+    return ReadAt(name, handle->m_hStream, handle->m_nDataPos, e.size, buffer, size);
 }
 
 DWORD VpkReadBlocks(HANDLE stream, void* buffer, DWORD size)

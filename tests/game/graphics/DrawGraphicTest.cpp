@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -15,22 +18,6 @@
 using namespace pxl;
 
 namespace {
-
-const BYTE* B(const std::string& s)
-{
-    return reinterpret_cast<const BYTE*>(s.data());
-}
-
-struct CGraphic : Graphic {
-    CGraphic() { std::memset(static_cast<Graphic*>(this), 0, sizeof(Graphic)); }
-    ~CGraphic() { FreeGraphic(this); }
-    CGraphic& Load(const std::string& file, const char* shownName = "pic")
-    {
-        EXPECT_TRUE(DecodeGraphic(this, B(file), file.size(), 0));
-        std::strcpy(name, shownName);
-        return *this;
-    }
-};
 
 DWORD At(const VirtualScreen* s, int x, int y)
 {
@@ -85,6 +72,15 @@ protected:
     }
     // Makes g_ppSprites (or g_ppButtons) of these records.
     void Sprites(std::initializer_list<Graphic*> list) { Fill(&m_sprites, list, &g_ppSprites); }
+    // A background of (16, 16, 16) and a one-pixel sprite of (200, 200, 200) at (100, 100).
+    void BackgroundAndDot(CGraphic& bg, CGraphic& dot)
+    {
+        bg.Load(Rgb24(800, 600, std::string(800 * 600 * 3, '\x10')));
+        dot.Load(Rgba32(1, 1, ByteRuns({{200, 200, 200, 255}})));
+        dot.x = 100;
+        dot.y = 100;
+        Sprites({&bg, &dot});
+    }
     void Buttons(std::initializer_list<Graphic*> list) { Fill(&m_buttons, list, &g_ppButtons); }
 
 private:
@@ -158,6 +154,28 @@ TEST(DrawRules, ShakeOffsetTable)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.ampX << "," << c.ampY << " step " << c.step << "/" << c.steps);
         POINT p = ShakeOffset(c.ampX, c.ampY, c.steps, c.step);
+        EXPECT_EQ(c.expected.x, p.x);
+        EXPECT_EQ(c.expected.y, p.y);
+    }
+}
+
+// Amplitudes come from scripts: one beyond int (or not a number) gives a defined offset that
+// either sign can be applied to.
+TEST(DrawRules, ShakeOffsetOfAnAmplitudeBeyondIntStaysInRange)
+{
+    struct Case {
+        float ampX, ampY;
+        POINT expected;
+    } cases[] = {
+        {1e30f, 1.0f, {-INT_MAX, -1}},
+        {-1e30f, 1.0f, {INT_MAX, -1}},
+        {1.0f, 3e9f, {-1, -INT_MAX}},
+        {std::numeric_limits<float>::quiet_NaN(), 2.0f, {0, -2}},
+        {std::numeric_limits<float>::infinity(), 0.0f, {0, 0}}, // ∞ − 0 × ∞ is not a number
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ampX << "," << c.ampY);
+        POINT p = ShakeOffset(c.ampX, c.ampY, 1, 0);
         EXPECT_EQ(c.expected.x, p.x);
         EXPECT_EQ(c.expected.y, p.y);
     }
@@ -513,11 +531,7 @@ TEST_F(DrawTest, ComposeSceneLayersSpritesAndButtons)
 TEST_F(DrawTest, SlidesAndShakesReachTheDisplay)
 {
     CGraphic bg, s;
-    bg.Load(Rgb24(800, 600, std::string(800 * 600 * 3, '\x10')));
-    s.Load(Rgba32(1, 1, ByteRuns({{200, 200, 200, 255}})));
-    s.x = 100;
-    s.y = 100;
-    Sprites({&bg, &s});
+    BackgroundAndDot(bg, s);
     DrawSpritesOffset(1, 5, -3);
     EXPECT_TRUE(Near(Rgb(200, 200, 200), At(g_pVsDisplay, 105, 97)));
     EXPECT_EQ(Rgb(16, 16, 16), At(g_pVsDisplay, 100, 100));
@@ -528,6 +542,48 @@ TEST_F(DrawTest, SlidesAndShakesReachTheDisplay)
     EXPECT_EQ(Rgb(16, 16, 16), At(g_pVsDisplay, 0, 0));
     EXPECT_TRUE(Near(Rgb(200, 200, 200), At(g_pVsDisplay, 92, 96)));
     DrawSpritesShake(-1, 8, 4, 0, 3, 1);
+}
+
+TEST_F(DrawTest, SlideFarBeyondIntLeavesTheSpriteOffTheScreen)
+{
+    CGraphic bg, s;
+    BackgroundAndDot(bg, s);
+    for (int offset : {INT_MAX, INT_MIN, INT_MAX - 50}) {
+        SCOPED_TRACE(offset);
+        DrawSpritesOffset(1, offset, offset);
+        EXPECT_EQ(Rgb(16, 16, 16), At(g_pVsDisplay, 100, 100));
+        EXPECT_EQ(Rgb(16, 16, 16), At(g_pVsDisplay, 0, 0));
+        EXPECT_EQ(Rgb(16, 16, 16), At(g_pVsDisplay, 799, 599));
+    }
+    // A picture placed far off does not count as covering the screen, whatever its size.
+    EXPECT_FALSE(CoversScreen(INT_MIN, INT_MIN, 32767, 32767, BLEND_ALPHA));
+    EXPECT_FALSE(CoversScreen(INT_MIN, INT_MIN, -1, -1, BLEND_ALPHA));
+    EXPECT_TRUE(CoversScreen(-10, -10, INT_MAX, 700, BLEND_ALPHA));
+}
+
+// The picture routines walk 800 × 600 pixels of four bytes: a screen of another depth or size is
+// left alone instead of being written past its end.
+TEST_F(DrawTest, ScreensOfAnotherFormatAreNotDrawnInto)
+{
+    CGraphic rgba, frames;
+    rgba.Load(Rgba32(800, 600, ByteRuns(Solid(800 * 600, {1, 2, 3, 255}))));
+    frames.Load(Animated(3, 800, 600, 1, {ByteRuns(Solid(800 * 600, {9, 9, 9, 255}))}, Sequence(0, {0})));
+    struct Case {
+        int depth, width, height;
+    } cases[] = {{24, 800, 600}, {32, 400, 300}, {32, 800, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.depth << " bits " << c.width << "x" << c.height);
+        VsSetDepth(c.depth);
+        VirtualScreen* screen = VsCreate(c.width, c.height);
+        ASSERT_NE(nullptr, screen);
+        size_t bytes = static_cast<size_t>(c.width) * c.height * (c.depth / 8);
+        std::vector<BYTE> before(VsGetBits(screen), VsGetBits(screen) + bytes);
+        DrawGraphic(&rgba, 0, 0, screen, 0, 0, 0);
+        DrawGraphic(&frames, 0, 0, screen, 0, 0, 0);
+        EXPECT_TRUE(std::equal(before.begin(), before.end(), VsGetBits(screen)));
+        VsRelease(screen);
+    }
+    VsSetDepth(32);
 }
 
 TEST_F(DrawTest, RestoreRectIsCutToTheScreen)

@@ -16,17 +16,6 @@ using namespace pxl;
 
 namespace {
 
-const BYTE* B(const std::string& s)
-{
-    return reinterpret_cast<const BYTE*>(s.data());
-}
-
-// A record that frees what the loader gave it.
-struct CGraphic : Graphic {
-    CGraphic() { std::memset(static_cast<Graphic*>(this), 0, sizeof(Graphic)); }
-    ~CGraphic() { FreeGraphic(this); }
-};
-
 // A one-pixel kind-32 picture whose blue byte tells the files apart.
 std::string Marked(int blue)
 {

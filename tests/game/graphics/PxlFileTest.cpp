@@ -14,11 +14,6 @@ using namespace pxl;
 
 namespace {
 
-const BYTE* B(const std::string& s)
-{
-    return reinterpret_cast<const BYTE*>(s.data());
-}
-
 std::string Pixels(const std::vector<BYTE>& v)
 {
     return std::string(v.begin(), v.end());

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "game/graphics/Graphic.h"
 #include "game/graphics/SceneGlobals.h"
 #include "support/TestFiles.h"
@@ -224,6 +226,25 @@ inline void FreeGraphic(Graphic* g)
     FreeGraphicPartBuffers(g);
     std::memset(g, 0, sizeof(*g));
 }
+
+inline const BYTE* B(const std::string& s)
+{
+    return reinterpret_cast<const BYTE*>(s.data());
+}
+
+// A record that frees what the loader gave it.
+struct CGraphic : Graphic {
+    CGraphic() { std::memset(static_cast<Graphic*>(this), 0, sizeof(Graphic)); }
+    ~CGraphic() { FreeGraphic(this); }
+    CGraphic(const CGraphic&) = delete;
+    CGraphic& operator=(const CGraphic&) = delete;
+    CGraphic& Load(const std::string& file, const char* shownName = "pic")
+    {
+        EXPECT_TRUE(DecodeGraphic(this, B(file), file.size(), 0));
+        std::strcpy(name, shownName);
+        return *this;
+    }
+};
 
 inline const BYTE* PixelOf(const BYTE* pixels, int width, int x, int y)
 {

@@ -5,30 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "game/graphics/Surface.h"
+#include "tests/game/graphics/SurfaceFixtures.h"
 
 namespace {
 
-// A 32-bit view over its own pixels (DWORD = A << 24 | R << 16 | G << 8 | B), with guard pixels
-// after the last row so that writes past the picture are seen.
-struct Picture {
-    Picture(int width, int height, DWORD fill = 0) : w(width), h(height), px(width * height + 16, fill)
-    {
-        for (int i = 0; i < 16; ++i)
-            px[width * height + i] = 0xDEADBEEF;
-        s.AttachBits(width, height, 32, px.data());
-    }
-    DWORD& At(int x, int y) { return px[y * w + x]; }
-    bool GuardIntact() const
-    {
-        for (int i = 0; i < 16; ++i)
-            if (px[w * h + i] != 0xDEADBEEF)
-                return false;
-        return true;
-    }
-    int w, h;
-    std::vector<DWORD> px;
-    CSurface s;
-};
+using surface_test::Picture;
 
 TEST(Surface, HeapCreateGivesZeroedAlignedPixels)
 {
