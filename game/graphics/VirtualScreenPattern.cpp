@@ -1,6 +1,13 @@
+#include <cstdlib>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "framework/MessageListener.h"
+#include "game/graphics/DrawGraphic.h"
+#include "game/graphics/Graphic.h"
+#include "game/graphics/SceneGlobals.h"
+#include "game/engine/script/ScriptGlobals.h"
 #include "game/graphics/Surface.h"
 #include "game/graphics/Transitions.h"
 #include "game/graphics/VirtualScreen.h"
@@ -14,6 +21,80 @@ const int kWidth = 800;
 const int kHeight = 600;
 // Set when the pattern made the screens itself (no game system); then it also frees them.
 bool s_bOwnScreens = false;
+
+// The sample game's own pictures, shown in place of the pattern when they are there.
+struct SamplePictures {
+    Graphic background;
+    Graphic character;
+    Graphic animation;
+    bool loaded;
+};
+SamplePictures s_sample;
+
+void FreeSamplePicture(Graphic* g)
+{
+    std::free(g->pixels);
+    std::free(g->palette);
+    std::free(g->alpha);
+    std::free(g->animTable);
+    FreeGraphicParts(g);
+    FreeGraphicPartBuffers(g);
+    std::memset(g, 0, sizeof(*g));
+}
+
+void FreeSamplePictures()
+{
+    FreeSamplePicture(&s_sample.background);
+    FreeSamplePicture(&s_sample.character);
+    FreeSamplePicture(&s_sample.animation);
+    s_sample.loaded = false;
+}
+
+// True when the game folder's grp folder holds the picture (as .pxl or .bmp); a game without the
+// sample pictures shows the pattern without any message.
+bool HasLoosePicture(const char* name)
+{
+    for (const char* ext : {".pxl", ".bmp"}) {
+        std::string path = std::string(g_programFolder) + "\\grp\\" + name + ext;
+        if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+            return true;
+    }
+    return false;
+}
+
+// Loads bg01, ch01 and anm01 from the grp folder; false when the background is not there.
+bool LoadSamplePictures()
+{
+    if (s_sample.loaded)
+        return true;
+    std::memset(&s_sample, 0, sizeof(s_sample));
+    if (!HasLoosePicture("bg01"))
+        return false;
+    LoadGraphic(&s_sample.background, "bg01", 0, g_pGrpArchive, 0);
+    if (!s_sample.background.pixels) {
+        FreeSamplePictures();
+        return false;
+    }
+    if (HasLoosePicture("ch01"))
+        LoadGraphic(&s_sample.character, "ch01", 0, g_pGrpArchive, 0);
+    if (HasLoosePicture("anm01"))
+        LoadGraphic(&s_sample.animation, "anm01", 0, g_pGrpArchive, 0);
+    s_sample.loaded = true;
+    return true;
+}
+
+// The background, the character standing on the bottom edge and the animation's next frame,
+// composed on the scene screen.
+void DrawSampleScene()
+{
+    DrawGraphic(&s_sample.background, 0, 0, g_pVsScene, 0, 0, 0);
+    Graphic* ch = &s_sample.character;
+    if (ch->pixels)
+        DrawGraphic(ch, (kWidth - ch->width) / 2, kHeight - ch->height, g_pVsScene, 0, 0, 0);
+    Graphic* anim = &s_sample.animation;
+    if (anim->pixels)
+        DrawGraphicFrameAnim(anim, g_pVsScene, 40, 40);
+}
 
 // Shows the display screen on every repaint and takes the screens down with the window.
 class CPatternPainter : public IMessageListener {
@@ -40,6 +121,8 @@ public:
             g_pDisplayBits = g_pBackupBits = g_pSceneBits = g_pLayerBits = nullptr;
             VsReleaseTmpSurface();
         }
+        if (msg == WM_DESTROY)
+            FreeSamplePictures();
         if (msg == WM_DESTROY && GetApp()->GetWindow())
             GetApp()->GetWindow()->m_Listeners.Remove(this);
         return 0;
@@ -79,6 +162,12 @@ std::vector<BYTE> ColourBars()
 // repaint composes it again). False when the screens are missing.
 bool ComposeTestPattern()
 {
+    if (g_pVsDisplay && g_pVsScene && g_pVsBackup && LoadSamplePictures()) {
+        DrawSampleScene();
+        VsCopyRect(0, kWidth - 1, 0, kHeight - 1, 0, 0, g_pVsScene, g_pVsBackup);
+        VsCopyRect(0, kWidth - 1, 0, kHeight - 1, 0, 0, g_pVsScene, g_pVsDisplay);
+        return true;
+    }
     VsSetCurrent(g_pVsDisplay);
     VsFill(g_pVsDisplay, 0);
     if (!g_pVsDisplay || !g_pVsBackup || !g_pVsScene || !g_pVsLayer)

@@ -147,6 +147,26 @@ bool CopySampleScriptsTo(const std::string& folder)
     return copied;
 }
 
+bool CopySampleFolderTo(const std::string& folder, const std::string& sub)
+{
+    std::string source = SourcePath("sample/" + sub);
+    std::string target = folder + "\\" + sub;
+    CreateDirectoryA(target.c_str(), NULL);
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA((source + "\\*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE)
+        return false;
+    bool copied = true;
+    do {
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            continue;
+        copied = copied && CopyFileA((source + "\\" + data.cFileName).c_str(),
+                                     (target + "\\" + data.cFileName).c_str(), FALSE);
+    } while (FindNextFileA(find, &data));
+    FindClose(find);
+    return copied;
+}
+
 bool FolderExists(const std::string& path)
 {
     DWORD attributes = GetFileAttributesA(path.c_str());

@@ -46,4 +46,6 @@ std::string CopyGameTo(const std::string& folder);
 bool PutGameScript(const std::string& folder, const std::string& name, const std::string& text);
 // Copies the sample game's scripts into folder\txt.
 bool CopySampleScriptsTo(const std::string& folder);
+// Copies every file of the sample game's folder sub (e.g. "grp") into folder\sub.
+bool CopySampleFolderTo(const std::string& folder, const std::string& sub);
 bool FolderExists(const std::string& path);

@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "game/graphics/DrawGraphic.h"
 #include "game/graphics/Graphic.h"
+#include "game/graphics/VirtualScreen.h"
 #include "support/TestFiles.h"
 #include "tests/game/graphics/PxlFixtures.h"
 
@@ -61,6 +63,34 @@ TEST(GraphicSample, AnimatedPicture)
     EXPECT_EQ(1, g.sequenceCount);
     EXPECT_EQ(8, GetGraphicSequenceLength(&g, 0));
     EXPECT_EQ(5, GetGraphicSequenceFrame(&g, 0, 5));
+}
+
+} // namespace
+
+namespace {
+
+// The sample background drawn at the origin shows every one of its rows, the top ones included.
+TEST(GraphicSample, BackgroundFillsTheWholeScreen)
+{
+    VsSetWindowDC(NULL);
+    VsSetDepth(32);
+    VirtualScreen* vs = VsCreate(800, 600);
+    ASSERT_NE(nullptr, vs);
+    VsFill(vs, RGB(0, 0, 0));
+    CLoaded g("bg01.bmp");
+    ASSERT_TRUE(g.m_bOk);
+    // The decoded rows are the file's rows, top-down.
+    std::string file = SamplePicture("bg01.bmp");
+    for (int y : {0, 1, 2, 3, 599})
+        for (int x : {0, 700})
+            EXPECT_EQ(static_cast<BYTE>(file[1078 + (599 - y) * 800 + x]), g.pixels[y * 800 + x])
+                << "index at " << x << "," << y;
+    DrawGraphic(&g, 0, 0, vs, 0, 0, 0);
+    const DWORD* bits = reinterpret_cast<const DWORD*>(VsGetBits(vs));
+    for (int y : {0, 1, 2, 3, 299, 599})
+        for (int x : {0, 400, 700, 799})
+            EXPECT_NE(0u, bits[y * 800 + x] & 0xFFFFFF) << x << "," << y;
+    VsRelease(vs);
 }
 
 } // namespace
