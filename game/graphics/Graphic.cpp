@@ -575,3 +575,16 @@ void FreeGraphicPartBuffers(Graphic* g)
     if (g)
         FreePointerList(g->partBuffers);
 }
+
+void FreeGraphic(Graphic* g)
+{
+    if (!g)
+        return;
+    std::free(g->pixels);
+    std::free(g->palette);
+    std::free(g->alpha);
+    std::free(g->animTable);
+    FreeGraphicParts(g);
+    FreeGraphicPartBuffers(g);
+    std::memset(g, 0, sizeof(*g));
+}

@@ -85,6 +85,8 @@ void FilterGraphicFrames(Graphic* g, int filter);
 void FilterGraphicParts(Graphic* g, int filter);
 void FreeGraphicParts(Graphic* g);
 void FreeGraphicPartBuffers(Graphic* g);
+// Frees everything the loader gave the record and clears it.
+void FreeGraphic(Graphic* g);
 
 // Entry i of partBuffers and its size in pixels (the loader keeps the sizes behind the end
 // entry); false for an index past the end.

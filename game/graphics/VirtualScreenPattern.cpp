@@ -1,4 +1,3 @@
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -31,22 +30,11 @@ struct SamplePictures {
 };
 SamplePictures s_sample;
 
-void FreeSamplePicture(Graphic* g)
-{
-    std::free(g->pixels);
-    std::free(g->palette);
-    std::free(g->alpha);
-    std::free(g->animTable);
-    FreeGraphicParts(g);
-    FreeGraphicPartBuffers(g);
-    std::memset(g, 0, sizeof(*g));
-}
-
 void FreeSamplePictures()
 {
-    FreeSamplePicture(&s_sample.background);
-    FreeSamplePicture(&s_sample.character);
-    FreeSamplePicture(&s_sample.animation);
+    FreeGraphic(&s_sample.background);
+    FreeGraphic(&s_sample.character);
+    FreeGraphic(&s_sample.animation);
     s_sample.loaded = false;
 }
 

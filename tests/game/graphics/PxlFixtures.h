@@ -216,16 +216,7 @@ private:
 };
 
 // Frees what the loader allocated.
-inline void FreeGraphic(Graphic* g)
-{
-    std::free(g->pixels);
-    std::free(g->palette);
-    std::free(g->alpha);
-    std::free(g->animTable);
-    FreeGraphicParts(g);
-    FreeGraphicPartBuffers(g);
-    std::memset(g, 0, sizeof(*g));
-}
+using ::FreeGraphic;
 
 inline const BYTE* B(const std::string& s)
 {
