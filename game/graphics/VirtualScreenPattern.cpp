@@ -27,6 +27,7 @@ struct SamplePictures {
     Graphic character;
     Graphic animation;
     bool loaded;
+    bool tried; // looked for once per run: the painter asks on every repaint
 };
 SamplePictures s_sample;
 
@@ -53,9 +54,10 @@ bool HasLoosePicture(const char* name)
 // Loads bg01, ch01 and anm01 from the grp folder; false when the background is not there.
 bool LoadSamplePictures()
 {
-    if (s_sample.loaded)
-        return true;
+    if (s_sample.tried)
+        return s_sample.loaded;
     std::memset(&s_sample, 0, sizeof(s_sample));
+    s_sample.tried = true;
     if (!HasLoosePicture("bg01"))
         return false;
     LoadGraphic(&s_sample.background, "bg01", 0, g_pGrpArchive, 0);
