@@ -418,12 +418,15 @@ CKVT* GetCore() { return g_app.m_pCore; }
 CCharaCheck* GetCharaCheck() { return g_app.m_pCharaCheck; }
 CDirectDraw* GetDirectDraw() { return g_app.m_pDirectDraw; }
 HINSTANCE GetInstance() { return g_app.m_hInstance; }
-HWND GetMainHwnd() { return g_app.m_pWindow ? g_app.m_pWindow->m_hWnd : NULL; }
+static HWND AppMainHwnd() { return g_app.m_pWindow ? g_app.m_pWindow->m_hWnd : NULL; }
 
-int AppMessageBox(const char* text, UINT flags)
+static int AppBox(const char* text, UINT flags)
 {
-    return g_app.ShowMessageBox(text, flags, GetMainHwnd());
+    return g_app.ShowMessageBox(text, flags, AppMainHwnd());
 }
+
+// Registered before WinMain runs, so every layer's message boxes carry the game's caption.
+static const bool s_bServicesRegistered = (SetAppServices(&AppMainHwnd, &AppBox), true);
 
 BOOL AppEnableMenuItem(HMENU menu, UINT id, UINT flags)
 {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "framework/AppServices.h"
 #include "framework/Mutex.h"
 #include "framework/Window.h"
 
@@ -86,8 +87,6 @@ CKVT* GetCore();
 CCharaCheck* GetCharaCheck();
 CDirectDraw* GetDirectDraw();
 HINSTANCE GetInstance();
-HWND GetMainHwnd();
-int AppMessageBox(const char* text, UINT flags);
 int ProbeCpu();
 BOOL AppEnableMenuItem(HMENU menu, UINT id, UINT flags);
 int DebugTrace(const char* text);
