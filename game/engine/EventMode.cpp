@@ -5,9 +5,13 @@
 #include "game/engine/EventInput.h"
 #include "game/engine/KVT.h"
 #include "game/engine/ScriptStorage.h"
+#include "game/engine/script/CommandTable.h"
 #include "game/engine/script/CommandValues.h"
 #include "game/engine/script/Interpreter.h"
 #include "game/engine/script/NodeList.h"
+#include "game/graphics/DrawGraphic.h"
+#include "game/graphics/Graphic.h"
+#include "game/graphics/SceneGlobals.h"
 #include "game/graphics/VirtualScreen.h"
 #include "game/engine/script/ScriptContext.h"
 #include "game/screens/MainMenu.h"
@@ -128,6 +132,69 @@ void CEventModeLinks::EmptyPageText()
 {
     if (g_pageText)
         g_pageText[0] = '\0';
+}
+
+void CEventModeLinks::SetRunningCommand(int index)
+{
+    g_commandIndex = index;
+}
+
+// The sprite at index, or null past the end of the list.
+static Graphic* SpriteAt(int index)
+{
+    if (!g_ppSprites || index < 0)
+        return nullptr;
+    for (int i = 0; g_ppSprites[i] != GRAPHIC_LIST_END(Graphic*); ++i)
+        if (i == index)
+            return g_ppSprites[i];
+    return nullptr;
+}
+
+int CEventModeLinks::SpriteCount()
+{
+    int n = 0;
+    if (g_ppSprites)
+        while (g_ppSprites[n] != GRAPHIC_LIST_END(Graphic*))
+            ++n;
+    return n;
+}
+
+bool CEventModeLinks::SpriteShown(int index)
+{
+    Graphic* g = SpriteAt(index);
+    return g && g->name[0] != '\0';
+}
+
+int CEventModeLinks::SpriteDisplayMode(int index)
+{
+    Graphic* g = SpriteAt(index);
+    return g ? g->displayMode : 0;
+}
+
+void CEventModeLinks::SetSpriteDisplayMode(int index, int mode)
+{
+    if (Graphic* g = SpriteAt(index))
+        g->displayMode = static_cast<BYTE>(mode);
+}
+
+void CEventModeLinks::DrawSprite(int index, EventScreen target)
+{
+    Graphic* g = SpriteAt(index);
+    VirtualScreen* screen = ScreenOf(target);
+    if (g && screen)
+        DrawGraphic(g, g->x, g->y, screen, g->frame, g->stripsMinus1, 1);
+}
+
+void CEventModeLinks::ResetSprites()
+{
+    for (int i = 0, n = SpriteCount(); i < n; ++i) {
+        if (Graphic* g = g_ppSprites[i]) {
+            g->name[0] = '\0';
+            g->stripsMinus1 = 0;
+            g->x = 0;
+            g->y = 0;
+        }
+    }
 }
 
 void CEventModeLinks::FillWithTopLeftPixel(EventScreen target)

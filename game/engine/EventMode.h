@@ -99,7 +99,7 @@ public:
     virtual void RunScriptStep();     // ScriptStep on the innermost script context
     virtual void Decide(int fromKey); // EventDecide
     virtual void PrintMessage() {}
-    virtual void SetRunningCommand(int) {}
+    virtual void SetRunningCommand(int index); // g_commandIndex
     virtual void ClearLineVoice() {}
     virtual void ResetRootMessagePointers();
     virtual void EmptyPageText();
@@ -127,14 +127,14 @@ public:
     virtual void RedrawMessageWindows() {}     // RedrawMessageWindow(1, 0, 0)
 
     // Pictures: sprite 0 is the background.
-    virtual int SpriteCount() { return 0; }
-    virtual bool SpriteShown(int) { return false; }
-    virtual int SpriteDisplayMode(int) { return 0; }
-    virtual void SetSpriteDisplayMode(int, int) {}
-    virtual void DrawSprite(int, EventScreen) {}
+    virtual int SpriteCount();
+    virtual bool SpriteShown(int index);
+    virtual int SpriteDisplayMode(int index);
+    virtual void SetSpriteDisplayMode(int index, int mode);
+    virtual void DrawSprite(int index, EventScreen target); // at its place, frame and strips
     virtual void FillWithTopLeftPixel(EventScreen target);
     virtual void CopyScreen(EventScreen from, EventScreen to);
-    virtual void ResetSprites() {}             // names emptied, strips 0, position 0
+    virtual void ResetSprites();               // names emptied, strips 0, position 0
     virtual void ResetButtonsAndGauges() {}    // buttons off, gauges hidden
     virtual void FillScreensBlack();
     virtual void SetDisplayCurrent();

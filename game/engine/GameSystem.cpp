@@ -7,11 +7,14 @@
 #include "framework/Sjis.h"
 #include "game/engine/EventMode.h"
 #include "game/engine/KVT.h"
+#include "game/engine/MessageWindow.h"
 #include "game/engine/ScriptConstants.h"
 #include "game/engine/ScriptStorage.h"
 #include "game/engine/script/Interpreter.h"
 #include "game/engine/script/NodeList.h"
 #include "game/engine/script/ScriptHost.h"
+#include "game/graphics/Graphic.h"
+#include "game/graphics/SceneGlobals.h"
 #include "game/graphics/VirtualScreen.h"
 #include "game/graphics/Vpk.h"
 #include "game/engine/script/ScriptContext.h"
@@ -320,6 +323,67 @@ void CGameSystemLinks::ReleaseScreens()
     // The window DC is the start-up's to release, after the screens.
     VsSetWindowDC(NULL);
     VsReleaseTmpSurface();
+}
+
+bool CGameSystemLinks::CreateRecordTables()
+{
+    g_curWindow = -1;
+    if (g_ppMaskPicture)
+        return true;
+    Graphic** list = static_cast<Graphic**>(Allocate(2 * sizeof(Graphic*)));
+    Graphic* mask = static_cast<Graphic*>(Allocate(sizeof(Graphic)));
+    BYTE* pixels = static_cast<BYTE*>(Allocate(MASK_PIXEL_BYTES));
+    RGBQUAD* palette = static_cast<RGBQUAD*>(Allocate(MASK_PALETTE_BYTES));
+    if (!list || !mask || !pixels || !palette) {
+        Free(palette);
+        Free(pixels);
+        Free(mask);
+        Free(list);
+        return false;
+    }
+    mask->pixels = pixels;
+    mask->palette = palette;
+    list[0] = mask;
+    list[1] = GRAPHIC_LIST_END(Graphic*);
+    g_ppMaskPicture = list;
+    return true;
+}
+
+void CGameSystemLinks::FreeRecordTables()
+{
+    if (!g_ppMaskPicture)
+        return;
+    for (size_t i = 0; g_ppMaskPicture[i] != GRAPHIC_LIST_END(Graphic*); ++i) {
+        Graphic* mask = g_ppMaskPicture[i];
+        if (!mask)
+            continue;
+        Free(mask->pixels);
+        Free(mask->palette);
+        Free(mask);
+    }
+    Free(g_ppMaskPicture);
+    g_ppMaskPicture = nullptr;
+}
+
+// Frees every picture of a list, its record and the list.
+static void FreeGraphicList(CGameSystemLinks* links, Graphic*** list)
+{
+    if (!*list)
+        return;
+    for (size_t i = 0; (*list)[i] != GRAPHIC_LIST_END(Graphic*); ++i) {
+        if (Graphic* g = (*list)[i]) {
+            FreeGraphic(g);
+            links->Free(g);
+        }
+    }
+    links->Free(*list);
+    *list = nullptr;
+}
+
+void CGameSystemLinks::FreePictureRecords()
+{
+    FreeGraphicList(this, &g_ppButtons);
+    FreeGraphicList(this, &g_ppSprites);
 }
 
 void CGameSystemLinks::FillDisplayBlack()

@@ -55,12 +55,13 @@ public:
     virtual void LeaveFullScreen();
     virtual void HideMainWindow(HWND hwnd);
 
-    // Record tables of the pictures, windows and choices: the mask picture, the backlog window
-    // and its five buttons, the 15 choices; false when memory ran out.
-    virtual bool CreateRecordTables() { return true; }
-    virtual void FreeRecordTables() {}
-    // Buttons, sprites and message windows that the script made.
-    virtual void FreePictureRecords() {}
+    // Record tables of the pictures, windows and choices: the mask picture with its 800x600
+    // pixel block and palette, no current window; false when memory ran out (what was made is
+    // freed again).
+    virtual bool CreateRecordTables();
+    virtual void FreeRecordTables();
+    // Buttons and sprites that the script made: each picture, its record and the array.
+    virtual void FreePictureRecords();
     virtual void FreeBacklog() {}
     virtual void FreeReadMarks();
     virtual void FreeGlobalVariables();
@@ -77,6 +78,9 @@ public:
     virtual void SaveSettings();
     virtual void PostQuit();
 };
+
+const size_t MASK_PIXEL_BYTES = 800 * 600;
+const size_t MASK_PALETTE_BYTES = 256 * sizeof(RGBQUAD);
 
 // Installs the links (null restores the built-in ones); returns the previous ones.
 CGameSystemLinks* SetGameSystemLinks(CGameSystemLinks* links);

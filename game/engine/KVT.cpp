@@ -2,12 +2,25 @@
 
 #include <shellapi.h>
 
+#include <new>
+
 #include "framework/Sjis.h"
+#include "game/engine/EventMode.h"
 #include "game/engine/GameSystem.h"
+#include "game/engine/script/NodeList.h"
+#include "game/engine/script/ScriptGlobals.h"
+#include "game/graphics/Surface.h"
 #include "game/graphics/VirtualScreen.h"
+#include "game/screens/GlobalVars.h"
 #include "game/screens/Settings.h"
 #include "game/shell/GameApp.h"
 
+
+static void StartEventModeWithPicture()
+{
+    InitEventMode();
+    DrawStartupPicture();
+}
 
 CKVT::CKVT()
     : m_hWnd(NULL), m_pKeyManager(nullptr), m_bMenuGreyed(0), m_bSceneChanged(0),
@@ -59,7 +72,10 @@ int CKVT::Init(HWND hwnd, HINSTANCE instance, CKeyManager* keyManager)
     m_bBattleEasy = (g_settings.battleEasy == 1) ? 1 : 0;
     SyncBattleEasy();
     m_bQuit = 0;
-    DrawTestPattern(hwnd); // until the picture commands draw the game
+    // Until the sprite commands draw the game, the sample pictures are drawn once, on the
+    // black screens that the event mode starts from.
+    if (g_modeFunction == InitEventMode)
+        g_modeFunction = StartEventModeWithPicture;
     return 1;
 }
 
@@ -81,15 +97,60 @@ void CKVT::LaunchInstalledCopy()
 
 int CKVT::CreateVirtualScreen()
 {
-    // The core's 800x600 picture is made here once surfaces exist; until then there is nothing
-    // to keep while a screen runs.
+    if (m_pVirtualScreen)
+        return 1;
+    CSurface* surface = new (std::nothrow) CSurface;
+    if (!surface)
+        return 0;
+    if (surface->Create(m_hWnd, 800, 600, 32, SURFACE_DIB, GetApp()->GetMMXFlag(), 0) != SURFACE_OK) {
+        delete surface;
+        return 0;
+    }
+    m_pVirtualScreen = surface;
     return 1;
 }
 
 void CKVT::ReleaseVirtualScreen()
 {
-    // Frees the core's picture once CreateVirtualScreen makes one.
+    if (!m_pVirtualScreen)
+        return;
+    m_pVirtualScreen->Release();
+    delete m_pVirtualScreen;
     m_pVirtualScreen = nullptr;
+}
+
+static bool SameNameIgnoringAsciiCase(const char* a, const char* b)
+{
+    for (;; ++a, ++b) {
+        unsigned char ca = static_cast<unsigned char>(*a);
+        unsigned char cb = static_cast<unsigned char>(*b);
+        if (ca >= 'A' && ca <= 'Z')
+            ca = static_cast<unsigned char>(ca - 'A' + 'a');
+        if (cb >= 'A' && cb <= 'Z')
+            cb = static_cast<unsigned char>(cb - 'A' + 'a');
+        if (ca != cb)
+            return false;
+        if (ca == 0)
+            return true;
+    }
+}
+
+const char* FindScriptVariable(const char* name, int scope, int* value)
+{
+    if (value)
+        *value = 0;
+    if (!name)
+        return nullptr;
+    for (ScriptNode* node = scope == 1 ? g_globalVars : g_scriptVars; node; node = node->next) {
+        if (!SameNameIgnoringAsciiCase(node->name, name))
+            continue;
+        if (node->sigil == SIGIL_STRING)
+            return node->value ? static_cast<const char*>(node->value) : "";
+        if (node->sigil == SIGIL_INT && value && node->value)
+            *value = *static_cast<const int*>(node->value);
+        return nullptr;
+    }
+    return nullptr;
 }
 
 void CKVT::DeleteFilterDialog()

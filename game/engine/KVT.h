@@ -24,6 +24,11 @@ class CWindowPart;
 // step before it runs the interpreter and by the printer while it types.
 extern int g_frameGate;
 
+// A variable of the global list (scope 1) or of the script's own list, its name compared
+// without regard to ASCII case: the text of a string variable, or null with an integer
+// variable's value in *value (0 otherwise).
+const char* FindScriptVariable(const char* name, int scope, int* value);
+
 // The engine core: one instance owned by the application object, second listener of the main
 // window. It finds the installation, runs the main loop with the input polling and the tick, and
 // holds the flags through which interpreter, event mode, effects, screens and menu meet.

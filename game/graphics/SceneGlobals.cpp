@@ -3,6 +3,7 @@
 VpkHandle* g_pGrpArchive = nullptr;
 Graphic** g_ppSprites = nullptr;
 Graphic** g_ppButtons = nullptr;
+Graphic** g_ppMaskPicture = nullptr;
 DWORD g_fillColour = 0;
 int g_colorFilter = 0;
 

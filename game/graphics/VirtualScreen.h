@@ -94,6 +94,6 @@ int VsIsDisplayModeSwitched();
 typedef LONG(WINAPI* DisplayModeChanger)(DEVMODEA* mode, DWORD flags);
 DisplayModeChanger VsSetDisplayModeChanger(DisplayModeChanger changer);
 
-// Sets up the four screens, composes a test pattern on them and shows it in the window (also on
-// every repaint) until the game's own pictures are drawn.
-void DrawTestPattern(HWND hwnd);
+// Composes the sample pictures of the game folder's grp folder (bg01, ch01, anm01) into the
+// scene, backup and display screens once and shows them; false when there are none.
+bool DrawStartupPicture();

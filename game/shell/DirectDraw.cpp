@@ -59,6 +59,17 @@ void CDirectDraw::ReleaseSurface(DirectDrawSurfaceRecord* record)
 
 int CDirectDraw::CreateMovieSurface(DWORD width, DWORD height)
 {
+    int made = CreateMovieSurfaceLocked(width, height);
+    // The box waits for the player: not while the movie thread's lock is held.
+    if (made < 0)
+        AppMessageBox("CreateSurface()のエラーです。\nビデオカードドライバを最新の物に更新してください。\n"
+                      "詳細は各ビデオカードまたはビデオカードドライバの製造元にお問い合わせください。",
+                      0);
+    return made > 0 ? 1 : 0;
+}
+
+int CDirectDraw::CreateMovieSurfaceLocked(DWORD width, DWORD height)
+{
     // The movie thread renders into this surface: replace it only under the lock.
     CLockGuard guard(&m_Lock);
     ReleaseSurface(&m_Movie);
@@ -79,12 +90,8 @@ int CDirectDraw::CreateMovieSurface(DWORD width, DWORD height)
     desc.ddpfPixelFormat.dwBBitMask = 0x0000FF;
     desc.ddpfPixelFormat.dwRGBAlphaBitMask = 0;
     IDirectDrawSurface* surface = NULL;
-    if (FAILED(m_pDD->CreateSurface(&desc, &surface, NULL)) || !surface) {
-        AppMessageBox("CreateSurface()のエラーです。\nビデオカードドライバを最新の物に更新してください。\n"
-                      "詳細は各ビデオカードまたはビデオカードドライバの製造元にお問い合わせください。",
-                      0);
-        return 0;
-    }
+    if (FAILED(m_pDD->CreateSurface(&desc, &surface, NULL)) || !surface)
+        return -1;
     DDSURFACEDESC locked;
     std::memset(&locked, 0, sizeof(locked));
     locked.dwSize = sizeof(locked);

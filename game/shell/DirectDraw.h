@@ -36,6 +36,8 @@ private:
     CDirectDraw& operator=(const CDirectDraw&) = delete;
 
     static void ReleaseSurface(DirectDrawSurfaceRecord* record);
+    // 1 made, 0 nothing to make it with, -1 DirectDraw refused the surface.
+    int CreateMovieSurfaceLocked(DWORD width, DWORD height);
 
     HWND m_hWnd;
     IDirectDraw2* m_pDD;

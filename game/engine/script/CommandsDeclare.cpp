@@ -103,8 +103,9 @@ void DeclareContainer(const ContainerKind& kind)
         return;
     }
     ScriptNode* container = NodeAppend(&g_scriptVars, name, SIGIL_LIST, nullptr);
-    // Without a value the container starts empty.
-    if (container && g_argTypes[1] != ARG_NONE)
+    // The first element is the second argument as the list delivered it, typeless when there
+    // was none (taking it leaves reg alone).
+    if (container)
         NodeAppend(SubList(container), kind.element, g_argTypes[1], g_argValues[1]);
 }
 

@@ -846,11 +846,8 @@ void CommandOrMacro(ScriptContext* ctx, const char* text)
         g_commands[index].handler();
         return;
     }
-    // Macro names may go on with double-byte characters, which no command word has.
-    const char* nameCursor = text;
-    char name[kTokenSize];
-    ReadIdentifier(nameCursor, name);
-    ScriptNode* macro = NodeFind(name, g_macros);
+    // A macro is called by the command word: its name is what LookupCommand read.
+    ScriptNode* macro = word[0] ? NodeFind(word, g_macros) : nullptr;
     if (macro && macro->sigil == SIGIL_LIST)
         StartMacro(ctx, macro);
 }

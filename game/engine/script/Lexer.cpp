@@ -158,6 +158,9 @@ char* ReadIdentifier(const char*& cursor, char* buffer)
             break;
         }
         if (len + step > kTokenSize - 1) {
+            // The byte that fills the buffer is taken (with the rest of its character) and lost;
+            // the kept text ends at a whole character.
+            cursor += step;
             buffer[len] = '\0';
             ShowTokenError(buffer, "トークン取得エラー");
             return buffer;
@@ -309,11 +312,10 @@ char* FloatToText(char* buffer, float f)
         negative = v < 0.0;
         double a = std::fabs(v);
         whole = std::floor(a);
+        // The integer part is truncated, never rounded up by its fraction.
         fraction = std::floor((a - whole) * 1000000.0 + 0.5);
-        if (fraction >= 1000000.0) {
-            whole += 1.0;
-            fraction = 0.0;
-        }
+        if (fraction > 999999.0)
+            fraction = 999999.0;
         double limit = negative ? 2147483648.0 : 2147483647.0;
         if (whole > limit) {
             whole = limit;

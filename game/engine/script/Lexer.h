@@ -23,7 +23,8 @@ void SkipBlanks(const char*& cursor);
 // To the CR of the next CR LF pair or to the terminating NUL, never past either.
 void SkipToLineEnd(const char*& cursor);
 // Identifier characters (ASCII letters, digits, '_', double-byte characters) into a kTokenSize
-// buffer; may be empty. Overlong: 255 bytes kept, box "トークン取得エラー".
+// buffer; may be empty. Overlong: the 256th byte is taken and lost, the first 255 bytes (cut at a
+// whole character) are kept, box "トークン取得エラー".
 char* ReadIdentifier(const char*& cursor, char* buffer);
 // One operator character and a following '=', or the empty text with the cursor unmoved.
 char* ReadOperator(const char*& cursor, char* buffer);
@@ -88,7 +89,8 @@ int FindChar(const char* text, char ch);
 int StringTableIndex(const char* text, const char* const* table);
 // Signed decimal text of n into a buffer of at least kIntTextSize bytes.
 char* IntToText(char* buffer, int n);
-// Integer part truncated toward zero, the full-width point "．" and six fraction digits (rounded),
+// Integer part truncated toward zero, the full-width point "．" and six fraction digits (rounded,
+// at most 999999, so the integer part never grows),
 // into a buffer of at least kFloatTextSize bytes. NaN gives "0．000000"; the integer part is held
 // to the 32-bit range, so infinities and huge values give the nearest end of that range.
 char* FloatToText(char* buffer, float f);

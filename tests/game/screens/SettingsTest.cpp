@@ -176,6 +176,11 @@ struct RangeCase {
 TEST_F(SettingsTest, OutOfRangeValuesTakeTheDefault)
 {
     const RangeCase cases[] = {
+        // Window mode is 0 or 1; anything else is the windowed default.
+        {0, 0, &SystemSettings::windowed, 0},
+        {0, 1, &SystemSettings::windowed, 1},
+        {0, 2, &SystemSettings::windowed, 1},
+        {0, -1, &SystemSettings::windowed, 1},
         {8, 4, &SystemSettings::textSpeed, 4},
         {8, 5, &SystemSettings::textSpeed, 3},
         {8, -1, &SystemSettings::textSpeed, 3},

@@ -174,9 +174,16 @@ TEST_F(DeclareCommands, EmptyOrMissingContainersLeaveRegAlone)
 {
     m_state.Int("n", 4);
     EXPECT_EQ(Boxes{}, Run({"que(\"q\")", "stack(\"s\")", "pool(\"p\",1)"}));
-    EXPECT_EQ(std::vector<std::string>{}, Elements("q"));
+    // Declared without a value, a container holds one typeless element.
+    EXPECT_EQ(std::vector<std::string>{std::string("que") + '\0'}, Elements("q"));
+    EXPECT_EQ(std::vector<std::string>{std::string("stack") + '\0'}, Elements("s"));
     EXPECT_EQ(std::vector<std::string>{"pool%1"}, Elements("p"));
     SetRegInt(77);
+    // Taking it says nothing and leaves reg alone.
+    EXPECT_EQ(Boxes{}, Run({"deque(\"q\")", "pop(\"s\")"}));
+    EXPECT_EQ(77, IntValue(Reg()));
+    EXPECT_EQ(std::vector<std::string>{}, Elements("q"));
+    EXPECT_EQ(std::vector<std::string>{}, Elements("s"));
     struct Case {
         const char* line;
         const char* message;

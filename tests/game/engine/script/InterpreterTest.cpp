@@ -401,6 +401,20 @@ TEST_F(Interpreter, NestedAndRunawayMacros)
     EXPECT_EQ(nullptr, g_rootContext.child);
 }
 
+TEST_F(Interpreter, AMacroIsCalledByItsCommandWord)
+{
+    // The word is command-word characters, at most 32 of them: a double-byte character ends it,
+    // and a longer name is cut to its first 32 characters.
+    const std::string name32(32, 'L');
+    m_state.WriteScript("M", {"^macro(\"AB\")", "!first", "$t+=\"a\"", "^endm",
+                              "^macro(\"" + name32 + "\")", "!first", "$t+=\"l\"", "^endm",
+                              "^macro(\"" + name32 + "X\")", "!first", "$t+=\"x\"", "^endm",
+                              "::START", "AB\x95\x5C", name32 + "X", "$t+=\"e\"", "::END"});
+    ASSERT_EQ(1, EnterScript("M", "START"));
+    CScriptState::Run(100000);
+    EXPECT_EQ("ale", CScriptState::StrOf("t"));
+}
+
 TEST_F(Interpreter, CommandsGetTheirInput)
 {
     m_state.Int("n", 9);

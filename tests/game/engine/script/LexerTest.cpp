@@ -92,10 +92,12 @@ TEST(Lexer, OverlongTokensAreCutAndReported)
     const std::string kAi = "\x88\xA4";
     const std::string long255 = std::string(255, 'a');
     const ReadCase cases[] = {
+        // The 256th byte is taken and lost.
         {"identifier of 300 bytes", ReadIdentifier, std::string(300, 'a') + "(", long255,
-         std::string(45, 'a') + "("},
+         std::string(44, 'a') + "("},
+        {"identifier of 256 bytes", ReadIdentifier, std::string(256, 'a') + "(", long255, "("},
         {"double-byte character at the buffer's end", ReadIdentifier,
-         std::string(254, 'a') + kAi + "b", std::string(254, 'a'), kAi + "b"},
+         std::string(254, 'a') + kAi + "b", std::string(254, 'a'), "b"},
         {"string of 300 bytes", ReadStringLiteral, std::string(300, 's') + "\"x",
          std::string(255, 's'), "x"},
         {"string with a double-byte character at the end", ReadStringLiteral,
@@ -103,12 +105,12 @@ TEST(Lexer, OverlongTokensAreCutAndReported)
         {"number of 40 digits", ReadNumberLiteral, std::string(40, '1'), std::string(31, '1'),
          std::string(9, '1')},
     };
-    const char* captions[] = {"トークン取得エラー", "トークン取得エラー", "文字列取得エラー",
-                              "文字列取得エラー", "数値取得エラー"};
+    const char* captions[] = {"トークン取得エラー", "トークン取得エラー", "トークン取得エラー",
+                              "文字列取得エラー", "文字列取得エラー", "数値取得エラー"};
     CMessageBoxRecorder boxes;
     RunReadCases(cases, sizeof(cases) / sizeof(cases[0]));
-    ASSERT_EQ(5u, boxes.Boxes().size());
-    for (size_t i = 0; i < 5; ++i) {
+    ASSERT_EQ(6u, boxes.Boxes().size());
+    for (size_t i = 0; i < 6; ++i) {
         EXPECT_EQ(captions[i], boxes.Boxes()[i].caption);
         EXPECT_EQ(cases[i].token, boxes.Boxes()[i].text);
         EXPECT_EQ(static_cast<UINT>(MB_OK), boxes.Boxes()[i].flags);
@@ -119,7 +121,14 @@ TEST(Lexer, OverlongTokensAreCutAndReported)
     const char* p = n31.c_str();
     ReadNumberLiteral(p, num);
     EXPECT_EQ(n31, num);
-    EXPECT_EQ(5u, boxes.Boxes().size());
+    // Nor is an identifier of exactly 255 bytes.
+    char id[kTokenSize];
+    std::string i255 = long255 + "(";
+    p = i255.c_str();
+    ReadIdentifier(p, id);
+    EXPECT_EQ(long255, id);
+    EXPECT_STREQ("(", p);
+    EXPECT_EQ(6u, boxes.Boxes().size());
 }
 
 TEST(Lexer, ParseInt)
@@ -185,7 +194,11 @@ TEST(Lexer, FloatToText)
         {0.0f, "0．000000"},
         {-0.0f, "0．000000"},
         {0.7f, "0．700000"},
-        {0.9999999f, "1．000000"},
+        // The integer part is truncated, not rounded up by the fraction.
+        {0.99999994f, "0．999999"},
+        {0.9999999f, "0．999999"},
+        {1.9999999f, "1．999999"},
+        {-0.99999994f, "-0．999999"},
         {std::numeric_limits<float>::quiet_NaN(), "0．000000"},
         {std::numeric_limits<float>::infinity(), "2147483647．000000"},
         {-std::numeric_limits<float>::infinity(), "-2147483648．000000"},
