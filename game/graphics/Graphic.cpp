@@ -272,7 +272,7 @@ bool DecodeGraphic(Graphic* g, const BYTE* data, size_t size, int mode)
     switch (d.kind) {
     case PIC_INDEXED:
         if (maskPlane && !fullSize) {
-            size_t srcPitch = BmpRowPitch(size, h.offBits, h.width, h.rows, 1);
+            size_t srcPitch = BmpRowPitch(size, h.offBits, h.width, h.rows, 1, h.sizeImage);
             for (int y = 0; y < h.rows; ++y)
                 std::memcpy(&maskRows[y * maskPitch], data + h.offBits + static_cast<size_t>(y) * srcPitch,
                             h.width);
@@ -281,7 +281,7 @@ bool DecodeGraphic(Graphic* g, const BYTE* data, size_t size, int mode)
             dst.AttachBits(MASK_WIDTH, MASK_HEIGHT, 8, d.pixels);
             dst.Stretch8(0, 0, MASK_WIDTH, MASK_HEIGHT, &src, 0, 0, h.width, h.rows, bottomUp ? 1 : 0);
         } else {
-            CopyRawRows(data + h.offBits, BmpRowPitch(size, h.offBits, h.width, h.rows, 1), h.width, h.rows, 1,
+            CopyRawRows(data + h.offBits, BmpRowPitch(size, h.offBits, h.width, h.rows, 1, h.sizeImage), h.width, h.rows, 1,
                         bottomUp, d.pixels, h.width, false);
         }
         break;
@@ -289,7 +289,7 @@ bool DecodeGraphic(Graphic* g, const BYTE* data, size_t size, int mode)
         DecodePixelRuns(data, size, h.offBits, d.pixels, d.alpha, plane);
         break;
     case PIC_RGB:
-        CopyRawRows(data + h.offBits, BmpRowPitch(size, h.offBits, h.width, h.rows, 3), h.width, h.rows, 3,
+        CopyRawRows(data + h.offBits, BmpRowPitch(size, h.offBits, h.width, h.rows, 3, h.sizeImage), h.width, h.rows, 3,
                     bottomUp, d.pixels, static_cast<size_t>(h.width) * 4, true);
         break;
     case PIC_RGBA:

@@ -22,6 +22,7 @@ bool ReadPictureHeader(const BYTE* data, size_t size, PictureHeader* header)
     h.width = static_cast<int>(ReadU32(data + 18));
     h.height = static_cast<int>(ReadU32(data + 22));
     h.kind = static_cast<signed char>(data[28]);
+    h.sizeImage = ReadU32(data + 34);
     if (h.width < 1 || h.width > PIC_MAX_SIDE || h.height == 0 || h.height < -PIC_MAX_SIDE ||
         h.height > PIC_MAX_SIDE)
         return false;
@@ -59,8 +60,8 @@ namespace {
 
 // Walks the run stream at offset until total values are out: (0x00, n) stands for n zero values,
 // (0xFF, n) for the n bytes that follow, any other (a, v) for the one value v with alpha a. The
-// runs go to zeros(n), literal(bytes, n) and single(v, a); false when the stream ends early or a
-// run would pass total.
+// runs go to zeros(n), literal(bytes, n) and single(v, a). A run longer than what remains is cut
+// to it (the stream ends there); false when the stream ends early.
 template <class Zeros, class Literal, class Single>
 bool WalkRuns(const BYTE* data, size_t size, size_t offset, unsigned long long total, Zeros zeros,
               Literal literal, Single single)
@@ -73,13 +74,13 @@ bool WalkRuns(const BYTE* data, size_t size, size_t offset, unsigned long long t
         BYTE a = data[pos];
         BYTE n = data[pos + 1];
         pos += 2;
+        if ((a == 0x00 || a == 0xFF) && n > total - done)
+            n = static_cast<BYTE>(total - done);
         if (a == 0x00) {
-            if (n > total - done)
-                return false;
             zeros(n);
             done += n;
         } else if (a == 0xFF) {
-            if (n > total - done || size - pos < n)
+            if (size - pos < n)
                 return false;
             literal(data + pos, n);
             pos += n;
@@ -166,13 +167,20 @@ bool RawRowsFit(size_t size, size_t offset, int width, int rows, int bytesPerPix
     return bytes <= size - offset;
 }
 
-size_t BmpRowPitch(size_t size, size_t offset, int width, int rows, int bytesPerPixel)
+size_t BmpRowPitch(size_t size, size_t offset, int width, int rows, int bytesPerPixel,
+                   DWORD sizeImage)
 {
     if (!RawRowsFit(size, offset, width, rows, bytesPerPixel))
         return 0;
     size_t exact = static_cast<size_t>(width) * bytesPerPixel;
     size_t padded = (exact + 3) & ~static_cast<size_t>(3);
-    if (static_cast<unsigned long long>(padded) * static_cast<unsigned>(rows) <= size - offset)
+    unsigned long long paddedBytes = static_cast<unsigned long long>(padded) * static_cast<unsigned>(rows);
+    // Rows of exactly width pixels, but for a standard BMP whose pixel data is that of padded
+    // rows, by its stated image size or (stating none) by where the file ends.
+    unsigned long long exactBytes = static_cast<unsigned long long>(exact) * static_cast<unsigned>(rows);
+    if (padded == exact || paddedBytes > size - offset || sizeImage == exactBytes)
+        return exact;
+    if (sizeImage == paddedBytes || size - offset == paddedBytes)
         return padded;
     return exact;
 }
@@ -206,7 +214,7 @@ bool CheckAnimTable(const BYTE* table, size_t tableSize, int records, int limit)
     for (int k = 0; k < records; ++k) {
         AnimRecord record;
         if (!FindAnimRecord(table, tableSize, k, &record))
-            return false;
+            return true; // the table ends: the later sequences have no record
         for (int i = 0; i < record.count; ++i)
             if (ReadU16(record.frames + 2 * i) >= limit)
                 return false;
@@ -237,12 +245,11 @@ bool ReadPartLayout(const BYTE* data, size_t size, const PictureHeader& header, 
         if (x > static_cast<DWORD>(PIC_MAX_SIDE) || y > static_cast<DWORD>(PIC_MAX_SIDE) || w < 1 ||
             w > static_cast<DWORD>(PIC_MAX_SIDE) || h < 1 || h > static_cast<DWORD>(PIC_MAX_SIDE))
             return false;
+        // The parts of a group may differ in size: each keeps its own, the group takes the
+        // rectangle of its last part.
         if (p[16] != groupByte) {
             groupByte = p[16];
             ++group;
-        } else if (parts[i - 1].w != static_cast<int>(w) || parts[i - 1].h != static_cast<int>(h)) {
-            // The parts of a group are frames of one rectangle.
-            return false;
         }
         if (group >= header.sequenceCount)
             return false;
@@ -264,12 +271,13 @@ bool CheckPictureData(const BYTE* data, size_t size, const PictureHeader& h, std
     size_t pixelsCount = static_cast<size_t>(h.width) * h.rows;
     switch (h.kind) {
     case PIC_INDEXED:
-        return size >= PIC_HEADER_SIZE + PIC_PALETTE_SIZE && BmpRowPitch(size, h.offBits, h.width, h.rows, 1) != 0;
+        return size >= PIC_HEADER_SIZE + PIC_PALETTE_SIZE &&
+               BmpRowPitch(size, h.offBits, h.width, h.rows, 1, h.sizeImage) != 0;
     case static_cast<signed char>(PIC_INDEXED_ALPHA):
         return size >= PIC_HEADER_SIZE + PIC_PALETTE_SIZE &&
                DecodePixelRuns(data, size, h.offBits, nullptr, nullptr, pixelsCount);
     case PIC_RGB:
-        return BmpRowPitch(size, h.offBits, h.width, h.rows, 3) != 0;
+        return BmpRowPitch(size, h.offBits, h.width, h.rows, 3, h.sizeImage) != 0;
     case PIC_RGBA:
         return DecodeByteRuns(data, size, h.offBits, nullptr, h.width, h.rows, 0);
     case PIC_ANIM_OVERLAY:
@@ -291,7 +299,8 @@ bool CheckPictureData(const BYTE* data, size_t size, const PictureHeader& h, std
     default:
         return true;
     }
-    // The table of kinds 1, 2, 3 holds a record per sequence that lists only frames the file has.
+    // The records of the table of kinds 1, 2, 3 list only frames the file has; a sequence whose
+    // record the table lacks has none.
     return h.tableSize == 0 || CheckAnimTable(data + h.tableOffset, h.tableSize, h.sequenceCount, h.frameCount);
 }
 

@@ -34,6 +34,7 @@ struct PictureHeader {
     int height;          // as stored: its sign gives the row order of kinds 8 and 24; never 0
     int kind;            // the low byte of the bit count as a signed byte
     int rows;            // |height|
+    DWORD sizeImage;     // biSizeImage: bytes of the pixel data as the writer stated them, or 0
     // Kinds 1, 2, 3 only.
     WORD sequenceCount;  // sequences (kinds 1, 3) or groups (kind 2)
     WORD frameCount;     // frames (kinds 1, 3) or parts (kind 2)
@@ -71,10 +72,12 @@ bool DecodePixelRuns(const BYTE* data, size_t size, size_t offset, BYTE* index, 
 bool DecodeByteRuns(const BYTE* data, size_t size, size_t offset, BYTE* dst, int width, int height,
                     size_t pitch);
 
-// Row length of the pixel rows of a BMP kind (8 or 24) at offset: rows rounded up to 4 bytes as
-// BMP files store them when the image holds them so, else rows of exactly width × bytesPerPixel
-// bytes; 0 when neither fits.
-size_t BmpRowPitch(size_t size, size_t offset, int width, int rows, int bytesPerPixel);
+// Row length of the pixel rows of a BMP kind (8 or 24) at offset: rows of exactly width ×
+// bytesPerPixel bytes, or rows rounded up to 4 bytes when the file is a standard BMP of padded
+// rows (its stated image size, or its pixel data up to the end of the file, is that of padded
+// rows); 0 when the rows do not fit.
+size_t BmpRowPitch(size_t size, size_t offset, int width, int rows, int bytesPerPixel,
+                   DWORD sizeImage);
 
 // Raw rows of kinds 8 and 24 and of frame 0 of kind 1: rows of exactly width × bytesPerPixel bytes
 // at offset; true when all of them lie inside the image.
@@ -89,8 +92,8 @@ struct AnimRecord {
 
 // Record k of a table of tableSize bytes; false when the table ends before it.
 bool FindAnimRecord(const BYTE* table, size_t tableSize, int k, AnimRecord* record);
-// Every one of the first records records lies inside the table and lists only indexes below
-// limit.
+// Every one of the first records records that the table holds lies inside it and lists only
+// indexes below limit; records past the end of the table are missing, not malformed.
 bool CheckAnimTable(const BYTE* table, size_t tableSize, int records, int limit);
 // Unchecked walks of a table that CheckAnimTable accepted for at least k + 1 records.
 const BYTE* AnimRecordAt(const BYTE* table, int k);
@@ -111,8 +114,8 @@ struct PartLayout {
 };
 
 // Reads the part records (frameCount of them into parts[]) and checks them: each record lies in
-// the image, sides 1 … PIC_MAX_SIDE, positions 0 … PIC_MAX_SIDE, the parts of a group share one
-// size, the number of groups equals the header's count and every stream decodes. false for
+// the image, sides 1 … PIC_MAX_SIDE, positions 0 … PIC_MAX_SIDE, the number of groups equals the
+// header's count and every stream decodes (the parts of a group may differ in size). false for
 // anything else.
 bool ReadPartLayout(const BYTE* data, size_t size, const PictureHeader& header, PartLayout* parts);
 

@@ -120,7 +120,7 @@ int CPxlImage::Load(BYTE* image, DWORD size)
             break;
         }
         m_nKind = h.kind;
-        size_t srcPitch = BmpRowPitch(size, h.offBits, width, rows, 3);
+        size_t srcPitch = BmpRowPitch(size, h.offBits, width, rows, 3, h.sizeImage);
         for (int y = 0; y < rows; ++y) {
             const BYTE* s = image + h.offBits + static_cast<size_t>(rows - 1 - y) * srcPitch;
             OpaqueRowFrom24(m_Surface.PixelAt(0, y), s, width);

@@ -155,6 +155,45 @@ TEST(GraphicLoad, BmpRowOrdersAndPadding)
         }
 }
 
+TEST(GraphicLoad, BmpRowsAreExactUnlessTheFileIsPadded)
+{
+    // 5 × 2, 24-bit, top-down rows of 15 bytes: pixel (x, y) = (x, y, 7).
+    std::string rows;
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 5; ++x)
+            rows += Bytes({x, y, 7});
+    std::string paddedRows = rows.substr(0, 15) + Bytes({0}) + rows.substr(15, 15) + Bytes({0});
+    auto file = [](const std::string& pixels, uint32_t sizeImage, const std::string& tail) {
+        std::string f = Header(5, -2, 24, 54) + pixels + tail;
+        Put32(&f, 34, sizeImage);
+        return f;
+    };
+    struct Case {
+        const char* what;
+        std::string file;
+        bool padded;
+    } cases[] = {
+        {"exact rows, nothing behind", file(rows, 0, ""), false},
+        {"exact rows with trailing bytes", file(rows, 0, std::string(7, '\x55')), false},
+        {"exact rows, trailing bytes of the padded length, exact size stated",
+         file(rows, 30, Bytes({0x55, 0x55})), false},
+        {"padded rows up to the end of the file", file(paddedRows, 0, ""), true},
+        {"padded rows with their size stated and trailing bytes", file(paddedRows, 32, "xyz"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CGraphic g;
+        ASSERT_TRUE(DecodeGraphic(&g, B(c.file), c.file.size(), 0));
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 5; ++x) {
+                const BYTE* p = PixelOf(g.pixels, 5, x, y);
+                EXPECT_EQ(x, p[0]) << x << "," << y;
+                EXPECT_EQ(y, p[1]) << x << "," << y;
+                EXPECT_EQ(7, p[2]) << x << "," << y;
+            }
+    }
+}
+
 TEST(GraphicLoad, Masks)
 {
     // 640 × 480 bottom-up: the top file row (the last stored) holds index 7, the others 1.
@@ -337,13 +376,10 @@ TEST(GraphicLoad, MalformedTable)
         {"pixel offset past the end", withU32(Rgba32(1, 1, ByteRuns({{1, 1, 1, 255}})), 10, 0xFFFFFFF0u)},
         {"bmp rows past the end", withU32(Rgb24(4, 1, std::string(12, '\x05')), 10, 60)},
         {"palette missing", Header(1, 1, 8, 54) + std::string(1, '\x01')},
-        {"zero run past the end", Rgba32(1, 1, Bytes({0x00, 200}))},
-        {"literal past the end", Rgba32(1, 1, Bytes({0xFF, 4, 1, 2, 3, 4}))},
         {"frame offset past the end", withU32(frames, 66, 0x7FFFFFFF)},
         {"frame offset negative", withU32(frames, 66, 0xFFFFFFFF)},
         {"frame in the table past the frames", withByte(frames, 78, 2)},
         {"table larger than the file", withU32(frames, 62, 0xFFFFFFFF)},
-        {"more sequences than records", withByte(frames, 56, 2)},
         {"more groups than the parts give", withByte(parts, 56, 5)},
         {"fewer groups than the parts give", withByte(parts, 56, 3)},
         {"no groups", withByte(parts, 56, 0)},
@@ -351,8 +387,8 @@ TEST(GraphicLoad, MalformedTable)
         {"part size huge", withU32(parts, part0 + 8, 0xFFFFFFFF)},
         {"part size zero", withU32(parts, part0 + 12, 0)},
         {"part position negative", withU32(parts, part0, 0xFFFFFFFF)},
-        {"parts of a group of two sizes", withU32(parts, ReadU32(B(parts) + 70) + 8, 3)},
         {"part index in the table past the parts", withByte(parts, 86 + 4, 9)},
+        {"literal run past the end without its bytes", Rgba32(1, 1, Bytes({0xFF, 4, 1, 2}))},
     };
     CGraphic g;
     std::string old = Rgba32(1, 1, ByteRuns({{9, 8, 7, 255}}));
@@ -363,6 +399,79 @@ TEST(GraphicLoad, MalformedTable)
         EXPECT_FALSE(DecodeGraphic(&g, B(c.file), c.file.size(), 0));
     }
     ExpectUnchanged(before, g);
+}
+
+TEST(GraphicLoad, OddFilesThatStillDecode)
+{
+    // A last run longer than what remains is cut to it.
+    struct RunCase {
+        const char* what;
+        std::string stream;
+        std::vector<BYTE> pixel;
+    } runs[] = {
+        {"zero run past the end", Bytes({0x00, 4}), {0, 0, 0, 0}},
+        {"long zero run", Bytes({0x00, 200}), {0, 0, 0, 0}},
+        {"literal past the end", Bytes({0xFF, 4, 1, 2, 3, 4}), {1, 2, 3, 255}},
+        {"literal past the end of the file too", Bytes({0xFF, 4, 1, 2, 3}), {1, 2, 3, 255}},
+    };
+    for (const RunCase& c : runs) {
+        SCOPED_TRACE(c.what);
+        CGraphic g;
+        std::string file = Rgba32(1, 1, c.stream);
+        ASSERT_TRUE(DecodeGraphic(&g, B(file), file.size(), 0));
+        EXPECT_EQ(std::string(c.pixel.begin(), c.pixel.end()),
+                  std::string(reinterpret_cast<const char*>(g.pixels), 4));
+    }
+
+    // A table with fewer records than sequences: the missing sequence has no steps.
+    {
+        std::string frames = ValidFiles()[5].second;
+        frames[56] = 2;
+        CGraphic g;
+        ASSERT_TRUE(DecodeGraphic(&g, B(frames), frames.size(), 0));
+        EXPECT_EQ(2, g.sequenceCount);
+        EXPECT_EQ(2, GetGraphicSequenceLength(&g, 0));
+        EXPECT_EQ(0, GetGraphicSequenceLength(&g, 1));
+        EXPECT_EQ(0, GetGraphicSequenceFrame(&g, 1, 0));
+    }
+
+    // The parts of a group may differ in size: each buffer has its part's size, the group the
+    // rectangle of its last part.
+    {
+        std::vector<Part> list = {{0, 0, 4, 4, 0, ByteRuns(Solid(16, {10, 20, 30, 255}))},
+                                  {0, 0, 2, 2, 0, ByteRuns(Solid(4, {11, 21, 31, 255}))},
+                                  {1, 1, 3, 2, 5, ByteRuns(Solid(6, {1, 1, 1, 255}))},
+                                  {2, 1, 1, 3, 5, ByteRuns(Solid(3, {2, 2, 2, 255}))}};
+        std::string file = Parts(4, 4, 2, list, Sequence(0, {0, 1}) + Sequence(0, {2, 3}));
+        CGraphic g;
+        ASSERT_TRUE(DecodeGraphic(&g, B(file), file.size(), 0));
+        const int sizes[][2] = {{4, 4}, {2, 2}, {3, 2}, {1, 3}, {1, 3}};
+        for (int i = 0; i < 5; ++i) {
+            BYTE* pixels = nullptr;
+            int w = 0, h = 0;
+            ASSERT_TRUE(GetPartBuffer(&g, i, &pixels, &w, &h)) << i;
+            EXPECT_EQ(sizes[i][0], w) << i;
+            EXPECT_EQ(sizes[i][1], h) << i;
+        }
+        EXPECT_EQ(2, g.partStates[0]->rect[2]);
+        const int* rect = g.partStates[1]->rect;
+        EXPECT_EQ(2, rect[0]);
+        EXPECT_EQ(1, rect[1]);
+        EXPECT_EQ(1, rect[2]);
+        EXPECT_EQ(3, rect[3]);
+        // The smaller second base frame lies beside the group (clipped, nothing of it is cut);
+        // the whole one is cut under the group's rectangle.
+        BYTE* base1 = nullptr;
+        int w = 0, h = 0;
+        ASSERT_TRUE(GetPartBuffer(&g, 1, &base1, &w, &h));
+        EXPECT_EQ(255, PixelOf(base1, 2, 0, 1)[3]);
+        EXPECT_EQ(255, PixelOf(base1, 2, 1, 0)[3]);
+        EXPECT_EQ(11, PixelOf(base1, 2, 1, 1)[0]);
+        BYTE* base0 = nullptr;
+        ASSERT_TRUE(GetPartBuffer(&g, 0, &base0, &w, &h));
+        EXPECT_EQ(0, PixelOf(base0, 4, 2, 3)[3]);
+        EXPECT_EQ(255, PixelOf(base0, 4, 3, 3)[3]);
+    }
 }
 
 TEST(GraphicLoad, MalformedFileKeepsTheShownRecord)

@@ -39,8 +39,14 @@ TEST(PxlStreams, ByteRunTable)
         {"stream ends early", Bytes({0xFF, 3, 1, 2, 3}), 2, 1, false, {}},
         {"literal bytes cut off", Bytes({0xFF, 3, 1, 2}), 1, 1, false, {}},
         {"pair cut in half", Bytes({0x00}), 1, 1, false, {}},
-        {"zero run past the end", Bytes({0x00, 4}), 1, 1, false, {}},
-        {"literal run past the end", Bytes({0xFF, 6, 1, 2, 3, 4, 5, 6}), 1, 1, false, {}},
+        // A last run longer than what remains is cut to it.
+        {"zero run past the end", Bytes({0x00, 4}), 1, 1, true, {0, 0, 0, 0}},
+        {"literal run past the end", Bytes({0xFF, 6, 1, 2, 3, 4, 5, 6}), 1, 1, true, {1, 2, 3, 255}},
+        {"literal run past the end, its bytes cut off too", Bytes({0xFF, 6, 1, 2, 3}), 1, 1, true,
+         {1, 2, 3, 255}},
+        {"literal run past the end without the bytes it needs", Bytes({0xFF, 6, 1, 2}), 1, 1, false, {}},
+        {"zero run past the end of a later pixel", Bytes({0xFF, 4, 1, 2, 3, 4, 0x00, 200}), 2, 1, true,
+         {1, 2, 3, 255, 4, 0, 0, 0}},
         {"empty stream", std::string(), 1, 1, false, {}},
     };
     for (const ByteRunCase& c : cases) {
@@ -81,8 +87,9 @@ TEST(PxlStreams, PixelRunTable)
         {"literal of two", Bytes({0xFF, 2, 3, 4}), 2, true, {3, 4}, {255, 255}},
         {"ends early", Bytes({0x00, 2}), 3, false, {}, {}},
         {"literal indices cut off", Bytes({0xFF, 2, 3}), 2, false, {}, {}},
-        {"zero run past the end", Bytes({0x00, 5}), 4, false, {}, {}},
-        {"literal run past the end", Bytes({0xFF, 3, 1, 2, 3}), 2, false, {}, {}},
+        {"zero run past the end", Bytes({0x00, 5}), 4, true, {0, 0, 0, 0}, {0, 0, 0, 0}},
+        {"literal run past the end", Bytes({0xFF, 3, 1, 2, 3}), 2, true, {1, 2}, {255, 255}},
+        {"literal run past the end without its indices", Bytes({0xFF, 3, 1}), 2, false, {}, {}},
         {"odd byte at the end", Bytes({0x00}), 1, false, {}, {}},
     };
     for (const PixelRunCase& c : cases) {
@@ -112,7 +119,10 @@ TEST(PxlStreams, AnimationTableRecords)
     EXPECT_FALSE(FindAnimRecord(B(table), table.size(), -1, &r));
     EXPECT_TRUE(CheckAnimTable(B(table), table.size(), 3, 3));
     EXPECT_FALSE(CheckAnimTable(B(table), table.size(), 3, 2)); // frame 2 of 2 frames
-    EXPECT_FALSE(CheckAnimTable(B(table), table.size(), 4, 3));
+    // A table with fewer records than sequences: the later sequences have none.
+    EXPECT_TRUE(CheckAnimTable(B(table), table.size(), 4, 3));
+    EXPECT_TRUE(CheckAnimTable(B(table), table.size() - 1, 3, 3));
+    EXPECT_FALSE(CheckAnimTable(B(table), table.size() - 1, 3, 2)); // a present record still counts
     std::string huge = Bytes({0, 0}) + U16(0xFFFF);
     EXPECT_FALSE(FindAnimRecord(B(huge), huge.size(), 0, &r));
 }
