@@ -77,12 +77,6 @@ const char* Extension(const char* path)
     return dot;
 }
 
-bool IsWavName(const char* name)
-{
-    const char* ext = Extension(name);
-    return ext && lstrcmpiA(ext, ".wav") == 0;
-}
-
 BYTE SilenceByte(const SoundChannel& ch)
 {
     return ch.pFormat && ch.pFormat->wBitsPerSample == 8 ? 0x80 : 0;
@@ -136,15 +130,15 @@ int ChannelPlayLevel(int channel)
 // The readers of a stopped channel are closed and its name cleared, under its lock.
 void CloseReader(SoundChannel* ch)
 {
-    if (Extension(ch->szName)) {
-        if (IsWavName(ch->szName)) {
-            WavClose(ch->hMmio);
-            ch->hMmio = NULL;
-            FreeWaveFormat(&ch->pFileFormat);
-        } else {
-            OggClose(ch);
-        }
+    // By the reader that was opened: a name cut to its 15 characters may have lost its extension.
+    if (ch->nReader == SRK_WAV) {
+        WavClose(ch->hMmio);
+        ch->hMmio = NULL;
+        FreeWaveFormat(&ch->pFileFormat);
+    } else if (ch->nReader == SRK_OGG) {
+        OggClose(ch);
     }
+    ch->nReader = SRK_NONE;
     ch->pArchive = nullptr;
     ch->szName[0] = '\0';
 }
@@ -474,7 +468,9 @@ int CSoundChannels::Play(CSoundChannels* record, int channel, const char* path)
     if (!ch->pBuffer)
         return 0;
     if (ch->szName[0]) {
-        if (std::strcmp(BaseName(path), ch->szName) == 0)
+        char base[SOUND_NAME_SIZE];
+        SjisCopy(base, sizeof(base), BaseName(path));
+        if (std::strcmp(base, ch->szName) == 0)
             return 0;
         VpkHandle* archive = ch->pArchive;
         StopChannel(record, channel, false);
@@ -493,6 +489,7 @@ int CSoundChannels::Play(CSoundChannels* record, int channel, const char* path)
             ch->pArchive = nullptr;
             return 0;
         }
+        ch->nReader = SRK_OGG;
     } else if (lstrcmpiA(ext, ".wav") == 0) {
         ch->pArchive = nullptr;
         if (fromArchive)
@@ -516,6 +513,7 @@ int CSoundChannels::Play(CSoundChannels* record, int channel, const char* path)
             FreeWaveFormat(&ch->pFileFormat);
             return 0;
         }
+        ch->nReader = SRK_WAV;
     } else {
         char text[400];
         wsprintfA(text, "指定サウンドファイル：%.300s は不正なファイルです。", path);
@@ -557,27 +555,32 @@ int CSoundChannels::FillHalf(CSoundChannels* record, int channel, int notificati
     DWORD half = ch->desc.dwBufferBytes / 2;
     DWORD offset = i == 1 ? 0 : half;
 
+    BYTE* data;
+    DWORD size;
+    BYTE silence = SilenceByte(*ch);
     if (ch->nStreamState != -1 && ch->nStreamState != i) {
-        // Drained: the last data has been heard.
+        // Drained: the last data has been heard. Its half is silenced, so that the buffer plays
+        // silence until the UI thread stops it, however late that is.
         if (!ch->bEndPosted) {
             ch->bEndPosted = 1;
+            if (LockRange(ch, offset, half, &data, &size)) {
+                std::memset(data, silence, size);
+                ch->pBuffer->Unlock(data, size, nullptr, 0);
+            }
             PostMessageA(GetMainHwnd(), WM_SOUND_STREAM_END, static_cast<WPARAM>(channel), 0);
         }
         return 1;
     }
 
-    BYTE* data;
-    DWORD size;
     if (!LockRange(ch, offset, half, &data, &size))
         return 1;
-    BYTE silence = SilenceByte(*ch);
     if (ch->nStreamState == i) {
         std::memset(data, silence, size);
         ch->pBuffer->Unlock(data, size, nullptr, 0);
         return 1;
     }
 
-    bool wav = IsWavName(ch->szName);
+    bool wav = ch->nReader == SRK_WAV;
     DWORD n = 0;
     if (wav) {
         DWORD end = 0;

@@ -32,6 +32,12 @@ enum SoundStreamFault {
     SSF_WAV_SEEK = 2,
 };
 
+enum SoundReaderKind {
+    SRK_NONE = 0,
+    SRK_OGG = 1,
+    SRK_WAV = 2,
+};
+
 struct SoundChannel {
     IDirectSoundBuffer* pBuffer;
     DSBUFFERDESC desc;
@@ -47,6 +53,7 @@ struct SoundChannel {
     int nStreamState;          // -1 streaming, else the notification at which it is drained
     int bEndPosted;
     int nFault;                // SoundStreamFault of the stream that ended
+    int nReader;               // SoundReaderKind of the open file
     // WAV reader.
     HMMIO hMmio;
     MMCKINFO dataChunk;
