@@ -112,9 +112,9 @@ public:
     virtual bool UpdateAnimations() { return false; }
 
     // Sound: the voice channel's state and the fades of music and ambient sound.
-    virtual bool VoicePlaying() { return false; }
-    virtual bool RunFadeStep() { return false; } // true when a fade ended
-    virtual void StopFades() {}
+    virtual bool VoicePlaying();
+    virtual bool RunFadeStep(); // true when a fade ended
+    virtual void StopFades();
 
     // Message windows.
     virtual PromptWindow CurrentWindow();

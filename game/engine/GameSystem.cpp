@@ -24,6 +24,7 @@
 #include "game/screens/SaveMenu.h"
 #include "game/screens/Settings.h"
 #include "game/shell/GameApp.h"
+#include "game/sound/SoundByKind.h"
 
 int g_desktopWidth = 0;
 int g_desktopHeight = 0;
@@ -285,6 +286,7 @@ void CGameSystemLinks::CloseArchives()
         VpkClose(g_pScrArchive);
         g_pScrArchive = nullptr;
     }
+    CloseVoiceArchive();
     VpkFreeDirectories();
 }
 

@@ -34,17 +34,17 @@ public:
     virtual void SetupMainMenu(HWND, HINSTANCE) {}
 
     // Locks of the sound channels and the decoder.
-    virtual void CreateLocks() {}
-    virtual void DeleteLocks() {}
+    virtual void CreateLocks();
+    virtual void DeleteLocks();
 
     // Archives: cache the directories, open the picture and script archives.
     virtual void OpenArchives(const char* grpPath, const char* scrPath, const char* voicePath);
     virtual void CloseArchives();
 
     // Sound channels and their stream threads; the result is the sound-usable flag.
-    virtual int StartSound(HWND) { return 0; }
-    virtual void ReleaseSound() {}
-    virtual void StopAvi() {}
+    virtual int StartSound(HWND hwnd);
+    virtual void ReleaseSound();
+    virtual void StopAvi();
 
     // The four virtual screens and the temporary surface; the display screen becomes current.
     virtual void CreateScreens(HWND hwnd, HDC windowDC);

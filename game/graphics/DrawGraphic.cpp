@@ -26,9 +26,6 @@ struct CScreenView : CPixelView {
     explicit CScreenView(BYTE* bits) : CPixelView(bits, SCREEN_WIDTH, SCREEN_HEIGHT) {}
 };
 
-// The voice data of the current voice is at least this long: 20 bytes, 16 pairs and the end pair.
-const size_t kVoiceDataSize = 20 + 17 * 8;
-
 unsigned s_randomSeed = 0;
 
 // One draw of a picture of w × h pixels by blend mode (the blends of the part pictures and,
@@ -317,7 +314,7 @@ void DrawGraphicParts(Graphic* g, VirtualScreen* vs, int x, int y)
         int index;
         if (type == SEQUENCE_VOICE && p->enabled == 1) {
             if (!voiceResting && voice && voice->m_pVoiceData)
-                voiceResting = VoiceSequenceAtRest(voice->m_pVoiceData, kVoiceDataSize,
+                voiceResting = VoiceSequenceAtRest(voice->m_pVoiceData, voice->m_dwDataSize,
                                                    GetApp()->GetTime() - voice->m_dwTriggerTime);
             index = voiceResting ? 0 : SequenceFrame(g, s, p->step, g->frameCount);
         } else {

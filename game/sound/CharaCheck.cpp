@@ -1,7 +1,89 @@
 #include "game/sound/CharaCheck.h"
 
+#include <new>
+
+#include "framework/FileHandle.h"
+#include "game/graphics/Graphic.h"
+#include "game/graphics/Vpk.h"
+
+namespace {
+char Lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c;
+}
+
+bool StartsWithNoCase(const char* text, const char* prefix)
+{
+    for (; *prefix; ++text, ++prefix)
+        if (Lower(*text) != Lower(*prefix))
+            return false;
+    return true;
+}
+}
+
 void CCharaCheck::FreeData()
 {
     delete[] m_pVoiceData;
     m_pVoiceData = nullptr;
+    m_dwDataSize = 0;
+}
+
+int CCharaCheck::LoadVoiceData(VpkHandle* archive, const char* path, const char* entry)
+{
+    FreeData();
+    if (archive) {
+        int size = entry ? VpkGetEntryInfo(entry, VPK_INFO_SIZE, archive) : -1;
+        if (size <= 0)
+            return 0;
+        BYTE* data = new (std::nothrow) BYTE[size];
+        if (!data)
+            return 0;
+        if (VpkReadEntry(entry, data, 0, archive) != static_cast<DWORD>(size)) {
+            delete[] data;
+            return 0;
+        }
+        m_pVoiceData = data;
+        m_dwDataSize = static_cast<DWORD>(size);
+        return 1;
+    }
+    if (!path)
+        return 0;
+    CFileHandle file;
+    if (!file.Open(path, FILE_MODE_READ))
+        return 0;
+    bool ok = false;
+    DWORD size = file.GetSize(&ok);
+    if (!ok || size == 0)
+        return 0;
+    BYTE* data = new (std::nothrow) BYTE[size];
+    if (!data)
+        return 0;
+    if (file.Read(data, size) != size) {
+        delete[] data;
+        return 0;
+    }
+    m_pVoiceData = data;
+    m_dwDataSize = size;
+    return 1;
+}
+
+void CCharaCheck::TriggerVoiceSprite(Graphic** sprites, const char* name, DWORD now)
+{
+    if (sprites && name && StartsWithNoCase(name, "mwd")) {
+        for (size_t i = 0; sprites[i] != GRAPHIC_LIST_END(Graphic*); ++i) {
+            Graphic* g = sprites[i];
+            if (!g || !g->name[0] || g->kind != PIC_PARTS || !StartsWithNoCase(g->name, "T1"))
+                continue;
+            if (g->name[2] >= '0' && g->name[2] <= '9')
+                continue;
+            for (int s = 0; g->partStates && s < g->sequenceCount; ++s) {
+                PartState* state = g->partStates[s];
+                if (!state || state == GRAPHIC_LIST_END(PartState*))
+                    break;
+                if (GetGraphicSequenceType(g, s) == SEQUENCE_VOICE)
+                    state->enabled = 1;
+            }
+        }
+    }
+    m_dwTriggerTime = now;
 }

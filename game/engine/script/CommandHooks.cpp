@@ -11,12 +11,8 @@ int VsGetCharWidth()
     return 0;
 }
 
-// Filled in by sound by kind.
-void StopSoundChannel(int) {}
-bool MusicStopsOnTitle()
-{
-    return false;
-}
+// Filled in by the backlog.
+void SetLineVoice(const char*) {}
 
-// Filled in by AVI playback.
-void StopAvi() {}
+// Filled in by the movie screen.
+void RunMovieScreen(const char*, int, int) {}

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "game/sound/Avi.h"         // StopAvi
+#include "game/sound/SoundByKind.h" // StopSoundChannel, MusicStopsOnTitle
+
 struct VirtualScreen;
 
 // Calls from the command handlers into features that are built on their own. Each does nothing
@@ -15,10 +18,8 @@ void VsCreateFont(VirtualScreen* screen, const char* face, int height);
 // The widest character of the font made last; 0 while no font has been made.
 int VsGetCharWidth();
 
-// Sound by kind: stops one channel; whether back-to-title stops the music (its keep flag is 0
-// and a music name is set).
-void StopSoundChannel(int channel);
-bool MusicStopsOnTitle();
+// The backlog: the voice name of the current line, taken into the next entry (32 bytes).
+void SetLineVoice(const char* name);
 
-// AVI playback: stops a playing AVI.
-void StopAvi();
+// The movie screen: plays the movie at path at (x, y) and returns when it has ended.
+void RunMovieScreen(const char* path, int x, int y);

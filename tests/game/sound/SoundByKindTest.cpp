@@ -1,0 +1,470 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "SoundFixtures.h"
+#include "game/graphics/Graphic.h"
+#include "game/sound/CharaCheck.h"
+#include "game/sound/VoiceTables.h"
+#include "support/MessageBoxRecorder.h"
+
+namespace {
+
+// The engine as the sound player sees it: a game folder, a clock and the waits it was told of.
+class CFakeSoundHost : public CSoundHost {
+public:
+    DWORD Now() override { return now; }
+    const char* GameFolder() override { return folder.c_str(); }
+    bool Skipping() override { return skipping; }
+    bool InBacklog() override { return backlog; }
+    void BeginEffectWait() override { log.push_back("begin wait"); }
+    void EndEffectWait() override { log.push_back("end wait"); }
+    Graphic** Sprites() override { return sprites; }
+    CCharaCheck* CharaCheck() override { return chara; }
+
+    DWORD now = 0;
+    std::string folder;
+    bool skipping = false;
+    bool backlog = false;
+    Graphic** sprites = nullptr;
+    CCharaCheck* chara = nullptr;
+    std::vector<std::string> log;
+};
+
+class SoundByKindTest : public SoundRecordTest {
+protected:
+    void SetUp() override
+    {
+        SoundRecordTest::SetUp();
+        m_host.folder = m_dir.Path();
+        SetSoundHost(&m_host);
+        for (const char* sub : {"bgm", "se", "cv"})
+            CreateDirectoryA(m_dir.File(sub).c_str(), nullptr);
+    }
+    // Copies a test file into the game folder as sub\name.
+    void Put(const char* sub, const std::string& name, const char* file)
+    {
+        ASSERT_TRUE(CopyFileA(SoundData(file).c_str(), m_dir.File(std::string(sub) + "\\" + name).c_str(), FALSE))
+            << name;
+    }
+    static std::string Name(int channel) { return g_sound.channels[channel].szName; }
+    static std::vector<std::string> Texts(const CMessageBoxRecorder& boxes)
+    {
+        std::vector<std::string> out;
+        for (const auto& b : boxes.Boxes())
+            out.push_back(b.caption + ": " + b.text);
+        return out;
+    }
+
+    CTempDir m_dir;
+    CFakeSoundHost m_host;
+};
+
+TEST_F(SoundByKindTest, EachKindPlaysOnItsChannelFromItsFolder)
+{
+    Put("bgm", "m1.ogg", "s44_1500.ogg");
+    Put("se", "e1.ogg", "s22_400.ogg");
+    Put("se", "s1.wav", "s22_300.wav");
+    Put("cv", "zz01.ogg", "m44_500.ogg");
+    struct Case {
+        const char* name;
+        const char* kind;
+        int mode;
+        int slot;
+        int channel;
+        const char* playing;
+    };
+    const Case cases[] = {
+        {"m1", "bgm", 0, 0, SND_BGM, "m1.ogg"},
+        {"e1", "ENV", 0, 0, SND_ENV, "e1.ogg"},
+        {"zz01", "cv", 1, 0, SND_CV, "zz01.ogg"},
+        {"s1", "se", 0, 5, SND_SE0 + 5, "s1.wav"},
+        {"s1.wav", "Se", 0, 99, SND_SE15, "s1.wav"},
+        {"s1", "se", 0, -3, SND_SE0, "s1.wav"},
+    };
+    for (const Case& c : cases) {
+        CMessageBoxRecorder boxes;
+        EXPECT_EQ(1, PlaySoundByKind(c.name, c.kind, c.mode, 0, c.slot)) << c.name << " " << c.kind;
+        EXPECT_EQ(c.playing, Name(c.channel)) << c.kind;
+        EXPECT_TRUE(m_buffers[c.channel]->m_bPlaying) << c.kind;
+        EXPECT_TRUE(boxes.Boxes().empty()) << c.kind;
+    }
+    EXPECT_STREQ("m1.ogg", g_soundState.musicName);
+    EXPECT_STREQ("e1.ogg", g_soundState.envName);
+    EXPECT_STREQ("s1.wav", g_soundState.seName);
+}
+
+TEST_F(SoundByKindTest, AnUnknownKindAndAMissingFileAreReported)
+{
+    CMessageBoxRecorder boxes;
+    EXPECT_EQ(0, PlaySoundByKind("m1", "voice", 0, 0, 0));
+    EXPECT_EQ(0, PlaySoundByKind("none", "bgm", 0, 0, 0));
+    EXPECT_EQ((std::vector<std::string>{"デバッグ: サウンドのディレクトリ指定が間違っています。",
+                                        "警告: 「 none 」　サウンドファイルオープンに失敗しました。"}),
+              Texts(boxes));
+    EXPECT_STREQ("", g_soundState.musicName) << "the name of a sound found nowhere is not kept";
+    EXPECT_EQ(2, g_soundState.musicMode) << "the mode is";
+}
+
+TEST_F(SoundByKindTest, TheOggCandidateComesBeforeTheWav)
+{
+    Put("se", "both.ogg", "s22_400.ogg");
+    Put("se", "both.wav", "s22_300.wav");
+    Put("se", "wavonly.wav", "s22_300.wav");
+    EXPECT_EQ(1, PlaySoundByKind("both", "se", 0, 0, 1));
+    EXPECT_EQ("both.ogg", Name(SND_SE0 + 1));
+    EXPECT_EQ(1, PlaySoundByKind("wavonly", "se", 0, 0, 2));
+    EXPECT_EQ("wavonly.wav", Name(SND_SE0 + 2));
+    // A name with a dot is both candidates.
+    EXPECT_EQ(1, PlaySoundByKind("both.wav", "se", 0, 0, 3));
+    EXPECT_EQ("both.wav", Name(SND_SE0 + 3));
+}
+
+TEST_F(SoundByKindTest, LongNamesAreReportedAndCut)
+{
+    Put("se", "abcdefghijk.ogg", "s22_400.ogg");
+    Put("se", "abcdefghij.wav", "s22_300.wav");
+    struct Case {
+        const char* name;
+        int slot;
+        const char* playing;
+    };
+    const Case cases[] = {
+        {"abcdefghijkl", 1, "abcdefghijk.ogg"},         // 12 without a dot: 11
+        {"abcdefghijk.oggxyz", 2, "abcdefghijk.ogg"},   // 18 with a dot: 15
+    };
+    for (const Case& c : cases) {
+        CMessageBoxRecorder boxes;
+        EXPECT_EQ(1, PlaySoundByKind(c.name, "se", 0, 0, c.slot)) << c.name;
+        EXPECT_EQ(c.playing, Name(SND_SE0 + c.slot)) << c.name;
+        ASSERT_EQ(1u, boxes.Boxes().size()) << c.name;
+        EXPECT_EQ(std::string("ファイル名の指定が長すぎます\n「 ") + c.name + " 」", boxes.Boxes()[0].text);
+    }
+    // A name that fits says nothing.
+    CMessageBoxRecorder boxes;
+    EXPECT_EQ(1, PlaySoundByKind("abcdefghijk", "se", 0, 0, 4));
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST_F(SoundByKindTest, NamesCutForTheStateFitIt)
+{
+    g_settings.musicOn = 0;
+    EXPECT_EQ(1, PlaySoundByKind("a_very_long_music_name_indeed", "bgm", 0, 0, 0));
+    EXPECT_STREQ("a_very_long_mus", g_soundState.musicName);
+    EXPECT_EQ(2, g_soundState.musicMode);
+    EXPECT_EQ("", Name(SND_BGM));
+}
+
+TEST_F(SoundByKindTest, NamesThatLeaveTheKindsFolderAreRefused)
+{
+    Put("bgm", "m1.ogg", "s44_1500.ogg");
+    CreateDirectoryA(m_dir.File("bgm\\sub").c_str(), nullptr);
+    const char* names[] = {"..\\bgm\\m1", "sub\\m1", "sub/m1", "C:m1", "Z:\\x\\m1.ogg", "..m1"};
+    for (const char* name : names) {
+        CMessageBoxRecorder boxes;
+        EXPECT_EQ(0, PlaySoundByKind(name, "bgm", 0, 0, 0)) << name;
+        EXPECT_EQ("", Name(SND_BGM)) << name;
+        EXPECT_EQ(1u, boxes.Boxes().size()) << name;
+    }
+    EXPECT_EQ(1, PlaySoundByKind("m1", "bgm", 0, 0, 0));
+}
+
+TEST_F(SoundByKindTest, SwitchedOffKindsRememberButDoNotPlay)
+{
+    Put("bgm", "m1.ogg", "s44_1500.ogg");
+    Put("se", "e1.ogg", "s22_400.ogg");
+    g_settings.musicOn = 0;
+    g_settings.seOn = 0;
+    EXPECT_EQ(1, PlaySoundByKind("m1", "bgm", 0, 0, 0));
+    EXPECT_EQ(1, PlaySoundByKind("e1", "env", 1, 0, 0));
+    EXPECT_STREQ("m1", g_soundState.musicName);
+    EXPECT_EQ(2, g_soundState.musicMode);
+    EXPECT_STREQ("e1", g_soundState.envName);
+    EXPECT_EQ(1, g_soundState.envMode);
+    EXPECT_EQ("", Name(SND_BGM));
+    EXPECT_EQ("", Name(SND_ENV));
+    // Switched on again, the remembered name starts it.
+    g_settings.musicOn = 1;
+    EXPECT_EQ(1, PlaySoundByKind(g_soundState.musicName, "bgm", 0, 0, 0));
+    EXPECT_EQ("m1.ogg", Name(SND_BGM));
+}
+
+TEST_F(SoundByKindTest, AnEffectInWaitModeStopsTheOthersAndHoldsTheScript)
+{
+    Put("se", "s1.wav", "s22_300.wav");
+    for (int slot : {2, 7})
+        ASSERT_EQ(1, PlaySoundByKind("s1", "se", 2, 0, slot));
+    EXPECT_EQ(1, PlaySoundByKind("s1", "se", 1, 0, 9));
+    EXPECT_EQ("s1.wav", Name(SND_SE0));
+    EXPECT_EQ("", Name(SND_SE0 + 2));
+    EXPECT_EQ("", Name(SND_SE0 + 7));
+    EXPECT_EQ("", Name(SND_SE0 + 9));
+    EXPECT_EQ(3, g_soundState.seMode);
+    EXPECT_EQ(std::vector<std::string>{"begin wait"}, m_host.log);
+
+    // Its end, as the stream thread posts it, ends the wait and does not restart it.
+    for (int i = 0; i < 3; ++i)
+        CSoundChannels::FillHalf(&g_sound, SND_SE0, i % 2);
+    EXPECT_EQ(std::vector<int>{SND_SE0}, DrainEndMessages());
+    OnSoundStreamEnd(NULL, SND_SE0);
+    EXPECT_EQ((std::vector<std::string>{"begin wait", "end wait"}), m_host.log);
+    EXPECT_EQ("", Name(SND_SE0));
+}
+
+TEST_F(SoundByKindTest, TheEndOfALoopRestartsItAndOfAOnceOnlySoundDoesNot)
+{
+    Put("se", "e1.ogg", "s22_400.ogg");
+    ASSERT_EQ(1, PlaySoundByKind("e1", "env", 1, 0, 0));
+    g_sound.channels[SND_ENV].bEndPosted = 1;
+    OnSoundStreamEnd(NULL, SND_ENV);
+    EXPECT_EQ("", Name(SND_ENV)) << "played once";
+    ASSERT_EQ(1, PlaySoundByKind("e1", "env", 0, 0, 0));
+    int plays = m_buffers[SND_ENV]->m_nPlays;
+    g_sound.channels[SND_ENV].bEndPosted = 1;
+    OnSoundStreamEnd(NULL, SND_ENV);
+    EXPECT_EQ("e1.ogg", Name(SND_ENV));
+    EXPECT_EQ(plays + 1, m_buffers[SND_ENV]->m_nPlays);
+}
+
+TEST_F(SoundByKindTest, AFailedLoopSeekIsReportedOnceAndNotRestarted)
+{
+    Put("bgm", "m1.ogg", "s44_1500.ogg");
+    ASSERT_EQ(1, PlaySoundByKind("m1", "bgm", 0, 0, 0));
+    g_sound.channels[SND_BGM].nFault = SSF_OGG_SEEK;
+    g_sound.channels[SND_BGM].bEndPosted = 1;
+    CMessageBoxRecorder boxes;
+    OnSoundStreamEnd(NULL, SND_BGM);
+    OnSoundStreamEnd(NULL, SND_BGM);
+    EXPECT_EQ(std::vector<std::string>{"エラー: oggデータのシークに失敗しました。"}, Texts(boxes));
+    EXPECT_EQ("", Name(SND_BGM));
+    EXPECT_EQ(0, g_soundState.musicMode);
+}
+
+TEST_F(SoundByKindTest, SkippingHoldsBackAmbientAndEffectsButRemembersThem)
+{
+    Put("se", "e1.ogg", "s22_400.ogg");
+    Put("bgm", "m1.ogg", "s44_1500.ogg");
+    m_host.skipping = true;
+    EXPECT_EQ(1, PlaySoundByKind("e1", "env", 0, 0, 0));
+    EXPECT_EQ(1, PlaySoundByKind("e1", "se", 0, 0, 4));
+    EXPECT_EQ(1, PlaySoundByKind("m1", "bgm", 0, 0, 0));
+    EXPECT_EQ("", Name(SND_ENV));
+    EXPECT_EQ("", Name(SND_SE0 + 4));
+    EXPECT_EQ("m1.ogg", Name(SND_BGM)) << "music is not held back";
+    EXPECT_STREQ("e1.ogg", g_soundState.envName);
+    EXPECT_STREQ("e1.ogg", g_soundState.seName);
+}
+
+TEST_F(SoundByKindTest, FadesStepOnTheClockAndStopAtTheirEnd)
+{
+    Put("bgm", "m1.ogg", "s44_1500.ogg");
+    g_settings.musicLevel = 20;
+    ASSERT_EQ(1, PlaySoundByKind("m1", "bgm", 0, 0, 0));
+    StartSoundFade(SND_BGM, 80, 1200, 5000);
+    struct Step {
+        DWORD now;
+        LONG volume;
+        bool ended;
+    };
+    const Step steps[] = {
+        {5000, SoundVolumeFromLevel(20), false},
+        {5600, SoundVolumeFromLevel(60), false},
+        {6100, SoundVolumeFromLevel(93), false}, // 80 * 1100 / 1200 + 20 = 93
+        {6200, SoundVolumeFromLevel(20), true},  // stopped; the level is back for the next sound
+    };
+    for (const Step& s : steps) {
+        EXPECT_EQ(s.ended, RunSoundFadeStep(s.now)) << s.now;
+        EXPECT_EQ(s.volume, m_buffers[SND_BGM]->m_lVolume) << s.now;
+    }
+    EXPECT_EQ("", Name(SND_BGM));
+    EXPECT_STREQ("", g_soundState.musicName);
+    EXPECT_EQ(0, g_soundState.musicMode);
+    EXPECT_FALSE(RunSoundFadeStep(7000)) << "nothing fades any more";
+}
+
+TEST_F(SoundByKindTest, ANewSoundOnAFadingChannelPlaysAtItsLevel)
+{
+    Put("bgm", "m1.ogg", "s44_1500.ogg");
+    Put("bgm", "m2.ogg", "s44_1500.ogg");
+    ASSERT_EQ(1, PlaySoundByKind("m1", "bgm", 0, 0, 0));
+    StartSoundFade(SND_BGM, 100, 1000, 0);
+    ASSERT_EQ(1, PlaySoundByKind("m2", "bgm", 0, 0, 0));
+    EXPECT_EQ(0, g_soundFades[SND_BGM].active);
+    EXPECT_FALSE(RunSoundFadeStep(2000));
+    EXPECT_EQ("m2.ogg", Name(SND_BGM));
+}
+
+TEST(SoundFadeLevel, ProductsBeyond32BitsStayRight)
+{
+    struct Case {
+        int base, delta;
+        DWORD elapsed, duration;
+        int level;
+    };
+    const Case cases[] = {
+        {20, 80, 600, 1200, 60},
+        {0, 100, 0x7FFFFFFFu, 0xFFFFFFFFu, 49},
+        {0, 100, 50000000u, 100000000u, 50},
+        {90, 80, 600, 1200, 100},
+        {10, 50, 0, 0, 60},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.level, SoundFadeLevel(c.base, c.delta, c.elapsed, c.duration)) << c.elapsed;
+}
+
+TEST_F(SoundByKindTest, AVoiceOfASwitchedOffCharacterStopsThePreviousAndPlaysNothing)
+{
+    Put("cv", "aa0001.ogg", "m44_500.ogg");
+    Put("cv", "bga001.ogg", "m44_500.ogg");
+    ASSERT_EQ(1, PlaySoundByKind("aa0001", "cv", 1, 0, 0));
+    EXPECT_EQ(0, g_currentVoiceSlot);
+    g_settings.charVoiceOn[34] = 0;
+    EXPECT_EQ(1, PlaySoundByKind("bga001", "cv", 1, 0, 0));
+    EXPECT_EQ(34, g_currentVoiceSlot) << "the male table answers first";
+    EXPECT_EQ("", Name(SND_CV));
+    // Male voices switched off: nothing plays, whatever the slot.
+    g_settings.charVoiceOn[34] = 1;
+    g_settings.voiceGenderBits = 2;
+    EXPECT_EQ(1, PlaySoundByKind("bga001", "cv", 1, 0, 0));
+    EXPECT_EQ("", Name(SND_CV));
+    EXPECT_EQ(1, PlaySoundByKind("aa0001", "cv", 1, 0, 0));
+    EXPECT_EQ("aa0001.ogg", Name(SND_CV));
+}
+
+TEST(VoiceTables, PrefixesGiveRowsSlotsAndColumns)
+{
+    struct Case {
+        const char* name;
+        int slot;
+        int trackbar;
+    };
+    const Case cases[] = {
+        {"BAA0012", 1, 1040},  {"bga001", 34, 1048}, {"zz01", 127, 0},   {"aa01", 0, 1040},
+        {"ba01", 16, 1050},    {"yad7", 7, 1043},    {"jk99", 76, 1050}, {"GB1", 35, 1049},
+        {"mc", 32, 1050},      {"", 127, 0},
+    };
+    for (const Case& c : cases) {
+        int slot = VoiceSlotOf(c.name);
+        EXPECT_EQ(c.slot, slot) << c.name;
+        if (c.trackbar == 0)
+            continue;
+        const VoiceEntry& e = slot >= MALE_VOICE_FIRST_SLOT ? g_maleVoices[slot - MALE_VOICE_FIRST_SLOT]
+                                                            : g_femaleVoices[slot];
+        EXPECT_EQ(c.trackbar, e.trackbarId) << c.name;
+    }
+    int index = 0;
+    EXPECT_EQ(0, FindFemaleVoice("zz", &index));
+    EXPECT_EQ(65535, index);
+    EXPECT_EQ(0, FindMaleVoice(nullptr, &index));
+    EXPECT_EQ(1, FindMaleVoice("bga", nullptr));
+}
+
+TEST(VoiceTables, TheOthersTrackbarSetsEverySlotOfItsColumn)
+{
+    SystemSettings saved = g_settings;
+    DefaultSystemSettings(&g_settings, 3);
+    SetVoiceVolume(NULL, 40, VOICE_OTHERS_TRACKBAR);
+    int changed = 0;
+    for (int slot = 0; slot < VOICE_SLOT_COUNT; ++slot)
+        changed += g_settings.charVoiceLevel[slot] == 40;
+    // 17 female and 40 male rows share the column; slot 127 is in none.
+    EXPECT_EQ(57, changed);
+    EXPECT_EQ(0, g_settings.charVoiceLevel[127]);
+    EXPECT_EQ(40, g_settings.charVoiceLevel[14]);
+    EXPECT_EQ(0, g_settings.charVoiceLevel[0]);
+    g_settings = saved;
+}
+
+// A kind-2 sprite named name whose sequence 1 follows the voice and sequence 2 blinks.
+struct PartsSprite {
+    explicit PartsSprite(const char* name)
+    {
+        std::memset(&g, 0, sizeof(g));
+        std::snprintf(g.name, sizeof(g.name), "%s", name);
+        g.kind = PIC_PARTS;
+        g.sequenceCount = 3;
+        g.animTable = table;
+        g.partStates = states;
+        for (int i = 0; i < 3; ++i)
+            states[i] = &parts[i];
+        states[3] = GRAPHIC_LIST_END(PartState*);
+    }
+    Graphic g;
+    BYTE table[12] = {0, 0, 0, 0, 0, SEQUENCE_VOICE, 0, 0, 0, SEQUENCE_BLINK, 0, 0};
+    PartState parts[3] = {};
+    PartState* states[4];
+};
+
+TEST(CharaCheck, MwdVoicesStartTheVoiceSequencesOfT1Sprites)
+{
+    PartsSprite a("T1a.pxl"), dot("t1.pxl"), digit("T12.pxl"), other("T2a.pxl");
+    Graphic* sprites[] = {&a.g, &dot.g, &digit.g, &other.g, GRAPHIC_LIST_END(Graphic*)};
+    CCharaCheck chara;
+    chara.TriggerVoiceSprite(sprites, "abc.cog", 10);
+    EXPECT_EQ(0u, a.parts[1].enabled);
+    EXPECT_EQ(10u, chara.m_dwTriggerTime);
+    chara.TriggerVoiceSprite(sprites, "MWD001.cog", 250);
+    EXPECT_EQ(1u, a.parts[1].enabled);
+    EXPECT_EQ(1u, dot.parts[1].enabled);
+    EXPECT_EQ(0u, digit.parts[1].enabled);
+    EXPECT_EQ(0u, other.parts[1].enabled);
+    EXPECT_EQ(0u, a.parts[2].enabled) << "only voice-following sequences";
+    EXPECT_EQ(250u, chara.m_dwTriggerTime);
+}
+
+TEST_F(SoundByKindTest, StoppingTheVoiceStopsTheVoiceSequences)
+{
+    Put("cv", "zz01.ogg", "m44_500.ogg");
+    PartsSprite a("T1a.pxl");
+    a.parts[1].enabled = 1;
+    a.parts[2].enabled = 1;
+    Graphic* sprites[] = {&a.g, GRAPHIC_LIST_END(Graphic*)};
+    m_host.sprites = sprites;
+    ASSERT_EQ(1, PlaySoundByKind("zz01", "cv", 1, 0, 0));
+    StopSoundChannel(SND_CV);
+    EXPECT_EQ(0u, a.parts[1].enabled);
+    EXPECT_EQ(1u, a.parts[2].enabled);
+    EXPECT_EQ("", Name(SND_CV));
+}
+
+TEST_F(SoundByKindTest, AVoiceLoadsItsTimingFileWhenAPartsSpriteIsShown)
+{
+    Put("cv", "mwd01.ogg", "m44_500.ogg");
+    std::string cog(20, '\0');
+    cog += std::string("\x10\0\0\0\x20\0\0\0", 8);
+    ASSERT_TRUE(WriteFileBytes(m_dir.File("cv\\mwd01.cog"), cog));
+    PartsSprite a("T1a.pxl");
+    Graphic* sprites[] = {&a.g, GRAPHIC_LIST_END(Graphic*)};
+    CCharaCheck chara;
+    m_host.sprites = sprites;
+    m_host.chara = &chara;
+    m_host.now = 777;
+    ASSERT_EQ(1, PlaySoundByKind("mwd01", "cv", 1, 0, 0));
+    ASSERT_NE(nullptr, chara.m_pVoiceData);
+    // The whole file and its size: nothing reads past its end.
+    EXPECT_EQ(cog.size(), chara.m_dwDataSize);
+    EXPECT_EQ(1u, a.parts[1].enabled);
+    EXPECT_EQ(777u, chara.m_dwTriggerTime);
+    // In the backlog the data is loaded but the sequences are not started.
+    a.parts[1].enabled = 0;
+    m_host.backlog = true;
+    ASSERT_EQ(1, PlaySoundByKind("mwd01", "cv", 1, 0, 0));
+    EXPECT_EQ(0u, a.parts[1].enabled);
+}
+
+TEST(CharaCheck, LoadVoiceDataReadsTheWholeFileOrNothing)
+{
+    CTempDir dir;
+    std::string bytes(24, '\x11');
+    ASSERT_TRUE(WriteFileBytes(dir.File("v.cog"), bytes));
+    CCharaCheck chara;
+    EXPECT_EQ(1, chara.LoadVoiceData(nullptr, dir.File("v.cog").c_str(), "v.cog"));
+    EXPECT_EQ(24u, chara.m_dwDataSize);
+    EXPECT_EQ(0, std::memcmp(chara.m_pVoiceData, bytes.data(), 24));
+    EXPECT_EQ(0, chara.LoadVoiceData(nullptr, dir.File("none.cog").c_str(), "none.cog"));
+    EXPECT_EQ(nullptr, chara.m_pVoiceData);
+    EXPECT_EQ(0u, chara.m_dwDataSize);
+}
+
+} // namespace
