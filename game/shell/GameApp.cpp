@@ -3,6 +3,7 @@
 #include <cpuid.h>
 #include <winnls32.h>
 
+#include "framework/Dialog.h"
 #include "framework/MessageBox.h"
 #include "game/engine/KVT.h"
 #include "game/resources/resource.h"
@@ -68,6 +69,8 @@ int CGameApp::Init(HINSTANCE instance, const char* commandLine)
         return 0;
     m_strArgument = FirstArgument(commandLine);
     m_hInstance = instance;
+    // Modal dialogs keep the game from leaving full-screen mode while they have the focus.
+    CDialog::SetInModalFlag(&m_bInModal);
 
     if (timeGetDevCaps(&m_TimeCaps, sizeof(m_TimeCaps)) != TIMERR_NOERROR) {
         m_TimeCaps.wPeriodMin = 10;

@@ -1,0 +1,151 @@
+#include "setup/common/FileList.h"
+
+#include <cstring>
+#include <new>
+
+#include "framework/Sjis.h"
+#include "setup/common/IniFile.h"
+#include "setup/common/InstallerMessage.h"
+
+CFileList::CFileList() : m_Head()
+{
+}
+
+CFileList::~CFileList()
+{
+    Free();
+}
+
+void CFileList::Free()
+{
+    FileListNode* node = m_Head.pNext;
+    while (node) {
+        FileListNode* next = node->pNext;
+        delete node;
+        node = next;
+    }
+    m_Head.pNext = nullptr;
+}
+
+unsigned CFileList::Count() const
+{
+    unsigned n = 0;
+    for (FileListNode* node = m_Head.pNext; node; node = node->pNext)
+        ++n;
+    return n;
+}
+
+bool CFileList::IsConfinedName(const std::string& name)
+{
+    if (name.empty() || name.size() > kMaxName)
+        return false;
+    if (name[0] == '\\' || name[0] == '/')
+        return false;
+    size_t partStart = 0;
+    for (size_t i = 0; i <= name.size(); ++i) {
+        unsigned char c = (i < name.size()) ? static_cast<unsigned char>(name[i]) : 0;
+        if (i < name.size() && IsSjisLeadByte(c) && i + 1 < name.size()) {
+            ++i;
+            continue;
+        }
+        if (c == ':')
+            return false;
+        if (c == '\\' || c == '/' || c == 0) {
+            std::string part = name.substr(partStart, i - partStart);
+            // Empty parts ("a\\\\b") and dot parts are no folder of the list's own.
+            if (part.empty() && c != 0)
+                return false;
+            if (part == "." || part == "..")
+                return false;
+            partStart = i + 1;
+        }
+    }
+    return true;
+}
+
+int CFileList::DiscOfKey(const std::string& key)
+{
+    int disc = 0;
+    for (char c : key) {
+        if (c < '0' || c > '9')
+            break;
+        if (disc > 99999)
+            break;
+        disc = disc * 10 + (c - '0');
+    }
+    return disc;
+}
+
+FileListNode* CFileList::Append(FileListNode* tail, int disc, const std::string& name)
+{
+    FileListNode* node = new (std::nothrow) FileListNode();
+    if (!node)
+        return tail;
+    node->nDisc = disc;
+    SjisCopy(node->szName, sizeof(node->szName), name.c_str());
+    node->pNext = nullptr;
+    tail->pNext = node;
+    return node;
+}
+
+// The directory part of a pattern, with its backslash ("" when it has none).
+static std::string PatternDir(const std::string& pattern)
+{
+    size_t cut = 0;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(pattern[i]);
+        if (IsSjisLeadByte(c) && i + 1 < pattern.size()) {
+            ++i;
+            continue;
+        }
+        if (c == '\\' || c == '/')
+            cut = i + 1;
+    }
+    return pattern.substr(0, cut);
+}
+
+FileListNode* CFileList::ExpandWildcard(const char* pattern, FileListNode* tail, int disc,
+                                        const char* searchFolder, HWND owner)
+{
+    std::string search = std::string(searchFolder ? searchFolder : "") + pattern;
+    std::string dir = PatternDir(pattern);
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA(search.c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE)
+        return tail;
+    do {
+        // Folders are no files to copy or delete.
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            continue;
+        std::string name = dir + found.cFileName;
+        if (IsConfinedName(name))
+            tail = Append(tail, disc, name);
+    } while (FindNextFileA(h, &found));
+    if (!FindClose(h))
+        InstallerMessageBox(owner, "FindClose()に失敗しました。", MB_ICONERROR);
+    return tail;
+}
+
+int CFileList::Build(const CIniFile& ini, const char* section, const char* searchFolder,
+                     std::string* refused)
+{
+    Free();
+    FileListNode* tail = &m_Head;
+    for (const std::string& key : ini.GetKeyNames(section)) {
+        std::string value = ini.GetProfileString(section, key.c_str(), "");
+        if (value.empty())
+            continue;
+        if (!IsConfinedName(value)) {
+            if (refused)
+                *refused = value;
+            Free();
+            return 0;
+        }
+        int disc = DiscOfKey(key);
+        if (std::strchr(value.c_str(), '*'))
+            tail = ExpandWildcard(value.c_str(), tail, disc, searchFolder, ini.GetOwner());
+        else
+            tail = Append(tail, disc, value);
+    }
+    return 1;
+}
