@@ -1,0 +1,37 @@
+#pragma once
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "uninst/UninstFileSystem.h"
+
+// A file tree in memory (names compared without regard to ASCII case) that records every call,
+// so that a test sees each path the uninstaller touched.
+class CFakeFileSystem : public IUninstFileSystem {
+public:
+    void AddFile(const std::string& path);
+    void AddFolder(const std::string& path);
+    bool Has(const std::string& path) const;
+    void FailFindClose(bool fail) { m_bFailFindClose = fail; }
+
+    bool RemoveFile(const std::string& path) override;
+    bool RemoveFolder(const std::string& path) override;
+    bool FileExists(const std::string& path) override;
+    bool FolderExists(const std::string& path) override;
+    bool FindFiles(const std::string& pattern, std::vector<std::string>* names) override;
+
+    // The paths given to RemoveFile and RemoveFolder, in call order.
+    const std::vector<std::string>& Removals() const { return m_removals; }
+    // Every path the code asked about or changed.
+    const std::vector<std::string>& Touched() const { return m_touched; }
+
+private:
+    static std::string Key(const std::string& path);
+
+    std::map<std::string, std::string> m_files; // key -> the name as added
+    std::set<std::string> m_folders;
+    std::vector<std::string> m_removals;
+    std::vector<std::string> m_touched;
+    bool m_bFailFindClose = false;
+};

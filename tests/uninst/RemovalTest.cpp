@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "FakeFileSystem.h"
+#include "uninst/InstallRemoval.h"
+
+namespace {
+
+const char kFolder[] = "C:\\Tarvo\\Game\\";
+
+// Records the names shown and stops after a given number of questions.
+class CProgress : public IDeleteProgress {
+public:
+    explicit CProgress(int allowed = 1 << 30) : m_nAllowed(allowed) {}
+    bool KeepGoing() override { return m_nAllowed-- > 0; }
+    void ShowDeleting(const std::string& name) override { m_shown.push_back(name); }
+    std::vector<std::string> m_shown;
+
+private:
+    int m_nAllowed;
+};
+
+bool StartsWithNoCase(const std::string& text, const std::string& prefix)
+{
+    if (text.size() < prefix.size())
+        return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+        if (tolower(static_cast<unsigned char>(text[i])) !=
+            tolower(static_cast<unsigned char>(prefix[i])))
+            return false;
+    return true;
+}
+
+// The installed game, and the user's files beside it and elsewhere on the drive.
+void MakeTree(CFakeFileSystem* fs)
+{
+    fs->AddFolder("C:\\Tarvo");
+    fs->AddFolder("C:\\Tarvo\\Game");
+    for (const char* file : {"game.exe", "Uninst.exe", "setup.ini", "GRP.VPK"})
+        fs->AddFile(std::string(kFolder) + file);
+    fs->AddFolder("C:\\Tarvo\\Game\\bgm");
+    fs->AddFile("C:\\Tarvo\\Game\\bgm\\01.ogg");
+    fs->AddFile("C:\\Tarvo\\Game\\bgm\\02.ogg");
+    fs->AddFolder("C:\\Tarvo\\Game\\data");
+    fs->AddFolder("C:\\Tarvo\\Game\\data\\deep");
+    fs->AddFile("C:\\Tarvo\\Game\\data\\deep\\a.bin");
+    fs->AddFile("C:\\Tarvo\\user.txt");
+    fs->AddFile("C:\\Tarvo\\Other\\game.exe");
+    fs->AddFile("C:\\user.txt");
+    fs->AddFile("C:\\Windows\\win.ini");
+}
+
+const std::vector<IniEntry> kItemFull = {
+    {"1:1", "game.exe"},
+    {"1:2", "Uninst.exe"},
+    {"1:3", "setup.ini"},
+    {"1:4", "GRP.VPK"},
+    {"1:5", "bgm\\*.ogg"},
+    {"1:6", "data\\deep\\a.bin"},
+    // Names that try to leave the install folder.
+    {"1:7", "..\\user.txt"},
+    {"1:8", "..\\Other\\game.exe"},
+    {"1:9", "\\user.txt"},
+    {"1:10", "C:\\Windows\\win.ini"},
+    {"1:11", "C:user.txt"},
+    {"1:12", "bgm\\..\\..\\user.txt"},
+    {"1:13", "..\\*"},
+    {"1:14", "...\\user.txt"},
+    {"1:15", ""},
+};
+
+TEST(InstallRemoval, ListExpandsPatternsAndRefusesNamesThatLeave)
+{
+    CFakeFileSystem fs;
+    MakeTree(&fs);
+    int failures = -1;
+    std::vector<std::string> names = BuildDeleteList(kItemFull, kFolder, fs, &failures);
+    std::vector<std::string> expected = {"game.exe",      "Uninst.exe",   "setup.ini", "GRP.VPK",
+                                         "bgm\\01.ogg", "bgm\\02.ogg", "data\\deep\\a.bin"};
+    EXPECT_EQ(expected, names);
+    EXPECT_EQ(0, failures);
+    for (const std::string& path : fs.Touched())
+        EXPECT_TRUE(StartsWithNoCase(path, kFolder)) << path;
+    EXPECT_TRUE(fs.Removals().empty());
+}
+
+TEST(InstallRemoval, FailedSearchCloseIsCounted)
+{
+    CFakeFileSystem fs;
+    MakeTree(&fs);
+    fs.FailFindClose(true);
+    int failures = 0;
+    std::vector<std::string> names =
+        BuildDeleteList({{"1:1", "bgm\\*.ogg"}, {"1:2", "game.exe"}, {"1:3", "*.none"}}, kFolder,
+                        fs, &failures);
+    EXPECT_EQ(2, failures);
+    EXPECT_EQ(3u, names.size());
+}
+
+TEST(InstallRemoval, DeletesTheListedFilesOnlyAndKeepsSetupIni)
+{
+    CFakeFileSystem fs;
+    MakeTree(&fs);
+    fs.AddFile("C:\\Tarvo\\Game\\save\\file01.dat");
+    fs.AddFolder("C:\\Tarvo\\Game\\save");
+    std::vector<std::string> names = BuildDeleteList(kItemFull, kFolder, fs, nullptr);
+    // Names that leave the folder are refused here too, whoever made the list.
+    names.push_back("..\\user.txt");
+    names.push_back("C:\\user.txt");
+    CProgress progress;
+    EXPECT_TRUE(DeleteInstalledFiles(kFolder, names, fs, progress));
+
+    for (const char* gone : {"game.exe", "Uninst.exe", "GRP.VPK", "bgm\\01.ogg", "bgm\\02.ogg",
+                             "data\\deep\\a.bin", "bgm", "data\\deep"})
+        EXPECT_FALSE(fs.Has(std::string(kFolder) + gone)) << gone;
+    // setup.ini stays for the batch; so does the folder that holds it, and the user's saves.
+    for (const char* kept : {"setup.ini", "data", "save\\file01.dat", "save"})
+        EXPECT_TRUE(fs.Has(std::string(kFolder) + kept)) << kept;
+    EXPECT_TRUE(fs.Has("C:\\Tarvo\\Game"));
+    for (const char* kept : {"C:\\Tarvo\\user.txt", "C:\\Tarvo\\Other\\game.exe", "C:\\user.txt",
+                             "C:\\Windows\\win.ini", "C:\\Tarvo"})
+        EXPECT_TRUE(fs.Has(kept)) << kept;
+    for (const std::string& path : fs.Removals())
+        EXPECT_TRUE(StartsWithNoCase(path, "C:\\Tarvo\\Game")) << path;
+    EXPECT_EQ((std::vector<std::string>{"game.exe", "Uninst.exe", "GRP.VPK", "bgm\\01.ogg",
+                                        "bgm\\02.ogg", "data\\deep\\a.bin"}),
+              progress.m_shown);
+    // Last step: the install folder itself, named without its trailing backslash.
+    ASSERT_FALSE(fs.Removals().empty());
+    EXPECT_EQ("C:\\Tarvo\\Game", fs.Removals().back());
+}
+
+TEST(InstallRemoval, SetupIniIsKeptInAnyCase)
+{
+    CFakeFileSystem fs;
+    fs.AddFolder("C:\\G");
+    fs.AddFile("C:\\G\\SETUP.INI");
+    fs.AddFile("C:\\G\\sub\\setup.ini");
+    fs.AddFolder("C:\\G\\sub");
+    CProgress progress;
+    EXPECT_TRUE(DeleteInstalledFiles("C:\\G\\", {"SETUP.INI", "sub\\setup.ini"}, fs, progress));
+    EXPECT_TRUE(fs.Has("C:\\G\\SETUP.INI"));
+    // Only the top one is the uninstaller's own: a setup.ini in a subfolder is an installed file.
+    EXPECT_FALSE(fs.Has("C:\\G\\sub\\setup.ini"));
+    EXPECT_FALSE(fs.Has("C:\\G\\sub"));
+}
+
+TEST(InstallRemoval, StopsWhenTheDialogGoesAndReportsIt)
+{
+    for (int allowed : {0, 1, 3}) {
+        CFakeFileSystem fs;
+        MakeTree(&fs);
+        std::vector<std::string> names = {"game.exe", "GRP.VPK", "bgm\\01.ogg"};
+        CProgress progress(allowed);
+        EXPECT_FALSE(DeleteInstalledFiles(kFolder, names, fs, progress)) << allowed;
+        EXPECT_EQ(static_cast<size_t>(allowed < 3 ? allowed : 3), progress.m_shown.size());
+        // The install folder is not touched once the dialog is gone.
+        for (const std::string& path : fs.Removals())
+            EXPECT_NE("C:\\Tarvo\\Game", path);
+    }
+}
+
+TEST(InstallRemoval, RootInstallFolderIsNeverRemovedAsABareDrive)
+{
+    CFakeFileSystem fs;
+    fs.AddFile("D:\\game.exe");
+    CProgress progress;
+    EXPECT_TRUE(DeleteInstalledFiles("D:\\", {"game.exe"}, fs, progress));
+    ASSERT_EQ(2u, fs.Removals().size());
+    EXPECT_EQ("D:\\game.exe", fs.Removals()[0]);
+    EXPECT_EQ("D:\\", fs.Removals()[1]);
+}
+
+const char kPrograms[] = "C:\\users\\p\\Start Menu\\Programs";
+
+TEST(InstallRemoval, ShortcutsAndTheirGroup)
+{
+    CFakeFileSystem fs;
+    const std::string group = std::string(kPrograms) + "\\Sample Game";
+    fs.AddFolder(kPrograms);
+    fs.AddFolder(group);
+    fs.AddFile(group + "\\サンプル.LNK");
+    fs.AddFile(group + "\\Uninstall.lnk");
+    fs.AddFile(std::string(kPrograms) + "\\Other.LNK");
+    fs.AddFile(std::string(kPrograms) + "\\Other\\x.LNK");
+    const std::vector<IniEntry> start = {
+        {"Group", "Sample Game"},
+        {"1", "game.exe,サンプル"},
+        {"2", "Uninst.exe,Uninstall"},
+        {"3", "game.exe"},                 // no comma: skipped
+        {"4", "game.exe,..\\Other"},       // leaves the group
+        {"5", "game.exe,..\\Other\\x"},    // leaves the group
+        {"6", "game.exe,C:\\Windows\\x"},  // a drive
+    };
+    EXPECT_TRUE(RemoveShortcuts(kPrograms, "Sample Game", start, fs));
+    EXPECT_FALSE(fs.Has(group + "\\サンプル.LNK"));
+    EXPECT_FALSE(fs.Has(group + "\\Uninstall.lnk"));
+    EXPECT_FALSE(fs.Has(group));
+    EXPECT_TRUE(fs.Has(std::string(kPrograms) + "\\Other.LNK"));
+    EXPECT_TRUE(fs.Has(std::string(kPrograms) + "\\Other\\x.LNK"));
+    for (const std::string& path : fs.Removals())
+        EXPECT_TRUE(StartsWithNoCase(path, group)) << path;
+}
+
+TEST(InstallRemoval, GroupThatLeavesTheProgramsFolderIsRefused)
+{
+    for (const char* group : {"..", "..\\..", "\\Windows", "C:\\Windows", "", "Game\\..\\.."}) {
+        CFakeFileSystem fs;
+        fs.AddFolder("C:\\users\\p\\Start Menu");
+        EXPECT_FALSE(RemoveShortcuts(kPrograms, group, {{"1", "a,b"}}, fs)) << group;
+        EXPECT_TRUE(fs.Removals().empty()) << group;
+    }
+    CFakeFileSystem fs;
+    EXPECT_FALSE(RemoveShortcuts("", "Game", {{"1", "a,b"}}, fs));
+    EXPECT_TRUE(fs.Removals().empty());
+}
+
+TEST(InstallRemoval, GroupFolderThatHoldsOtherFilesStays)
+{
+    CFakeFileSystem fs;
+    const std::string group = std::string(kPrograms) + "\\Game";
+    fs.AddFolder(group);
+    fs.AddFile(group + "\\Game.LNK");
+    fs.AddFile(group + "\\Readme.LNK");
+    EXPECT_TRUE(RemoveShortcuts(kPrograms, "Game", {{"Group", "Game"}, {"1", "g.exe,Game"}}, fs));
+    EXPECT_FALSE(fs.Has(group + "\\Game.LNK"));
+    EXPECT_TRUE(fs.Has(group + "\\Readme.LNK"));
+    EXPECT_TRUE(fs.Has(group));
+}
+
+}
