@@ -239,12 +239,6 @@ void CEventModeLinks::EnableSaveLoadMenus()
     EnableLoadMenu();
 }
 
-PromptWindow CEventModeLinks::CurrentWindow()
-{
-    PromptWindow none = {};
-    return none;
-}
-
 HWND CEventModeLinks::ActiveWindow()
 {
     return GetActiveWindow();

@@ -17,6 +17,7 @@
 #include "game/graphics/SceneGlobals.h"
 #include "game/graphics/VirtualScreen.h"
 #include "game/graphics/Vpk.h"
+#include "game/graphics/WindowRecords.h"
 #include "game/engine/script/ScriptContext.h"
 #include "game/screens/GlobalVars.h"
 #include "game/screens/MainMenu.h"
@@ -226,6 +227,25 @@ void CGameSystemLinks::LoadGlobalVariables()
 void CGameSystemLinks::LoadReadMarks()
 {
     ::LoadReadMarks();
+}
+
+bool CGameSystemLinks::CreateRecordTables()
+{
+    g_curWindow = -1;
+    return MakeBacklogRecords();
+}
+
+void CGameSystemLinks::FreeRecordTables()
+{
+    FreeBacklogRecords();
+    g_curWindow = -1;
+}
+
+void CGameSystemLinks::FreePictureRecords()
+{
+    FreeButtons();
+    FreeWindows();
+    FreeGauges();
 }
 
 void CGameSystemLinks::FreeReadMarks()

@@ -56,11 +56,12 @@ public:
     virtual void HideMainWindow(HWND hwnd);
 
     // Record tables of the pictures, windows and choices: the mask picture with its 800x600
-    // pixel block and palette, no current window; false when memory ran out (what was made is
-    // freed again).
+    // pixel block and palette, no current window, the backlog window and its five buttons, the
+    // 15 choices; false when memory ran out (what was made is freed again).
     virtual bool CreateRecordTables();
     virtual void FreeRecordTables();
-    // Buttons and sprites that the script made: each picture, its record and the array.
+    // Buttons, sprites and message windows that the script made: each picture, its record and
+    // the array.
     virtual void FreePictureRecords();
     virtual void FreeBacklog() {}
     virtual void FreeReadMarks();
