@@ -229,25 +229,6 @@ void CGameSystemLinks::LoadReadMarks()
     ::LoadReadMarks();
 }
 
-bool CGameSystemLinks::CreateRecordTables()
-{
-    g_curWindow = -1;
-    return MakeBacklogRecords();
-}
-
-void CGameSystemLinks::FreeRecordTables()
-{
-    FreeBacklogRecords();
-    g_curWindow = -1;
-}
-
-void CGameSystemLinks::FreePictureRecords()
-{
-    FreeButtons();
-    FreeWindows();
-    FreeGauges();
-}
-
 void CGameSystemLinks::FreeReadMarks()
 {
     NodeFreeList(&g_readMarks);
@@ -368,11 +349,17 @@ bool CGameSystemLinks::CreateRecordTables()
     list[0] = mask;
     list[1] = GRAPHIC_LIST_END(Graphic*);
     g_ppMaskPicture = list;
+    if (!MakeBacklogRecords()) {
+        FreeRecordTables();
+        return false;
+    }
     return true;
 }
 
 void CGameSystemLinks::FreeRecordTables()
 {
+    FreeBacklogRecords();
+    g_curWindow = -1;
     if (!g_ppMaskPicture)
         return;
     for (size_t i = 0; g_ppMaskPicture[i] != GRAPHIC_LIST_END(Graphic*); ++i) {
@@ -404,8 +391,10 @@ static void FreeGraphicList(CGameSystemLinks* links, Graphic*** list)
 
 void CGameSystemLinks::FreePictureRecords()
 {
-    FreeGraphicList(this, &g_ppButtons);
+    FreeButtons();
     FreeGraphicList(this, &g_ppSprites);
+    FreeWindows();
+    FreeGauges();
 }
 
 void CGameSystemLinks::FillDisplayBlack()
