@@ -1,5 +1,7 @@
 #include "game/engine/GameSystem.h"
 
+#include <cstdlib>
+
 #include <cstdio>
 #include <cstring>
 
@@ -183,15 +185,15 @@ void Dismantle(bool orderly)
 }
 }
 
+// The C heap, as every record list of the script is made and freed with it.
 void* CGameSystemLinks::Allocate(size_t size)
 {
-    return HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, size);
+    return std::calloc(1, size);
 }
 
 void CGameSystemLinks::Free(void* block)
 {
-    if (block)
-        HeapFree(GetProcessHeap(), 0, block);
+    std::free(block);
 }
 
 DWORD CGameSystemLinks::ModulePath(char* buffer, DWORD size)
@@ -391,7 +393,8 @@ static void FreeGraphicList(CGameSystemLinks* links, Graphic*** list)
 
 void CGameSystemLinks::FreePictureRecords()
 {
-    FreeButtons();
+    // A script button begins with its picture record.
+    FreeGraphicList(this, &g_ppButtons);
     FreeGraphicList(this, &g_ppSprites);
     FreeWindows();
     FreeGauges();
