@@ -3,6 +3,7 @@
 #include <shellapi.h>
 
 #include "framework/Sjis.h"
+#include "game/engine/GameScreenLinks.h"
 #include "game/engine/GameSystem.h"
 #include "game/graphics/VirtualScreen.h"
 #include "game/screens/Settings.h"
@@ -29,6 +30,7 @@ int CKVT::Init(HWND hwnd, HINSTANCE instance, CKeyManager* keyManager)
 {
     m_hWnd = hwnd;
     m_pKeyManager = keyManager;
+    InstallGameScreenLinks();
 
     CSystemInstallEnvironment env;
     CInstallLocator locator(&env);
