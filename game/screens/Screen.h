@@ -188,10 +188,10 @@ protected:
                               const FadeVariant& variant = FADE_OUT_32, unsigned flags = 0);
     FadeResult FadeOutWithMusic(CSurface* display, const CSurface* source,
                                 const FadeVariant& variant = FADE_OUT_MUSIC_32,
-                                unsigned flags = FADE_STOP_MUSIC);
+                                unsigned flags = 0);
     FadeResult CrossFade(CSurface* display, const CSurface* picture, int sx, int sy,
                          const CCrossFadeTable* cross, const FadeVariant& variant = CROSS_FADE_32,
-                         unsigned flags = FADE_NO_STEP_TIME);
+                         unsigned flags = 0);
 
     // Buttons: the screen's table, the hover, its redraw and the cursor keys.
     void SetButtons(const ScreenButton* table, int count);
