@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "framework/ImeManager.h"
 #include "game/screens/SaveLoadScreen.h"
 
 namespace {
@@ -24,6 +25,22 @@ HWND MakeMainWindow()
                            NULL, GetModuleHandleA(NULL), NULL);
 }
 
+// The session has no input method to ask; the box's calls to it are answered here.
+class CQuietImeCalls : public CImeCalls {
+public:
+    BOOL EnableIme(HWND, BOOL) override { return TRUE; }
+    BOOL SetOpenStatus(HWND, BOOL) override { return TRUE; }
+    BOOL SetCompositionFont(HWND, LOGFONTA*) override { return TRUE; }
+};
+
+class CommentEdit : public testing::Test {
+protected:
+    void SetUp() override { m_pPrevious = SetImeCalls(&m_quiet); }
+    void TearDown() override { SetImeCalls(m_pPrevious); }
+    CQuietImeCalls m_quiet;
+    CImeCalls* m_pPrevious = nullptr;
+};
+
 // The box's place in its parent's client area.
 RECT PlaceOf(HWND box)
 {
@@ -33,7 +50,7 @@ RECT PlaceOf(HWND box)
     return rc;
 }
 
-TEST(CommentEdit, MadeHiddenAtItsPlaceAndMovedWithTheMenuBar)
+TEST_F(CommentEdit, MadeHiddenAtItsPlaceAndMovedWithTheMenuBar)
 {
     HWND main = MakeMainWindow();
     ASSERT_TRUE(main != NULL);
@@ -70,7 +87,7 @@ TEST(CommentEdit, MadeHiddenAtItsPlaceAndMovedWithTheMenuBar)
     DestroyWindow(main);
 }
 
-TEST(CommentEdit, AScreenOutlivingTheMainWindowLetsGoOfItsBox)
+TEST_F(CommentEdit, AScreenOutlivingTheMainWindowLetsGoOfItsBox)
 {
     HWND main = MakeMainWindow();
     ASSERT_TRUE(main != NULL);
