@@ -17,23 +17,64 @@ BOOL CImeCalls::EnableIme(HWND hwnd, BOOL enable)
     return WINNLSEnableIME(hwnd, enable);
 }
 
+namespace {
+
+// The input-method library is looked up when first needed, so that the programs that never show
+// an edit box do not depend on it.
+struct ImmApi {
+    HIMC(WINAPI* getContext)(HWND);
+    BOOL(WINAPI* releaseContext)(HWND, HIMC);
+    BOOL(WINAPI* setOpenStatus)(HIMC, BOOL);
+    BOOL(WINAPI* setCompositionFont)(HIMC, LPLOGFONTA);
+    bool Usable() const { return getContext && releaseContext && setOpenStatus && setCompositionFont; }
+};
+
+template <typename F>
+void Bind(HMODULE module, const char* name, F* out)
+{
+    *out = module ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)))
+                  : nullptr;
+}
+
+const ImmApi& Imm()
+{
+    static ImmApi api = [] {
+        ImmApi a = {};
+        HMODULE module = LoadLibraryA("imm32.dll");
+        Bind(module, "ImmGetContext", &a.getContext);
+        Bind(module, "ImmReleaseContext", &a.releaseContext);
+        Bind(module, "ImmSetOpenStatus", &a.setOpenStatus);
+        Bind(module, "ImmSetCompositionFontA", &a.setCompositionFont);
+        return a;
+    }();
+    return api;
+}
+
+} // namespace
+
 BOOL CImeCalls::SetOpenStatus(HWND hwnd, BOOL open)
 {
-    HIMC context = ImmGetContext(hwnd);
+    const ImmApi& imm = Imm();
+    if (!imm.Usable())
+        return FALSE;
+    HIMC context = imm.getContext(hwnd);
     if (!context)
         return FALSE;
-    BOOL result = ImmSetOpenStatus(context, open);
-    ImmReleaseContext(hwnd, context);
+    BOOL result = imm.setOpenStatus(context, open);
+    imm.releaseContext(hwnd, context);
     return result;
 }
 
 BOOL CImeCalls::SetCompositionFont(HWND hwnd, LOGFONTA* font)
 {
-    HIMC context = ImmGetContext(hwnd);
+    const ImmApi& imm = Imm();
+    if (!imm.Usable())
+        return FALSE;
+    HIMC context = imm.getContext(hwnd);
     if (!context)
         return FALSE;
-    BOOL result = ImmSetCompositionFontA(context, font);
-    ImmReleaseContext(hwnd, context);
+    BOOL result = imm.setCompositionFont(context, font);
+    imm.releaseContext(hwnd, context);
     return result;
 }
 

@@ -15,8 +15,7 @@ LRESULT CALLBACK ParentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 
-// A plain top-level window as the parent of the controls.
-HWND MakeParent()
+void RegisterParentClass()
 {
     static bool registered = false;
     if (!registered) {
@@ -27,6 +26,12 @@ HWND MakeParent()
         RegisterClassA(&wc);
         registered = true;
     }
+}
+
+// A plain, active top-level window as the parent of the controls.
+HWND MakeParent()
+{
+    RegisterParentClass();
     HWND hwnd = CreateWindowExA(0, "VelmoraChildTestParent", "parent", WS_POPUP | WS_VISIBLE, 0, 0,
                                 400, 300, NULL, NULL, GetModuleHandleA(NULL), NULL);
     SetForegroundWindow(hwnd);
@@ -362,6 +367,29 @@ TEST_F(ChildWindowTest, ImeManagerNotesCompositionAndReopensOnActivation)
     EXPECT_TRUE(ime.IsComposing());
     EXPECT_EQ(0, ime.OnMessage(m_hParent, WM_IME_ENDCOMPOSITION, 0, 0));
     EXPECT_FALSE(ime.IsComposing());
+}
+
+} // namespace
+
+namespace {
+
+TEST(ImeCalls, TheSystemCallsReachTheInputMethodLibrary)
+{
+    RegisterParentClass();
+    HWND parent = CreateWindowExA(0, "VelmoraChildTestParent", "hidden", WS_POPUP, 0, 0, 100, 100,
+                                  NULL, NULL, GetModuleHandleA(NULL), NULL);
+    ASSERT_TRUE(parent != NULL);
+    HWND edit = CreateWindowExA(0, "edit", "", WS_CHILD, 0, 0, 100, 20, parent, NULL,
+                                GetModuleHandleA(NULL), NULL);
+    ASSERT_TRUE(edit != NULL);
+    CImeCalls* calls = GetImeCalls();
+    EXPECT_TRUE(calls->SetOpenStatus(edit, TRUE));
+    EXPECT_TRUE(calls->SetOpenStatus(edit, FALSE));
+    LOGFONTA font = {};
+    font.lfHeight = 16;
+    font.lfCharSet = SHIFTJIS_CHARSET;
+    EXPECT_TRUE(calls->SetCompositionFont(edit, &font));
+    DestroyWindow(parent);
 }
 
 } // namespace
