@@ -6,6 +6,7 @@
 
 #include "framework/Sjis.h"
 #include "game/engine/EventMode.h"
+#include "game/engine/GameScreenLinks.h"
 #include "game/engine/GameSystem.h"
 #include "game/engine/MessageWindow.h"
 #include "game/engine/script/NodeList.h"
@@ -45,6 +46,7 @@ int CKVT::Init(HWND hwnd, HINSTANCE instance, CKeyManager* keyManager)
     m_hWnd = hwnd;
     m_pKeyManager = keyManager;
     InstallWindowDrawHost();
+    InstallGameScreenLinks();
 
     CSystemInstallEnvironment env;
     CInstallLocator locator(&env);

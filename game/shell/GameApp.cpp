@@ -452,9 +452,10 @@ void GetKeyManagerCursor(int* x, int* y)
         *y = pt.y;
 }
 
-void RepositionSaveCommentEdit(int)
+void RepositionSaveCommentEdit(int menuShown)
 {
-    // The save screen's comment box arrives with the save/load screen.
+    if (g_app.m_pCore)
+        g_app.m_pCore->m_SaveLoadScreen.RepositionCommentEdit(menuShown);
 }
 
 void DrawNameWindow(int x, int y)

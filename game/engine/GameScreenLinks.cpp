@@ -1,0 +1,33 @@
+#include "game/engine/GameScreenLinks.h"
+
+#include "game/engine/EventMode.h"
+#include "game/engine/GameSystem.h"
+#include "game/engine/script/CommandHooks.h"
+#include "game/screens/ScreenLinks.h"
+#include "game/shell/GameApp.h"
+#include "game/shell/KeyManager.h"
+
+namespace {
+
+class CGameScreenLinks : public CScreenLinks {
+public:
+    DWORD Now() override { return GetApp()->GetTime(); }
+    int IsKey(CKeyManager* keys, unsigned code, POINT* out) override
+    {
+        return keys ? keys->IsKey(code, out) : 0;
+    }
+    void MoveCursorTo(int x, int y) override { GetApp()->MoveCursorTo(x, y); }
+    void UpdateMenuBar(HWND hwnd) override { UpdateFullScreenMenuBar(hwnd, nullptr, nullptr); }
+    int* MmxFlag() override { return GetApp()->GetMMXFlag(); }
+    HDC WindowDC() override { return g_hWindowDC; }
+    void StopSoundChannel(int channel) override { ::StopSoundChannel(channel); }
+};
+
+CGameScreenLinks s_gameLinks;
+
+} // namespace
+
+void InstallGameScreenLinks()
+{
+    SetScreenLinks(&s_gameLinks);
+}

@@ -1,0 +1,38 @@
+#pragma once
+#include <windows.h>
+
+class CKeyManager;
+
+// What a game screen needs of the application, the engine and of features built on their own
+// (sound, the anti-aliased renderer). The built-in links use plain system calls where they can
+// and do nothing otherwise; the engine core installs the game's own links at start-up.
+class CScreenLinks {
+public:
+    virtual ~CScreenLinks() {}
+
+    // The application clock in milliseconds, and the sleep of a message step.
+    virtual DWORD Now();
+    virtual void Pause(DWORD ms) { Sleep(ms); }
+    // CKeyManager::IsKey: whether code is down; writes the cursor to out.
+    virtual int IsKey(CKeyManager* keys, unsigned code, POINT* out);
+    // Puts the cursor at (x, y) of the main window's client area.
+    virtual void MoveCursorTo(int x, int y);
+    // The full-screen menu bar follows the cursor also while a screen runs.
+    virtual void UpdateMenuBar(HWND hwnd);
+    // The application's MMX flag for work surfaces (null: no packed path).
+    virtual int* MmxFlag() { return nullptr; }
+    // The main window's DC kept from start-up (null: none kept).
+    virtual HDC WindowDC() { return NULL; }
+
+    // Sound: stops one channel; sets a channel's volume as a squared level (0 loudest).
+    virtual void StopSoundChannel(int) {}
+    virtual void SetChannelVolumeRaw(int, int) {}
+
+    // The anti-aliased renderer's font: its LOGFONTA (false while it has none) and a new one.
+    virtual bool GetAntiFont(LOGFONTA*) { return false; }
+    virtual void SetAntiFont(const LOGFONTA*, HDC) {}
+};
+
+// Installs the links (null restores the built-in ones); returns the previous ones.
+CScreenLinks* SetScreenLinks(CScreenLinks* links);
+CScreenLinks* GetScreenLinks();
