@@ -265,6 +265,56 @@ void CSurface::DrawZoom(int cx, int cy, const CSurface* src, int scx, int scy, f
         DrawScaled(x, y, dw, dh, src, sx, sy, sw, sh, smooth, useAlpha);
 }
 
+// The rows of Rotate in 32-bit arithmetic; false (nothing drawn) when a value could leave it.
+static bool RotateRows32(CSurface* dst, int cx, int cy, int cw, int ch, int i0, int j0,
+                         const std::vector<long long>& cols, const CSurface* src, int sy, int sh, int dh,
+                         int rcx, int rcy, int s, int c, const CSurface* backing)
+{
+    // With the centre and every offset from it under 2^22 the products of the sine and cosine
+    // (at most 128) and the sums stay inside 32 bits and give the 64-bit results exactly.
+    const long long kLimit = 1LL << 22;
+    if (rcx <= -kLimit || rcx >= kLimit || rcy <= -kLimit || rcy >= kLimit)
+        return false;
+    std::vector<int> uc(cw), us(cw);
+    for (int i = 0; i < cw; ++i) {
+        long long u = cols[i] - rcx;
+        if (u <= -kLimit || u >= kLimit)
+            return false;
+        uc[i] = static_cast<int>(u) * c;
+        us[i] = static_cast<int>(u) * s;
+    }
+    for (int j = 0; j < ch; ++j) {
+        long long v = ScaleEntry(static_cast<long long>(j) + j0, sh, dh) + sy - rcy;
+        if (v <= -kLimit || v >= kLimit)
+            return false;
+    }
+    const unsigned srcW = static_cast<unsigned>(src->GetWidth());
+    const unsigned srcH = static_cast<unsigned>(src->GetHeight());
+    const BYTE* srcBits = src->GetPixels();
+    const size_t srcPitch = static_cast<size_t>(src->GetPitch());
+    const int backW = backing ? backing->GetWidth() : 0;
+    for (int j = 0; j < ch; ++j) {
+        int v = static_cast<int>(ScaleEntry(static_cast<long long>(j) + j0, sh, dh) + sy - rcy);
+        int vs = v * s;
+        int vc = v * c;
+        int by = j + j0;
+        const DWORD* backRow =
+            backing && by < backing->GetHeight() ? reinterpret_cast<const DWORD*>(backing->PixelAt(0, by)) : nullptr;
+        DWORD* d = reinterpret_cast<DWORD*>(dst->PixelAt(cx, cy + j));
+        for (int i = 0; i < cw; ++i) {
+            unsigned x = static_cast<unsigned>(((uc[i] + vs) >> 7) + rcx);
+            unsigned y = static_cast<unsigned>(((vc - us[i]) >> 7) + rcy);
+            DWORD colour = 0;
+            if (x < srcW && y < srcH)
+                colour = *reinterpret_cast<const DWORD*>(srcBits + y * srcPitch + x * 4);
+            else if (backRow && i + i0 < backW)
+                colour = backRow[i + i0];
+            d[i] = (d[i] & 0xFF000000u) | (colour & 0x00FFFFFFu);
+        }
+    }
+    return true;
+}
+
 void CSurface::Rotate(int dx, int dy, int dw, int dh, const CSurface* src, int sx, int sy, int sw, int sh,
                       int rcx, int rcy, float angle, const CSurface* backing)
 {
@@ -284,6 +334,9 @@ void CSurface::Rotate(int dx, int dy, int dw, int dh, const CSurface* src, int s
     bool hasBacking = Is32(backing);
     int srcW = src->GetWidth();
     int srcH = src->GetHeight();
+    if (RotateRows32(this, cx, cy, cw, ch, i0, j0, cols, src, sy, sh, dh, rcx, rcy, static_cast<int>(s),
+                     static_cast<int>(c), hasBacking ? backing : nullptr))
+        return;
     for (int j = 0; j < ch; ++j) {
         long long v = ScaleEntry(static_cast<long long>(j) + j0, sh, dh) + sy - rcy;
         int by = j + j0;

@@ -118,3 +118,18 @@ TEST(GameApp, ProbeCpuGivesALevelAndItIsCached)
 }
 
 } // namespace
+
+namespace {
+
+TEST(GameApp, EveryLayerReadsTheApplicationsClockAndMMXFlag)
+{
+    EXPECT_EQ(g_app.GetMMXFlag(), AppMMXFlag());
+    g_app.m_bCoarseTimer = 1;
+    DWORD before = GetTickCount();
+    DWORD t = AppTime();
+    EXPECT_LE(before, t);
+    EXPECT_LE(t, GetTickCount());
+    g_app.m_bCoarseTimer = 0;
+}
+
+} // namespace
