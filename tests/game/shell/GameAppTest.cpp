@@ -92,12 +92,13 @@ TEST(GameApp, SystemCommandsAndTheSystemMenuIcon)
 
 TEST(GameApp, TheBackgroundIsErasedOncePerRun)
 {
+    // The only erase request of this test program: the first one in the process is granted (0,
+    // the default procedure paints the class background), every later one refused, whichever
+    // application object sees it.
     CGameApp a, b;
-    LRESULT first = a.OnMessage(NULL, WM_ERASEBKGND, 0, 0);
-    // Whoever asked first in this process got the one erase; every later request is refused.
+    EXPECT_EQ(0, a.OnMessage(NULL, WM_ERASEBKGND, 0, 0));
     EXPECT_EQ(1, b.OnMessage(NULL, WM_ERASEBKGND, 0, 0));
     EXPECT_EQ(1, a.OnMessage(NULL, WM_ERASEBKGND, 0, 0));
-    (void)first;
 }
 
 TEST(GameApp, DeactivationInWindowedModeChangesNothing)
