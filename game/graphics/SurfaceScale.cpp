@@ -1,6 +1,8 @@
 // Nearest-neighbour scaling through tables, box reductions, zoom, rotation and the 8-bit planes.
 #include "game/graphics/Surface.h"
 
+#include <emmintrin.h>
+
 #include <climits>
 #include <cmath>
 #include <vector>
@@ -301,7 +303,8 @@ static bool RotateRows32(CSurface* dst, int cx, int cy, int cw, int ch, int i0, 
         const DWORD* backRow =
             backing && by < backing->GetHeight() ? reinterpret_cast<const DWORD*>(backing->PixelAt(0, by)) : nullptr;
         DWORD* d = reinterpret_cast<DWORD*>(dst->PixelAt(cx, cy + j));
-        for (int i = 0; i < cw; ++i) {
+        // One pixel: the source, else the backing, else black; the fourth byte stays.
+        auto one = [&](int i) {
             unsigned x = static_cast<unsigned>(((uc[i] + vs) >> 7) + rcx);
             unsigned y = static_cast<unsigned>(((vc - us[i]) >> 7) + rcy);
             DWORD colour = 0;
@@ -310,7 +313,45 @@ static bool RotateRows32(CSurface* dst, int cx, int cy, int cw, int ch, int i0, 
             else if (backRow && i + i0 < backW)
                 colour = backRow[i + i0];
             d[i] = (d[i] & 0xFF000000u) | (colour & 0x00FFFFFFu);
+        };
+        // Four source positions at a time; where all four lie inside the source, their pixels are
+        // fetched without further tests.
+        const __m128i vsv = _mm_set1_epi32(vs), vcv = _mm_set1_epi32(vc);
+        const __m128i rcxv = _mm_set1_epi32(rcx), rcyv = _mm_set1_epi32(rcy);
+        const __m128i widthv = _mm_set1_epi32(static_cast<int>(srcW));
+        const __m128i heightv = _mm_set1_epi32(static_cast<int>(srcH));
+        const __m128i minus1 = _mm_set1_epi32(-1);
+        const __m128i pitchv = _mm_set1_epi32(static_cast<int>(srcPitch / 4));
+        const __m128i colourBytes = _mm_set1_epi32(0x00FFFFFF);
+        const DWORD* src32 = reinterpret_cast<const DWORD*>(srcBits);
+        int i = 0;
+        for (; i + 4 <= cw; i += 4) {
+            __m128i x = _mm_add_epi32(
+                _mm_srai_epi32(_mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&uc[i])), vsv), 7), rcxv);
+            __m128i y = _mm_add_epi32(
+                _mm_srai_epi32(_mm_sub_epi32(vcv, _mm_loadu_si128(reinterpret_cast<const __m128i*>(&us[i]))), 7), rcyv);
+            __m128i inside = _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi32(x, minus1), _mm_cmplt_epi32(x, widthv)),
+                                           _mm_and_si128(_mm_cmpgt_epi32(y, minus1), _mm_cmplt_epi32(y, heightv)));
+            if (_mm_movemask_epi8(inside) != 0xFFFF) {
+                for (int k = 0; k < 4; ++k)
+                    one(i + k);
+                continue;
+            }
+            // y × pitch in the even and the odd lanes (each below 2^30), plus x.
+            __m128i even = _mm_mul_epu32(y, pitchv);
+            __m128i odd = _mm_mul_epu32(_mm_srli_si128(y, 4), pitchv);
+            __m128i rows = _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+                                              _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+            alignas(16) int at[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm_add_epi32(rows, x));
+            __m128i colour = _mm_set_epi32(static_cast<int>(src32[at[3]]), static_cast<int>(src32[at[2]]),
+                                           static_cast<int>(src32[at[1]]), static_cast<int>(src32[at[0]]));
+            __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
+                             _mm_or_si128(_mm_andnot_si128(colourBytes, old), _mm_and_si128(colourBytes, colour)));
         }
+        for (; i < cw; ++i)
+            one(i);
     }
     return true;
 }
