@@ -231,8 +231,12 @@ void DrawGraphicIndexedAlpha(Graphic* g, int sx, int sy, int w, int h, int dx, i
             a8 = _mm_unpacklo_epi16(a8, a8);
             __m128i aLow = _mm_unpacklo_epi8(a8, zero);
             __m128i aHigh = _mm_unpackhi_epi8(a8, zero);
-            __m128i c = _mm_set_epi32(static_cast<int>(colours[index[i + 3]]), static_cast<int>(colours[index[i + 2]]),
-                                      static_cast<int>(colours[index[i + 1]]), static_cast<int>(colours[index[i]]));
+            // Built in registers: a vector stored in pieces and loaded whole would stall.
+            __m128i c = _mm_unpacklo_epi64(
+                _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(colours[index[i]])),
+                                   _mm_cvtsi32_si128(static_cast<int>(colours[index[i + 1]]))),
+                _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(colours[index[i + 2]])),
+                                   _mm_cvtsi32_si128(static_cast<int>(colours[index[i + 3]]))));
             __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
             __m128i low = _mm_add_epi16(div255(_mm_mullo_epi16(_mm_unpacklo_epi8(c, zero), aLow)),
                                         div255(_mm_mullo_epi16(_mm_unpacklo_epi8(old, zero), _mm_sub_epi16(full, aLow))));

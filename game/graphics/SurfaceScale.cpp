@@ -322,7 +322,6 @@ static bool RotateRows32(CSurface* dst, int cx, int cy, int cw, int ch, int i0, 
         const __m128i heightv = _mm_set1_epi32(static_cast<int>(srcH));
         const __m128i minus1 = _mm_set1_epi32(-1);
         const __m128i pitchv = _mm_set1_epi32(static_cast<int>(srcPitch / 4));
-        const __m128i colourBytes = _mm_set1_epi32(0x00FFFFFF);
         const DWORD* src32 = reinterpret_cast<const DWORD*>(srcBits);
         int i = 0;
         for (; i + 4 <= cw; i += 4) {
@@ -342,13 +341,12 @@ static bool RotateRows32(CSurface* dst, int cx, int cy, int cw, int ch, int i0, 
             __m128i odd = _mm_mul_epu32(_mm_srli_si128(y, 4), pitchv);
             __m128i rows = _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
                                               _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
-            alignas(16) int at[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm_add_epi32(rows, x));
-            __m128i colour = _mm_set_epi32(static_cast<int>(src32[at[3]]), static_cast<int>(src32[at[2]]),
-                                           static_cast<int>(src32[at[1]]), static_cast<int>(src32[at[0]]));
-            __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
-                             _mm_or_si128(_mm_andnot_si128(colourBytes, old), _mm_and_si128(colourBytes, colour)));
+            __m128i at = _mm_add_epi32(rows, x);
+            DWORD* out = d + i;
+            out[0] = (out[0] & 0xFF000000u) | (src32[_mm_cvtsi128_si32(at)] & 0x00FFFFFFu);
+            out[1] = (out[1] & 0xFF000000u) | (src32[_mm_cvtsi128_si32(_mm_shuffle_epi32(at, 1))] & 0x00FFFFFFu);
+            out[2] = (out[2] & 0xFF000000u) | (src32[_mm_cvtsi128_si32(_mm_shuffle_epi32(at, 2))] & 0x00FFFFFFu);
+            out[3] = (out[3] & 0xFF000000u) | (src32[_mm_cvtsi128_si32(_mm_shuffle_epi32(at, 3))] & 0x00FFFFFFu);
         }
         for (; i < cw; ++i)
             one(i);
