@@ -2,11 +2,17 @@
 // a memcpy of the same 1,920,000 bytes measured in the same run.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <vector>
 
+#include "game/engine/GameSystem.h"
+#include "game/graphics/DrawGraphic.h"
+#include "game/graphics/Graphic.h"
+#include "game/graphics/PictureFile.h"
+#include "game/graphics/SceneGlobals.h"
 #include "game/graphics/Surface.h"
 #include "game/graphics/Transitions.h"
 
@@ -27,26 +33,48 @@ double Now()
     return static_cast<double>(c.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
-// Best mean time of one call over a few rounds of at least 80 ms each, in milliseconds.
-double Time(const std::function<void()>& f)
+// Mean time of one call over a slice of at least 20 ms, in milliseconds.
+double Slice(const std::function<void()>& f)
 {
+    int n = 0;
+    double start = Now();
+    double elapsed = 0;
+    do {
+        f();
+        ++n;
+        elapsed = Now() - start;
+    } while (elapsed < 0.02);
+    return elapsed / n * 1000.0;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+struct Timing {
+    double ms;    // median time of one call
+    double ratio; // median of the per-round ratios to the baseline
+};
+
+// The routine between two runs of the baseline, round by round, so that both see the same load
+// of the machine; the median of the per-round ratios does not swing with it.
+Timing Time(const std::function<void()>& f, const std::function<void()>& baseline)
+{
+    const int kRounds = 21;
     f();
-    f();
-    double best = 1e30;
-    for (int round = 0; round < 5; ++round) {
-        int n = 0;
-        double start = Now();
-        double elapsed = 0;
-        do {
-            f();
-            ++n;
-            elapsed = Now() - start;
-        } while (elapsed < 0.08);
-        double each = elapsed / n * 1000.0;
-        if (each < best)
-            best = each;
+    baseline();
+    std::vector<double> times, ratios;
+    for (int round = 0; round < kRounds; ++round) {
+        double before = Slice(baseline);
+        double t = Slice(f);
+        double after = Slice(baseline);
+        times.push_back(t);
+        ratios.push_back(t / ((before + after) / 2));
     }
-    return best;
+    return {Median(times), Median(ratios)};
 }
 
 bool Make(CSurface& s, int* flag)
@@ -84,7 +112,31 @@ int main()
     const size_t bytes = static_cast<size_t>(W) * H * 4;
 
     auto copy = [&] { std::memcpy(dst.GetPixels(), a.GetPixels(), bytes); };
-    double baseline = Time(copy);
+
+    // A semi-transparent 800 x 600 picture of 256 colours, drawn through the game's alpha table.
+    static BYTE alphaCells[256][256];
+    static BYTE* alphaRows[256];
+    for (int i = 0; i < 256; ++i)
+        alphaRows[i] = alphaCells[i];
+    BuildAlphaTable(alphaRows);
+    g_alphaTable = alphaRows;
+    std::vector<RGBQUAD> palette(256);
+    std::vector<BYTE> indices(W * H), alphas(W * H);
+    for (int i = 0; i < 256; ++i)
+        palette[i] = {static_cast<BYTE>(i), static_cast<BYTE>(255 - i), static_cast<BYTE>(i / 2), 0};
+    unsigned seed = 7;
+    for (int i = 0; i < W * H; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        indices[i] = static_cast<BYTE>(seed >> 24);
+        alphas[i] = static_cast<BYTE>(1 + (seed >> 8) % 254);
+    }
+    Graphic picture = {};
+    picture.kind = PIC_INDEXED_ALPHA;
+    picture.width = W;
+    picture.height = H;
+    picture.palette = palette.data();
+    picture.pixels = indices.data();
+    picture.alpha = alphas.data();
 
     struct Item {
         const char* name;
@@ -100,21 +152,25 @@ int main()
         {"BlurH r=320", [&] { BlurH(&dst, &a, 1.0f); }},
         {"Stretch 400x300->800x600", [&] { dst.Stretch(0, 0, W, H, &a, 200, 150, 400, 300, 0); }},
         {"Stretch alpha 800x600", [&] { dst.Stretch(0, 0, W, H, &a, 0, 0, W, H, 1); }},
+        {"TransDither 4", [&] { TransDither(&dst, &a, &b, 4, 0.5f); }},
+        {"Rotate 800x600 30deg", [&] { dst.Rotate(0, 0, W, H, &a, 0, 0, W, H, W / 2, H / 2, 30.0f, &b); }},
+        {"IndexedAlpha semi", [&] { DrawGraphicIndexedAlpha(&picture, 0, 0, W, H, 0, 0, dst.GetPixels()); }},
     };
 
-    std::printf("baseline memcpy of %u bytes: %.3f ms\n", static_cast<unsigned>(bytes), baseline);
+    std::printf("baseline memcpy of %u bytes: %.3f ms\n", static_cast<unsigned>(bytes), Slice(copy));
+    std::printf("ratios: median of %d rounds, each routine timed between two runs of the baseline\n", 21);
     std::printf("%-26s %10s %8s %10s %8s\n", "routine", "plain ms", "ratio", "packed ms", "ratio");
     for (const Item& item : items) {
         flag = 0;
-        double plain = Time(item.run);
+        Timing plain = Time(item.run, copy);
         flag = 1;
-        double packed = Time(item.run);
-        std::printf("%-26s %10.3f %8.2f %10.3f %8.2f\n", item.name, plain, plain / baseline, packed,
-                    packed / baseline);
+        Timing packed = Time(item.run, copy);
+        std::printf("%-26s %10.3f %8.2f %10.3f %8.2f\n", item.name, plain.ms, plain.ratio, packed.ms,
+                    packed.ratio);
     }
     std::printf("BlurV: no such routine in this build\n");
-    double again = Time(copy);
-    std::printf("baseline memcpy again: %.3f ms\n", again);
+    std::printf("baseline memcpy again: %.3f ms\n", Slice(copy));
+    g_alphaTable = nullptr;
 
     a.Release();
     b.Release();

@@ -559,6 +559,7 @@ int InitGameSystem(HWND hwnd, const char* voiceArchive)
         s_state.recordTables = true;
     }
     if (made) {
+        g_fillColour = 0;
         g_quoteDepth = 0;
         made = AllocateBlock(&g_pageText, PAGE_TEXT_SIZE) && MakeScriptLists() && MakeAlphaTable();
     }

@@ -15,6 +15,7 @@
 #include "game/graphics/VirtualScreen.h"
 #include "game/graphics/WindowPart.h"
 #include "game/screens/GlobalVars.h"
+#include "game/screens/SaveMenu.h"
 #include "game/screens/Settings.h"
 #include "game/shell/GameApp.h"
 
@@ -34,11 +35,18 @@ CKVT::CKVT()
       m_nRasterState(0), m_nRasterVariant(0), m_bReadTextColour(1), m_nFadedOut(0),
       m_bMessageCellLoaded(0), m_bNameCellLoaded(0), m_bBattleEasy(0)
 {
+    // The save and load items move the newest core's flags.
+    SetSaveLoadFlags(&m_bSaveAllowed, &m_bLoadAllowed);
 }
 
 CKVT::~CKVT()
 {
     // What Init made is Teardown's to free.
+    int* save = nullptr;
+    int* load = nullptr;
+    GetSaveLoadFlags(&save, &load);
+    if (save == &m_bSaveAllowed)
+        SetSaveLoadFlags(nullptr, nullptr);
 }
 
 int CKVT::Init(HWND hwnd, HINSTANCE instance, CKeyManager* keyManager)

@@ -1,17 +1,18 @@
 #pragma once
 #include <windows.h>
 
-#include "game/engine/script/ScriptGlobals.h"
+#include "framework/ProgramFolder.h"
 
 // Globals that the picture code reads and that the game-system start-up, the sprite, button and
 // colour-filter commands and the engine core own. They are defined here until those features
-// exist; each keeps the name and type that its owner gives it. The program folder and the shared
-// file buffer come from ScriptGlobals.h.
+// exist; each keeps the name and type that its owner gives it. The program folder comes from the
+// framework.
 
 struct Graphic;
 struct VpkHandle;
 
 extern VpkHandle* g_pGrpArchive;     // the picture archive, or null
+extern unsigned char* g_pFileBuffer; // the shared whole-file buffer (PIC_MAX_FILE_SIZE bytes), or null
 extern BYTE** g_alphaTable;          // 256 rows: [a][b] = a × b / 255, or null
 // The arrays and their records come from the process heap (HeapAlloc) and are freed with
 // HeapFree at shut-down; the pictures in them with FreeGraphic.

@@ -9,7 +9,7 @@
 #include "game/graphics/Transitions.h"
 #include "game/screens/MainMenu.h"
 #include "game/screens/Settings.h"
-#include "game/shell/GameApp.h"
+#include "framework/AppServices.h"
 
 VirtualScreen* g_pVsDisplay = nullptr;
 VirtualScreen* g_pVsBackup = nullptr;
@@ -60,7 +60,7 @@ VsLibrary& Lib()
 
 int* MMXFlag()
 {
-    return GetApp()->GetMMXFlag();
+    return AppMMXFlag();
 }
 
 void VsError(const char* text)
