@@ -74,6 +74,18 @@ void BlendPacked(BYTE* d, BYTE m, const int c[3])
     d[3] = Saturate(d[3] + (((0 - d[3]) * half) >> 7));
 }
 
+// A bitmap resource of the program.
+const BYTE* ResourceBitmap(const char* name, DWORD* size)
+{
+    HMODULE module = GetModuleHandleA(NULL);
+    HRSRC found = FindResourceA(module, name, MAKEINTRESOURCEA(2)); // RT_BITMAP
+    HGLOBAL loaded = found ? LoadResource(module, found) : NULL;
+    *size = found ? SizeofResource(module, found) : 0;
+    return loaded ? static_cast<const BYTE*>(LockResource(loaded)) : nullptr;
+}
+
+CAntiFont::BitmapSource s_bitmapSource = ResourceBitmap;
+
 // The glyph adapter of CAntiFont's own cache.
 class CScreenGlyphs : public CGlyphSource {
 public:
@@ -385,11 +397,8 @@ void CAntiFont::RenderGlyph(DWORD, const char* text, DWORD, BYTE* mask)
 void CAntiFont::RenderBitmapGlyph(const char* text)
 {
     const char* name = text[1] == '1' ? "FONT01" : "FONT00";
-    HMODULE module = GetModuleHandleA(NULL);
-    HRSRC found = FindResourceA(module, name, MAKEINTRESOURCEA(2)); // RT_BITMAP
-    HGLOBAL loaded = found ? LoadResource(module, found) : NULL;
-    const BYTE* data = loaded ? static_cast<const BYTE*>(LockResource(loaded)) : nullptr;
-    DWORD size = found ? SizeofResource(module, found) : 0;
+    DWORD size = 0;
+    const BYTE* data = s_bitmapSource(name, &size);
     if (!data || size < sizeof(BITMAPINFOHEADER))
         return;
     BITMAPINFOHEADER header;
@@ -432,6 +441,13 @@ void CAntiFont::RenderBitmapGlyph(const char* text)
     }
     a.Release();
     b.Release();
+}
+
+CAntiFont::BitmapSource CAntiFont::SetBitmapSource(BitmapSource source)
+{
+    BitmapSource previous = s_bitmapSource;
+    s_bitmapSource = source ? source : ResourceBitmap;
+    return previous;
 }
 
 void CAntiFont::DrawString(BYTE* bits, COLORREF colour, int x, int y, const char* text, int bytes)

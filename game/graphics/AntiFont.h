@@ -70,6 +70,11 @@ public:
     // Sets the metrics a glyph is cut to without a font (tests of the cache).
     void SetMetrics(int maxCharWidth, int requestedHeight, const char* face);
 
+    // Where the bitmap glyphs come from: the packed DIB (header, palette, pixels) of a resource
+    // name and its size, or null. The program's own resources unless a test puts its own in.
+    typedef const BYTE* (*BitmapSource)(const char* name, DWORD* size);
+    static BitmapSource SetBitmapSource(BitmapSource source);
+
 private:
     struct Node {
         DWORD code;

@@ -7,6 +7,7 @@
 #include "game/graphics/AntiFont.h"
 #include "game/graphics/VirtualScreen.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/TestFiles.h"
 
 namespace {
 
@@ -284,6 +285,54 @@ TEST_F(AntiFontGdi, EqualRequestsMakeTheFontOnceAndTooLargeOnesAreHeldToTheBuffe
     DWORD size = m_font.GetGlyph(0x82A0, "\x82\xA0", &mask);
     ASSERT_NE(nullptr, mask);
     EXPECT_GT(Coverage(mask, size), 0);
+}
+
+// The glyph files of the program's resources, as the resource compiler packs them (without the
+// file header).
+std::string g_glyphFiles[2];
+
+const BYTE* GlyphFile(const char* name, DWORD* size)
+{
+    const std::string& file = g_glyphFiles[std::strcmp(name, "FONT01") == 0 ? 1 : 0];
+    *size = static_cast<DWORD>(file.size());
+    return file.empty() ? nullptr : reinterpret_cast<const BYTE*>(file.data());
+}
+
+TEST_F(AntiFontGdi, TheAtSignDrawsTheBitmapGlyphOfItsDigit)
+{
+    for (int i = 0; i < 2; ++i) {
+        std::string bytes;
+        std::string path = std::string(VELMORA_SOURCE_DIR "/game/resources/font0") + char('0' + i) + ".bmp";
+        ASSERT_TRUE(ReadFileBytes(HostPath(path), &bytes));
+        ASSERT_GT(bytes.size(), 14u);
+        g_glyphFiles[i] = bytes.substr(14);
+    }
+    CAntiFont::BitmapSource previous = CAntiFont::SetBitmapSource(GlyphFile);
+    LOGFONTA lf = Request(20, "IPAGothic");
+    m_font.SetFont(&lf, m_dc);
+    BYTE* heart = nullptr;
+    BYTE* note = nullptr;
+    DWORD size = m_font.GetGlyph(0x4030, "@0", &heart);
+    m_font.GetGlyph(0x4031, "@1", &note);
+    ASSERT_NE(nullptr, heart);
+    ASSERT_NE(nullptr, note);
+    EXPECT_GT(Coverage(heart, size), 255 * 50);
+    EXPECT_GT(Coverage(note, size), 255 * 20);
+    EXPECT_NE(0, std::memcmp(heart, note, size));
+    // Any other byte after the at sign takes the first glyph.
+    BYTE* other = nullptr;
+    m_font.GetGlyph(0x4039, "@9", &other);
+    EXPECT_EQ(0, std::memcmp(heart, other, size));
+
+    // Without the resources the glyph is empty; a truncated bitmap draws nothing either.
+    g_glyphFiles[0].clear();
+    g_glyphFiles[1] = g_glyphFiles[1].substr(0, 2000);
+    m_font.ClearCache();
+    size = m_font.GetGlyph(0x4030, "@0", &heart);
+    EXPECT_EQ(0, Coverage(heart, size));
+    size = m_font.GetGlyph(0x4031, "@1", &note);
+    EXPECT_EQ(0, Coverage(note, size));
+    CAntiFont::SetBitmapSource(previous);
 }
 
 TEST_F(AntiFontGdi, ScreenFontsHoldTheirHeightAndFaceToTheirFields)
