@@ -4,6 +4,8 @@
 
 #include "ScriptTestState.h"
 #include "game/engine/GameSystem.h"
+#include "game/engine/ScriptConstants.h"
+#include "game/graphics/WindowRecords.h"
 #include "game/engine/script/CommandsSystem.h"
 #include "game/screens/GlobalVars.h"
 #include "support/MessageBoxRecorder.h"
@@ -22,11 +24,18 @@ std::string SampleFolder()
 TEST(SampleScripts, StartRunsToItsEnd)
 {
     CScriptState state;
-    for (const char* name : {"START", "MACRO", "SUB"}) {
+    for (const char* name : {"START", "MACRO", "SUB", "WINDOW"}) {
         std::string text;
         ASSERT_TRUE(ReadFileBytes(SampleFolder() + "\\" + name + ".TXT", &text)) << name;
         ASSERT_TRUE(WriteFileBytes(std::string(g_programFolder) + "\\txt\\" + name + ".TXT", text));
     }
+    CreateDirectoryA((std::string(g_programFolder) + "\\GRP").c_str(), NULL);
+    for (const char* name : {"wframe.pxl", "wbtn.bmp"}) {
+        std::string bytes;
+        ASSERT_TRUE(ReadFileBytes(SampleFolder() + "\\..\\grp\\" + name, &bytes)) << name;
+        ASSERT_TRUE(WriteFileBytes(std::string(g_programFolder) + "\\GRP\\" + name, bytes));
+    }
+    AppendScriptConstants(&g_namedConsts);
     state.Str("reg", "");
     CMessageBoxRecorder boxes;
     ASSERT_EQ(1, EnterScript("START", "START"));
@@ -40,6 +49,15 @@ TEST(SampleScripts, StartRunsToItsEnd)
     EXPECT_STREQ("rest", g_curLabel);
     EXPECT_EQ(std::vector<std::string>{"top"}, CScriptState::CallStackNames());
     EXPECT_NE(nullptr, NodeFind("TWICE", g_macros));
+    // Its message window with its frame and button, and a gauge at 70 of 100.
+    ASSERT_EQ(1, WindowCount());
+    EXPECT_EQ(600, WindowAt(0)->frame.width);
+    ASSERT_NE(nullptr, WindowAt(0)->buttons);
+    EXPECT_STREQ("calllog", WindowAt(0)->buttons->keyword);
+    ASSERT_EQ(1, GaugeCount());
+    EXPECT_EQ(70, GaugeAt(0)->value);
+    FreeWindows();
+    FreeGauges();
     // Its title and results in the caption, the run counted in the global variables.
     EXPECT_STREQ("Velmoraの見本", g_windowTitle);
     EXPECT_STREQ("fact-sum-sub", g_memo);
