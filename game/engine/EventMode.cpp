@@ -172,12 +172,6 @@ void CEventModeLinks::EnableSaveLoadMenus()
     EnableLoadMenu();
 }
 
-PromptWindow CEventModeLinks::CurrentWindow()
-{
-    PromptWindow none = {};
-    return none;
-}
-
 HWND CEventModeLinks::ActiveWindow()
 {
     return GetActiveWindow();

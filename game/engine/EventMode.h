@@ -118,13 +118,13 @@ public:
 
     // Message windows.
     virtual PromptWindow CurrentWindow();
-    virtual void ResetAllWindows() {}          // cursor at the origin, counters 0, state 2
-    virtual void ResetCurrentWindow() {}       // the same for the current window only
-    virtual void ClearCurrentWindowPage() {}   // cursor at the origin, counters 0, drawn (1, 1)
-    virtual int WindowCount() { return 0; }
-    virtual int WindowState(int) { return 1; }
-    virtual void SetWindowState(int, int) {}
-    virtual void RedrawMessageWindows() {}     // RedrawMessageWindow(1, 0, 0)
+    virtual void ResetAllWindows();          // cursor at the origin, counters 0, state 2
+    virtual void ResetCurrentWindow();       // the same for the current window only
+    virtual void ClearCurrentWindowPage();   // cursor at the origin, counters 0, drawn (1, 1)
+    virtual int WindowCount();
+    virtual int WindowState(int);
+    virtual void SetWindowState(int, int);
+    virtual void RedrawMessageWindows();     // RedrawMessageWindow(1, 0, 0)
 
     // Pictures: sprite 0 is the background.
     virtual int SpriteCount() { return 0; }
@@ -135,19 +135,19 @@ public:
     virtual void FillWithTopLeftPixel(EventScreen target);
     virtual void CopyScreen(EventScreen from, EventScreen to);
     virtual void ResetSprites() {}             // names emptied, strips 0, position 0
-    virtual void ResetButtonsAndGauges() {}    // buttons off, gauges hidden
+    virtual void ResetButtonsAndGauges();    // buttons off, gauges hidden
     virtual void FillScreensBlack();
     virtual void SetDisplayCurrent();
 
     // The wait icon's drawing.
     virtual bool AnimatedSpriteShown() { return false; }
     virtual bool RasterRunning();
-    virtual void DrawPlate(const RECT&, EventScreen, const PlateOffsets&) {}
-    virtual void DrawFramePart(const RECT&) {}
-    virtual void DrawPromptIcon(bool, int, int, int) {}  // page icon?, x, y, frame
-    virtual void BeginDirty() {}
-    virtual void AddDirty(const RECT&) {}
-    virtual void FlushDirty() {}
+    virtual void DrawPlate(const RECT&, EventScreen, const PlateOffsets&);
+    virtual void DrawFramePart(const RECT&);
+    virtual void DrawPromptIcon(bool, int, int, int);  // page icon?, x, y, frame
+    virtual void BeginDirty();
+    virtual void AddDirty(const RECT&);
+    virtual void FlushDirty();
 
     // Menu and window.
     virtual void EnableSaveLoadMenus();

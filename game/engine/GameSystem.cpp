@@ -14,6 +14,7 @@
 #include "game/engine/script/ScriptHost.h"
 #include "game/graphics/VirtualScreen.h"
 #include "game/graphics/Vpk.h"
+#include "game/graphics/WindowRecords.h"
 #include "game/engine/script/ScriptContext.h"
 #include "game/screens/GlobalVars.h"
 #include "game/screens/MainMenu.h"
@@ -222,6 +223,25 @@ void CGameSystemLinks::LoadGlobalVariables()
 void CGameSystemLinks::LoadReadMarks()
 {
     ::LoadReadMarks();
+}
+
+bool CGameSystemLinks::CreateRecordTables()
+{
+    g_curWindow = -1;
+    return MakeBacklogRecords();
+}
+
+void CGameSystemLinks::FreeRecordTables()
+{
+    FreeBacklogRecords();
+    g_curWindow = -1;
+}
+
+void CGameSystemLinks::FreePictureRecords()
+{
+    FreeButtons();
+    FreeWindows();
+    FreeGauges();
 }
 
 void CGameSystemLinks::FreeReadMarks()

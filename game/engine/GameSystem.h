@@ -57,10 +57,10 @@ public:
 
     // Record tables of the pictures, windows and choices: the mask picture, the backlog window
     // and its five buttons, the 15 choices; false when memory ran out.
-    virtual bool CreateRecordTables() { return true; }
-    virtual void FreeRecordTables() {}
+    virtual bool CreateRecordTables();
+    virtual void FreeRecordTables();
     // Buttons, sprites and message windows that the script made.
-    virtual void FreePictureRecords() {}
+    virtual void FreePictureRecords();
     virtual void FreeBacklog() {}
     virtual void FreeReadMarks();
     virtual void FreeGlobalVariables();

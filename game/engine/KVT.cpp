@@ -4,7 +4,9 @@
 
 #include "framework/Sjis.h"
 #include "game/engine/GameSystem.h"
+#include "game/engine/MessageWindow.h"
 #include "game/graphics/VirtualScreen.h"
+#include "game/graphics/WindowPart.h"
 #include "game/screens/Settings.h"
 #include "game/shell/GameApp.h"
 
@@ -29,6 +31,7 @@ int CKVT::Init(HWND hwnd, HINSTANCE instance, CKeyManager* keyManager)
 {
     m_hWnd = hwnd;
     m_pKeyManager = keyManager;
+    InstallWindowDrawHost();
 
     CSystemInstallEnvironment env;
     CInstallLocator locator(&env);
@@ -100,9 +103,60 @@ void CKVT::DeleteFilterDialog()
 
 void CKVT::FreeWindowParts()
 {
-    // The name window, message cell and name cell are made by the loop's start-up; freeing them
-    // comes with the text-window parts.
+    delete m_pNameWindow;
+    delete m_pMessageCell;
+    delete m_pNameCell;
     m_pNameWindow = nullptr;
     m_pMessageCell = nullptr;
     m_pNameCell = nullptr;
+    m_bMessageCellLoaded = 0;
+    m_bNameCellLoaded = 0;
+}
+
+void CKVT::CreateWindowParts()
+{
+    FreeWindowParts();
+    VirtualScreen* display = g_pVsDisplay;
+    void* bits = VsGetBits(display);
+    int width = display ? display->m_Header.biWidth : 0;
+    int height = display ? display->m_Header.biHeight : 0;
+    int bpp = display ? display->m_Header.biBitCount : 32;
+    m_pNameWindow = new CWindowPart;
+    m_pNameWindow->CreateNameWindow(m_hWnd, 0, bits, width, height, bpp);
+    m_pMessageCell = new CWindowPart;
+    m_bMessageCellLoaded = m_pMessageCell->CreateCell(m_hWnd, 0, bits, width, height, bpp, "msgcell1.bmp");
+    m_pNameCell = new CWindowPart;
+    m_bNameCellLoaded = m_pNameCell->CreateCell(m_hWnd, 0, bits, width, height, bpp, "namecell1.bmp");
+}
+
+void CKVT::DrawNameWindow(int x, int y)
+{
+    if (m_pNameWindow && m_pNameWindow->HasHeaders())
+        m_pNameWindow->DrawWhole(x, y);
+}
+
+int CKVT::GetNameWindowWidth() const
+{
+    if (!m_pNameWindow || !m_pNameWindow->HasHeaders())
+        return kNoNameWindowWidth;
+    return m_pNameWindow->HeaderWidth();
+}
+
+int CKVT::GetNameWindowHeight() const
+{
+    if (!m_pNameWindow || !m_pNameWindow->HasHeaders())
+        return kNoNameWindowHeight;
+    return m_pNameWindow->HeaderHeight();
+}
+
+void CKVT::BlendMessageCell(int x, int y, const RECT* r, int alpha)
+{
+    if (m_pMessageCell)
+        m_pMessageCell->DrawClipped(x, y, r, alpha);
+}
+
+void CKVT::BlendNameCell(int x, int y, const RECT* r, int alpha)
+{
+    if (m_pNameCell)
+        m_pNameCell->DrawClipped(x, y, r, alpha);
 }

@@ -55,6 +55,18 @@ public:
     void OnCommand(HWND hwnd, UINT id, LPARAM lParam, UINT notifyCode);
     void SyncBattleEasy();
 
+    // The text-window parts: the name window over (x, y), its size from its file header (the
+    // defaults without one), and the cells placed at (x, y) inside r at a constant alpha.
+    static constexpr int kNoNameWindowWidth = 248;
+    static constexpr int kNoNameWindowHeight = 36;
+    void DrawNameWindow(int x, int y);
+    int GetNameWindowWidth() const;
+    int GetNameWindowHeight() const;
+    void BlendMessageCell(int x, int y, const RECT* r, int alpha);
+    void BlendNameCell(int x, int y, const RECT* r, int alpha);
+    // Makes the three parts over the display screen (the loop's start-up).
+    void CreateWindowParts();
+
     // The input that acts in a pass: the first row of the priority table that is down, KEY_CTRL
     // for Ctrl's own handling, or 0. isDown is asked in the table's order and no further than
     // needed. ctrlHeld: the table run while Ctrl is held (no Ctrl row, Shift not tested).

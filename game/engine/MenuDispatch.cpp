@@ -4,8 +4,8 @@
 
 void CKVT::StartUp()
 {
-    // The filter dialog, the text-window parts and the brand-logo screen arrive with the menu
-    // dispatch and the screens.
+    // The filter dialog and the brand-logo screen arrive with the menu dispatch and the screens.
+    CreateWindowParts();
 }
 
 void CKVT::OnCommand(HWND, UINT, LPARAM, UINT)

@@ -219,6 +219,11 @@ void VsMakeView(CSurface* view, const VirtualScreen* screen)
     view->SetMMXFlag(MMXFlag());
 }
 
+int* VsMMXFlag()
+{
+    return MMXFlag();
+}
+
 int VsCreateTmpSurface(HWND hwnd, VirtualScreen* scene, VirtualScreen*)
 {
     VsLibrary& lib = Lib();

@@ -62,6 +62,8 @@ CSurface* VsGetSceneView();
 CSurface* VsGetTmpSurface();
 // A view over a screen's pixels with the application's MMX flag.
 void VsMakeView(CSurface* view, const VirtualScreen* screen);
+// The application's MMX flag, for surfaces made outside the library.
+int* VsMMXFlag();
 
 // Drawing on screens. Rectangles of the vs library are inclusive: (x0, y0)-(x1, y1).
 void VsFill(VirtualScreen* screen, COLORREF colour);

@@ -118,3 +118,164 @@ void MosaicScreen(BYTE* dst, const BYTE* src, int block)
         }
     }
 }
+
+#include "game/graphics/Graphic.h"
+#include "game/graphics/SceneGlobals.h"
+#include "game/graphics/Surface.h"
+#include "game/graphics/VirtualScreen.h"
+#include "game/graphics/WindowRecords.h"
+
+namespace {
+
+CWindowDrawHost s_builtInHost;
+CWindowDrawHost* s_pHost = &s_builtInHost;
+
+// Copies the rectangle from src to dst, both 800 × 600 screens.
+void CopyScreenRect(BYTE* dst, const BYTE* src, const RECT& r)
+{
+    CSurface to, from;
+    to.AttachBits(SCREEN_WIDTH, SCREEN_HEIGHT, 32, dst);
+    from.AttachBits(SCREEN_WIDTH, SCREEN_HEIGHT, 32, const_cast<BYTE*>(src));
+    to.Copy(r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1, &from, r.left, r.top);
+}
+
+bool Inside(int v, int low, long long length)
+{
+    return v >= low && v < low + length;
+}
+
+} // namespace
+
+bool CWindowDrawHost::TakeFullRedraw()
+{
+    bool full = CoreFullRedraw() == 1;
+    CoreFullRedraw() = 0;
+    return full;
+}
+
+CWindowDrawHost* SetWindowDrawHost(CWindowDrawHost* host)
+{
+    CWindowDrawHost* previous = s_pHost;
+    s_pHost = host ? host : &s_builtInHost;
+    return previous;
+}
+
+void PlateOffsetsOf(const BYTE* rgb, int opacityPercent, int* r, int* g, int* b)
+{
+    double factor = opacityPercent * 0.01;
+    *r = static_cast<int>(-(255 - rgb[0]) * factor);
+    *g = static_cast<int>(-(255 - rgb[1]) * factor);
+    *b = static_cast<int>(-(255 - rgb[2]) * factor);
+}
+
+int PlateAlpha(int opacityPercent)
+{
+    long long alpha = static_cast<long long>(opacityPercent) * 255 / 100;
+    return alpha < 0 ? 0 : (alpha > 255 ? 255 : static_cast<int>(alpha));
+}
+
+BYTE* SourceScreenBits(int source)
+{
+    switch (source) {
+    case 0: return g_pBackupBits;
+    case 1: return g_pSceneBits;
+    case 2: return g_pLayerBits;
+    case 3: return g_pDisplayBits;
+    }
+    return nullptr;
+}
+
+void DrawWindowPlate(const MessageWindow* win, BYTE* dst, const BYTE* src, RECT* rect, int r, int g,
+                     int b)
+{
+    if (!win || !dst || !src || !rect)
+        return;
+    if (s_pHost->MessageCellLoaded() && win->plateWidth < SCREEN_WIDTH &&
+        win->plateHeight < SCREEN_HEIGHT) {
+        RECT clipped = *rect;
+        if (!ClipToScreen(&clipped))
+            return;
+        CopyScreenRect(dst, src, clipped);
+        s_pHost->BlendMessageCell(win->x + win->plateX, win->y + win->plateY, &clipped,
+                                  PlateAlpha(win->plateOpacity));
+        return;
+    }
+    ColorOffsetRect(dst, src, rect, r, g, b);
+}
+
+void DrawNamePlate(const MessageWindow* win, BYTE* dst, const BYTE* src, RECT* rect, int r, int g,
+                   int b)
+{
+    if (!win || !dst || !src || !rect)
+        return;
+    long long rectWidth = static_cast<long long>(rect->right) - rect->left + 1;
+    long long rectHeight = static_cast<long long>(rect->bottom) - rect->top + 1;
+    if (s_pHost->NameCellLoaded() && s_pHost->NameWindowWidth() >= rectWidth &&
+        s_pHost->NameWindowHeight() >= rectHeight) {
+        RECT clipped = *rect;
+        if (!ClipToScreen(&clipped))
+            return;
+        CopyScreenRect(dst, src, clipped);
+        s_pHost->BlendNameCell(rect->left, rect->top, &clipped,
+                               r != 0 ? PlateAlpha(win->plateOpacity) : 0);
+        return;
+    }
+    ColorOffsetRect(dst, src, rect, r, g, b);
+}
+
+void DrawMessageWindow(MessageWindow* win, int source, int present)
+{
+    if (!win)
+        return;
+    bool whole = false;
+    if (s_pHost->TakeFullRedraw()) {
+        s_pHost->RedrawWindowsAndLayers();
+        whole = true;
+    }
+    BYTE* src = SourceScreenBits(source);
+    BYTE* dst = g_pDisplayBits;
+    if (!src || !dst)
+        return;
+
+    RECT name = {win->x, win->y, win->x + s_pHost->NameWindowWidth() - 1,
+                 win->y + s_pHost->NameWindowHeight() - 1};
+    RECT restored = name;
+    DrawNamePlate(win, dst, src, &restored, 0, 0, 0);
+
+    int r = 0, g = 0, b = 0;
+    PlateOffsetsOf(win->plateColor, win->plateOpacity, &r, &g, &b);
+    RECT plate = {win->x + win->plateX, win->y + win->plateY,
+                  win->x + win->plateX + win->plateWidth - 1, win->y + win->plateY + win->plateHeight - 1};
+    DrawWindowPlate(win, dst, src, &plate, r, g, b);
+
+    if (win->frame.pixels)
+        DrawGraphic(&win->frame, win->x + win->frame.x, win->y + win->frame.y, g_pVsDisplay, 0, 0, 1);
+
+    if (win->buttons) {
+        int cx = 0, cy = 0;
+        bool cursor = s_pHost->ActiveCursor(&cx, &cy) && cx >= 1 && cx <= SCREEN_WIDTH && cy >= 1 &&
+                      cy <= SCREEN_HEIGHT;
+        for (ScriptButton* button = win->buttons; button;
+             button = reinterpret_cast<ScriptButton*>(button->graphic.next)) {
+            Graphic* pic = &button->graphic;
+            int bx = win->x + pic->x;
+            int by = win->y + pic->y;
+            int frame = 0;
+            if (cursor && Inside(cx, bx, pic->width) &&
+                Inside(cy, by, StripFrameHeight(pic->height, pic->stripsMinus1)))
+                frame = 2;
+            DrawGraphic(pic, bx, by, g_pVsDisplay, frame, 2, 1);
+        }
+    }
+
+    RECT second = name;
+    DrawNamePlate(win, dst, src, &second, r, g, b);
+    s_pHost->DrawNameWindow(win->x, win->y);
+
+    if (present == 1) {
+        if (whole)
+            PresentRect(0, 0, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, NULL);
+        else
+            PresentRect(win->x, win->y, win->x, win->y, win->width, win->height, NULL);
+    }
+}

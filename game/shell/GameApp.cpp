@@ -453,3 +453,31 @@ void RepositionSaveCommentEdit(int)
 {
     // The save screen's comment box arrives with the save/load screen.
 }
+
+void DrawNameWindow(int x, int y)
+{
+    if (g_app.m_pCore)
+        g_app.m_pCore->DrawNameWindow(x, y);
+}
+
+int GetNameWindowWidth()
+{
+    return g_app.m_pCore ? g_app.m_pCore->GetNameWindowWidth() : CKVT::kNoNameWindowWidth;
+}
+
+int GetNameWindowHeight()
+{
+    return g_app.m_pCore ? g_app.m_pCore->GetNameWindowHeight() : CKVT::kNoNameWindowHeight;
+}
+
+void BlendMessageCell(int x, int y, const RECT* r, int alpha)
+{
+    if (g_app.m_pCore)
+        g_app.m_pCore->BlendMessageCell(x, y, r, alpha);
+}
+
+void BlendNameCell(int x, int y, const RECT* r, int alpha)
+{
+    if (g_app.m_pCore)
+        g_app.m_pCore->BlendNameCell(x, y, r, alpha);
+}

@@ -20,3 +20,6 @@ bool MusicStopsOnTitle()
 
 // Filled in by AVI playback.
 void StopAvi() {}
+
+// Filled in by the effect engine.
+void StartGaugeEffect(int, int, int, int, int) {}

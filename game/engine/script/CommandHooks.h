@@ -22,3 +22,6 @@ bool MusicStopsOnTitle();
 
 // AVI playback: stops a playing AVI.
 void StopAvi();
+
+// The effect engine: the gauge effect (62) over the gauge rectangle for time ms.
+void StartGaugeEffect(int x, int y, int width, int height, int time);
