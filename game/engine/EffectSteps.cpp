@@ -7,6 +7,7 @@
 #include "game/engine/script/ScriptContext.h"
 #include "game/graphics/DrawGraphic.h"
 #include "game/graphics/Graphic.h"
+#include "game/graphics/SpriteRecords.h"
 #include "game/graphics/Surface.h"
 #include "game/graphics/Transitions.h"
 #include "game/graphics/VirtualScreen.h"

@@ -13,6 +13,7 @@
 #include "game/graphics/Graphic.h"
 #include "game/graphics/SceneGlobals.h"
 #include "game/graphics/VirtualScreen.h"
+#include "game/graphics/WindowDraw.h"
 #include "game/graphics/WindowRecords.h"
 #include "game/screens/MainMenu.h"
 #include "game/screens/SaveMenu.h"
@@ -29,7 +30,6 @@ int g_mosaicOutBlock = 1;
 int g_mosaicInBlock = 64;
 int g_irisRadius = 0;
 RECT g_zoomRect = {0, 0, 0, 0};
-Graphic** g_ppMaskPicture = nullptr;
 
 namespace {
 CEffectLinks s_builtInLinks;
@@ -105,6 +105,11 @@ DWORD CEffectLinks::Now()
     return GetApp()->GetTime();
 }
 
+void CEffectLinks::DrawMessageWindow(MessageWindow* win, int source, int present)
+{
+    ::DrawMessageWindow(win, source, present);
+}
+
 const char* CEffectLinks::TypedMessage(size_t* length)
 {
     *length = 0;
@@ -171,6 +176,11 @@ void CEventModeLinks::RemoveEffect(int slot)
 void CEventModeLinks::ClearEffects()
 {
     ::ClearEffects();
+}
+
+bool CEventModeLinks::AnimatedSpriteShown()
+{
+    return IsAnimatedSpriteShown(-1) != 0;
 }
 
 bool CEventModeLinks::UpdateAnimations()

@@ -85,9 +85,6 @@ extern int g_mosaicInBlock;  // [64]
 extern int g_irisRadius;     // [0]
 extern RECT g_zoomRect;      // [0, 0, 0, 0] last rectangle of the shrinking zoom
 
-// The mask plane of mask wipes (one Graphic with 800 × 600 bytes of pixels), or null.
-extern struct Graphic** g_ppMaskPicture;
-
 // Where the effect engine calls into parts built on their own (window drawing, text layout,
 // choices, backlog) and the clock. The built-in methods use what exists and otherwise do
 // nothing; tests install fakes.
@@ -96,9 +93,7 @@ public:
     virtual ~CEffectLinks() {}
     virtual DWORD Now();
     // Message windows: source 0 backup, 1 scene, 2 layer, 3 display.
-    virtual void DrawMessageWindow(MessageWindow*, int /*source*/, int /*present*/) {}
-    virtual void DrawWindowPlate(MessageWindow*, BYTE* /*dst*/, BYTE* /*src*/, RECT*, int, int,
-                                 int) {}
+    virtual void DrawMessageWindow(MessageWindow* win, int source, int present);
     // The printer's text drawing.
     virtual void DrawSpeakerName(MessageWindow*, const char* /*name*/, RECT* /*dirty*/,
                                  int /*resetLine*/, int /*nameWindow*/) {}

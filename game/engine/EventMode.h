@@ -140,7 +140,7 @@ public:
     virtual void SetDisplayCurrent();
 
     // The wait icon's drawing.
-    virtual bool AnimatedSpriteShown() { return false; }
+    virtual bool AnimatedSpriteShown();
     virtual bool RasterRunning();
     virtual void DrawPlate(const RECT&, EventScreen, const PlateOffsets&);
     virtual void DrawFramePart(const RECT&);

@@ -10,6 +10,7 @@
 #include "game/graphics/Graphic.h"
 #include "game/graphics/Scene.h"
 #include "game/graphics/SceneGlobals.h"
+#include "game/graphics/SpriteRecords.h"
 #include "game/graphics/VirtualScreen.h"
 #include "game/graphics/WindowRecords.h"
 #include "game/screens/SaveMenu.h"
@@ -69,26 +70,9 @@ void HideShownWindows(int newState)
     }
 }
 
-void EnsureMaskRecord()
-{
-    if (g_ppMaskPicture)
-        return;
-    Graphic** table = static_cast<Graphic**>(std::calloc(2, sizeof(Graphic*)));
-    Graphic* mask = static_cast<Graphic*>(std::calloc(1, sizeof(Graphic)));
-    if (!table || !mask) {
-        std::free(table);
-        std::free(mask);
-        return;
-    }
-    table[0] = mask;
-    table[1] = GRAPHIC_LIST_END(Graphic*);
-    g_ppMaskPicture = table;
-}
-
 void LoadMask(const char* name)
 {
-    EnsureMaskRecord();
-    if (!g_ppMaskPicture)
+    if (!MakeMaskRecord())
         return;
     // The record keeps at most 15 bytes of name; LoadGraphic reports a longer one.
     std::string file = std::string(name) + ".msk";

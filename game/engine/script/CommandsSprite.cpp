@@ -10,6 +10,7 @@
 #include "game/graphics/DrawGraphic.h"
 #include "game/graphics/Graphic.h"
 #include "game/graphics/SceneGlobals.h"
+#include "game/graphics/SpriteRecords.h"
 #include "game/graphics/Surface.h"
 #include "game/graphics/VirtualScreen.h"
 #include "game/screens/GlobalVars.h"
@@ -41,34 +42,6 @@ int SpriteTotal()
 Graphic* SpriteAt(int index)
 {
     return index >= 0 && index < SpriteTotal() ? g_ppSprites[index] : nullptr;
-}
-
-void FreeSpriteArray(Graphic** sprites)
-{
-    if (!sprites)
-        return;
-    for (int i = 0; sprites[i] != GRAPHIC_LIST_END(Graphic*); ++i) {
-        FreeGraphic(sprites[i]);
-        std::free(sprites[i]);
-    }
-    std::free(sprites);
-}
-
-// A record of one-byte pixel and alpha blocks and a palette block; null when memory runs out.
-Graphic* NewSprite()
-{
-    Graphic* g = static_cast<Graphic*>(std::calloc(1, sizeof(Graphic)));
-    if (!g)
-        return nullptr;
-    g->pixels = static_cast<BYTE*>(std::calloc(1, 1));
-    g->palette = static_cast<RGBQUAD*>(std::calloc(256, sizeof(RGBQUAD)));
-    g->alpha = static_cast<BYTE*>(std::calloc(1, 1));
-    if (!g->pixels || !g->palette || !g->alpha) {
-        FreeGraphic(g);
-        std::free(g);
-        return nullptr;
-    }
-    return g;
 }
 
 // New zero-filled buffers for a picture of a × b pixels (alpha plane too when withAlpha). The
@@ -198,24 +171,7 @@ bool StopRequested()
 
 void CmdSpr()
 {
-    int count = ArgInt(0);
-    if (count < 1)
-        return;
-    Graphic** sprites =
-        static_cast<Graphic**>(std::calloc(static_cast<size_t>(count) + 1, sizeof(Graphic*)));
-    if (!sprites)
-        return;
-    for (int i = 0; i < count; ++i) {
-        sprites[i] = NewSprite();
-        if (!sprites[i]) {
-            sprites[i] = GRAPHIC_LIST_END(Graphic*);
-            FreeSpriteArray(sprites);
-            return;
-        }
-    }
-    sprites[count] = GRAPHIC_LIST_END(Graphic*);
-    FreeSpriteArray(g_ppSprites);
-    g_ppSprites = sprites;
+    MakeSpriteRecords(ArgInt(0));
 }
 
 void CmdCh()

@@ -93,10 +93,13 @@ struct CFlatPicture : Graphic {
     CFlatPicture& operator=(const CFlatPicture&) = delete;
 };
 
-class EffectTest : public testing::Test {
+// The screens, clock and core around a test of base Base (a plain test or a command test).
+template <class Base>
+class EffectTestOf : public Base {
 protected:
     void SetUp() override
     {
+        Base::SetUp();
         VsSetWindowDC(NULL);
         VsSetDepth(32);
         g_pVsLayer = VsCreate(800, 600);
@@ -138,6 +141,7 @@ protected:
             *s = nullptr;
         }
         g_pLayerBits = g_pSceneBits = g_pBackupBits = g_pDisplayBits = nullptr;
+        Base::TearDown();
     }
     // The new picture in the scene and layer screens, the old one in backup and display.
     void Paint(DWORD newColour, DWORD oldColour)
@@ -179,5 +183,7 @@ private:
     SystemSettings m_settings = {};
     std::vector<Graphic*> m_sprites;
 };
+
+using EffectTest = EffectTestOf<testing::Test>;
 
 } // namespace effects_test

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "game/engine/script/ScriptContext.h"
+#include "game/graphics/SpriteRecords.h"
 #include "game/graphics/Surface.h"
 #include "tests/game/engine/EffectFixtures.h"
 
