@@ -278,36 +278,65 @@ void CSurface::Rotate(int dx, int dy, int dw, int dh, const CSurface* src, int s
         return;
     int i0 = cx - dx;
     int j0 = cy - dy;
-    std::vector<long long> cols(cw);
-    for (int i = 0; i < cw; ++i)
-        cols[i] = ScaleEntry(static_cast<long long>(i) + i0, sw, dw) + sx;
+    // The column terms of the turn, once per call: u × cos and u × sin. Rows whose terms all
+    // stay well inside int run in 32-bit arithmetic (the program is 32-bit), others in 64.
+    const long long kSmall = 1LL << 29;
+    std::vector<long long> uc(cw), us(cw);
+    std::vector<int> uc32(cw), us32(cw);
+    bool columnsSmall = true;
+    for (int i = 0; i < cw; ++i) {
+        long long u = ScaleEntry(static_cast<long long>(i) + i0, sw, dw) + sx - rcx;
+        uc[i] = u * c;
+        us[i] = u * s;
+        if (uc[i] > kSmall || uc[i] < -kSmall || us[i] > kSmall || us[i] < -kSmall)
+            columnsSmall = false;
+        uc32[i] = static_cast<int>(uc[i]);
+        us32[i] = static_cast<int>(us[i]);
+    }
     bool hasBacking = Is32(backing);
     int srcW = src->GetWidth();
     int srcH = src->GetHeight();
+    bool centreSmall = rcx < kSmall && rcx > -kSmall && rcy < kSmall && rcy > -kSmall;
     for (int j = 0; j < ch; ++j) {
         long long v = ScaleEntry(static_cast<long long>(j) + j0, sh, dh) + sy - rcy;
+        long long vs = v * s;
+        long long vc = v * c;
         int by = j + j0;
-        BYTE* d = PixelAt(cx, cy + j);
-        for (int i = 0; i < cw; ++i, d += 4) {
-            long long u = cols[i] - rcx;
-            long long x = ((u * c + v * s) >> 7) + rcx;
-            long long y = ((v * c - u * s) >> 7) + rcy;
-            const BYTE* p = nullptr;
+        DWORD* d = reinterpret_cast<DWORD*>(PixelAt(cx, cy + j));
+        // The pixel of the turned source at (x, y), else the backing's, else black; the
+        // destination keeps its fourth byte.
+        auto put = [&](int i, long long x, long long y) {
+            const DWORD* p = nullptr;
             if (x >= 0 && x < srcW && y >= 0 && y < srcH) {
-                p = src->PixelAt(static_cast<int>(x), static_cast<int>(y));
+                p = reinterpret_cast<const DWORD*>(src->PixelAt(static_cast<int>(x), static_cast<int>(y)));
             } else if (hasBacking) {
                 // The backing covers the rectangle from its own origin.
                 int bx = i + i0;
                 if (bx < backing->GetWidth() && by < backing->GetHeight())
-                    p = backing->PixelAt(bx, by);
+                    p = reinterpret_cast<const DWORD*>(backing->PixelAt(bx, by));
             }
-            if (p) {
-                d[0] = p[0];
-                d[1] = p[1];
-                d[2] = p[2];
-            } else {
-                d[0] = d[1] = d[2] = 0;
+            d[i] = (d[i] & 0xFF000000u) | (p ? (*p & 0x00FFFFFFu) : 0);
+        };
+        bool rowSmall = columnsSmall && centreSmall && vs <= kSmall && vs >= -kSmall &&
+                        vc <= kSmall && vc >= -kSmall;
+        if (rowSmall) {
+            int vs32 = static_cast<int>(vs);
+            int vc32 = static_cast<int>(vc);
+            int rx = rcx, ry = rcy;
+            for (int i = 0; i < cw; ++i) {
+                int x = ((uc32[i] + vs32) >> 7) + rx;
+                int y = ((vc32 - us32[i]) >> 7) + ry;
+                if (static_cast<unsigned>(x) < static_cast<unsigned>(srcW) &&
+                    static_cast<unsigned>(y) < static_cast<unsigned>(srcH)) {
+                    const DWORD* p = reinterpret_cast<const DWORD*>(src->PixelAt(x, y));
+                    d[i] = (d[i] & 0xFF000000u) | (*p & 0x00FFFFFFu);
+                } else {
+                    put(i, x, y);
+                }
             }
+        } else {
+            for (int i = 0; i < cw; ++i)
+                put(i, ((uc[i] + vs) >> 7) + rcx, ((vc - us[i]) >> 7) + rcy);
         }
     }
 }
