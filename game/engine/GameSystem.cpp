@@ -17,6 +17,7 @@
 #include "game/engine/script/ScriptHost.h"
 #include "game/graphics/Graphic.h"
 #include "game/graphics/SceneGlobals.h"
+#include "game/graphics/SpriteRecords.h"
 #include "game/graphics/VirtualScreen.h"
 #include "game/graphics/Vpk.h"
 #include "game/graphics/WindowRecords.h"

@@ -20,12 +20,6 @@
 #include "game/shell/GameApp.h"
 
 
-static void StartEventModeWithPicture()
-{
-    InitEventMode();
-    DrawStartupPicture();
-}
-
 CKVT::CKVT()
     : m_hWnd(NULL), m_pKeyManager(nullptr), m_bMenuGreyed(0), m_bSceneChanged(0),
       m_bFullRedraw(0), m_pVirtualScreen(nullptr), m_pFilterDialog(nullptr),
@@ -85,10 +79,6 @@ int CKVT::Init(HWND hwnd, HINSTANCE instance, CKeyManager* keyManager)
     m_bBattleEasy = (g_settings.battleEasy == 1) ? 1 : 0;
     SyncBattleEasy();
     m_bQuit = 0;
-    // Until the sprite commands draw the game, the sample pictures are drawn once, on the
-    // black screens that the event mode starts from.
-    if (g_modeFunction == InitEventMode)
-        g_modeFunction = StartEventModeWithPicture;
     return 1;
 }
 

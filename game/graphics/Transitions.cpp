@@ -431,30 +431,41 @@ void Mosaic(CSurface* dst, const CSurface* src, float t)
     if (!CommonArea(dst, src, nullptr, w, h))
         return;
     int block = static_cast<int>(ClampUnit(t) * 32.0f + 8.0f);
+    // A band of block rows at a time, row by row, so that the picture is read in its own order.
+    int across = (w + block - 1) / block;
+    std::vector<unsigned> sums(static_cast<size_t>(across) * 3);
+    std::vector<DWORD> means(across);
     for (int y0 = 0; y0 < h; y0 += block) {
         int rows = std::min(block, h - y0);
-        for (int x0 = 0; x0 < w; x0 += block) {
-            int cols = std::min(block, w - x0);
-            unsigned sb = 0, sg = 0, sr = 0;
-            for (int y = y0; y < y0 + rows; ++y) {
-                const BYTE* s = src->PixelAt(x0, y);
-                for (int x = 0; x < cols; ++x, s += 4) {
-                    sb += s[0];
-                    sg += s[1];
-                    sr += s[2];
+        std::fill(sums.begin(), sums.end(), 0u);
+        for (int y = y0; y < y0 + rows; ++y) {
+            const DWORD* s = reinterpret_cast<const DWORD*>(src->PixelAt(0, y));
+            for (int bx = 0, x0 = 0; x0 < w; x0 += block, ++bx) {
+                int end = std::min(x0 + block, w);
+                unsigned sb = 0, sg = 0, sr = 0;
+                for (int x = x0; x < end; ++x) {
+                    DWORD p = s[x];
+                    sb += p & 0xFF;
+                    sg += (p >> 8) & 0xFF;
+                    sr += (p >> 16) & 0xFF;
                 }
+                sums[bx * 3] += sb;
+                sums[bx * 3 + 1] += sg;
+                sums[bx * 3 + 2] += sr;
             }
-            unsigned count = static_cast<unsigned>(rows * cols);
-            BYTE mb = static_cast<BYTE>(sb / count);
-            BYTE mg = static_cast<BYTE>(sg / count);
-            BYTE mr = static_cast<BYTE>(sr / count);
-            for (int y = y0; y < y0 + rows; ++y) {
-                BYTE* d = dst->PixelAt(x0, y);
-                for (int x = 0; x < cols; ++x, d += 4) {
-                    d[0] = mb;
-                    d[1] = mg;
-                    d[2] = mr;
-                }
+        }
+        for (int bx = 0, x0 = 0; x0 < w; x0 += block, ++bx) {
+            unsigned count = static_cast<unsigned>(rows * (std::min(x0 + block, w) - x0));
+            means[bx] = (sums[bx * 3] / count) | ((sums[bx * 3 + 1] / count) << 8) |
+                        ((sums[bx * 3 + 2] / count) << 16);
+        }
+        for (int y = y0; y < y0 + rows; ++y) {
+            DWORD* d = reinterpret_cast<DWORD*>(dst->PixelAt(0, y));
+            for (int bx = 0, x0 = 0; x0 < w; x0 += block, ++bx) {
+                int end = std::min(x0 + block, w);
+                DWORD mean = means[bx];
+                for (int x = x0; x < end; ++x)
+                    d[x] = (d[x] & 0xFF000000u) | mean;
             }
         }
     }

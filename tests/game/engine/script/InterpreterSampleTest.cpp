@@ -7,6 +7,9 @@
 #include "game/engine/ScriptConstants.h"
 #include "game/graphics/WindowRecords.h"
 #include "game/engine/script/CommandsSystem.h"
+#include "game/graphics/Graphic.h"
+#include "game/graphics/SceneGlobals.h"
+#include "game/graphics/SpriteRecords.h"
 #include "game/screens/GlobalVars.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/TestFiles.h"
@@ -24,22 +27,26 @@ std::string SampleFolder()
 TEST(SampleScripts, StartRunsToItsEnd)
 {
     CScriptState state;
-    for (const char* name : {"START", "MACRO", "SUB", "WINDOW"}) {
+    for (const char* name : {"START", "MACRO", "SUB", "EFFECT", "WINDOW"}) {
         std::string text;
         ASSERT_TRUE(ReadFileBytes(SampleFolder() + "\\" + name + ".TXT", &text)) << name;
         ASSERT_TRUE(WriteFileBytes(std::string(g_programFolder) + "\\txt\\" + name + ".TXT", text));
     }
-    CreateDirectoryA((std::string(g_programFolder) + "\\GRP").c_str(), NULL);
-    for (const char* name : {"wframe.pxl", "wbtn.bmp"}) {
+    // The pictures that the effect script and the message window show.
+    CreateDirectoryA((std::string(g_programFolder) + "\\grp").c_str(), NULL);
+    for (const char* name : {"bg01.bmp", "ch01.pxl", "anm01.pxl", "wframe.pxl", "wbtn.bmp"}) {
         std::string bytes;
         ASSERT_TRUE(ReadFileBytes(SampleFolder() + "\\..\\grp\\" + name, &bytes)) << name;
-        ASSERT_TRUE(WriteFileBytes(std::string(g_programFolder) + "\\GRP\\" + name, bytes));
+        ASSERT_TRUE(WriteFileBytes(std::string(g_programFolder) + "\\grp\\" + name, bytes));
     }
-    AppendScriptConstants(&g_namedConsts);
     state.Str("reg", "");
+    // The named constants, as the game-system start-up makes them.
+    ASSERT_TRUE(AppendScriptConstants(&g_namedConsts));
     CMessageBoxRecorder boxes;
     ASSERT_EQ(1, EnterScript("START", "START"));
-    CScriptState::Run(10000);
+    // A transition ends the batch; with no tick to end the effects, each batch is run on here.
+    for (int batch = 0; batch < 40; ++batch)
+        CScriptState::Run(10000);
     for (const auto& box : boxes.Boxes())
         ADD_FAILURE() << box.caption << ": " << box.text;
     EXPECT_EQ(120, CScriptState::IntOf("fact"));
@@ -68,4 +75,13 @@ TEST(SampleScripts, StartRunsToItsEnd)
     std::string stored;
     EXPECT_TRUE(ReadFileBytes(std::string(g_programFolder) + "\\save\\global.dat", &stored));
     NodeFreeList(&g_globalVars);
+    // The effect script's pictures: the background and the character standing by its centre.
+    ASSERT_NE(nullptr, g_ppSprites);
+    EXPECT_STREQ("bg01", g_ppSprites[0]->name);
+    EXPECT_STREQ("ch01", g_ppSprites[1]->name);
+    EXPECT_EQ(300, g_ppSprites[1]->x);
+    EXPECT_EQ(200, g_ppSprites[1]->y);
+    EXPECT_EQ(0u, g_fillColour);
+    FreeSpriteRecords();
+    FreeMaskRecord();
 }
