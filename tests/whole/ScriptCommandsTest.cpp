@@ -131,6 +131,7 @@ TEST(ScriptCommandsWhole, TheSampleGameShowsItsCaptionAndCountsItsRuns)
         std::string exe = CopyGameTo(dir.Path());
         ASSERT_FALSE(exe.empty());
         ASSERT_TRUE(CopySampleScriptsTo(dir.Path()));
+        ASSERT_TRUE(CopySampleSoundsTo(dir.Path()));
         ASSERT_TRUE(game.Start(exe));
         HWND window = game.WaitForWindow("KVT");
         ASSERT_TRUE(window != NULL);

@@ -6,10 +6,16 @@
 #include "game/engine/GameSystem.h"
 #include "game/engine/script/CommandsSystem.h"
 #include "game/screens/GlobalVars.h"
+#include "game/sound/SoundByKind.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/TestFiles.h"
 
 namespace {
+class CGameFolderSoundHost : public CSoundHost {
+public:
+    const char* GameFolder() override { return g_programFolder; }
+};
+
 std::string SampleFolder()
 {
     std::string here = __FILE__;
@@ -22,11 +28,21 @@ std::string SampleFolder()
 TEST(SampleScripts, StartRunsToItsEnd)
 {
     CScriptState state;
-    for (const char* name : {"START", "MACRO", "SUB"}) {
+    for (const char* name : {"START", "MACRO", "SUB", "SOUND"}) {
         std::string text;
         ASSERT_TRUE(ReadFileBytes(SampleFolder() + "\\" + name + ".TXT", &text)) << name;
         ASSERT_TRUE(WriteFileBytes(std::string(g_programFolder) + "\\txt\\" + name + ".TXT", text));
     }
+    // The sounds it names are found in the game folder (nothing plays without a device).
+    for (const char* sound : {"bgm\\theme.ogg", "se\\wind.ogg", "se\\chime.wav", "cv\\aa0001.ogg"}) {
+        std::string bytes;
+        ASSERT_TRUE(ReadFileBytes(SampleFolder() + "\\..\\" + sound, &bytes)) << sound;
+        std::string target = std::string(g_programFolder) + "\\" + sound;
+        CreateDirectoryA(target.substr(0, target.find_last_of('\\')).c_str(), nullptr);
+        ASSERT_TRUE(WriteFileBytes(target, bytes)) << sound;
+    }
+    CGameFolderSoundHost host;
+    SetSoundHost(&host);
     state.Str("reg", "");
     CMessageBoxRecorder boxes;
     ASSERT_EQ(1, EnterScript("START", "START"));
@@ -50,4 +66,5 @@ TEST(SampleScripts, StartRunsToItsEnd)
     std::string stored;
     EXPECT_TRUE(ReadFileBytes(std::string(g_programFolder) + "\\save\\global.dat", &stored));
     NodeFreeList(&g_globalVars);
+    SetSoundHost(nullptr);
 }
