@@ -155,7 +155,11 @@ TEST(SoundWhole, MusicReachesTheDeviceUntilBgmoffEndsIt)
     size_t loudWindows = 0;
     size_t frames = music.size() / 2;
     for (size_t f = 0; f + 4800 <= frames; f += 4800) {
-        if (Rms(music, 2 * f, 2 * 4800) > 0.02) {
+        // Only windows that are loud all through: the music's start and end are left out.
+        bool loud = true;
+        for (size_t part = f; part < f + 4800 && loud; part += 480)
+            loud = Rms(music, 2 * part, 2 * 480) > 0.02;
+        if (loud) {
             ++loudWindows;
             int crossings = ZeroCrossings(music, f, 4800); // a tenth of a second
             EXPECT_GT(crossings, 60) << f;
