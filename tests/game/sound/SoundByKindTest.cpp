@@ -1,3 +1,6 @@
+#include <windows.h>
+#include <commctrl.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -465,6 +468,81 @@ TEST(CharaCheck, LoadVoiceDataReadsTheWholeFileOrNothing)
     EXPECT_EQ(0, chara.LoadVoiceData(nullptr, dir.File("none.cog").c_str(), "none.cog"));
     EXPECT_EQ(nullptr, chara.m_pVoiceData);
     EXPECT_EQ(0u, chara.m_dwDataSize);
+}
+
+} // namespace
+
+namespace {
+
+// The voice controls of the sound dialog, as plain child windows of a test window.
+class VoiceControlsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_saved = g_settings;
+        DefaultSystemSettings(&g_settings, 3);
+        INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_BAR_CLASSES};
+        InitCommonControlsEx(&icc);
+        m_hDialog = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr,
+                                  GetModuleHandleA(nullptr), nullptr);
+        for (int i = 0; i <= 10; ++i) {
+            CreateWindowA(TRACKBAR_CLASSA, "", WS_CHILD, 0, 20 * i, 100, 20, m_hDialog,
+                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(1040 + i)), nullptr, nullptr);
+            CreateWindowA("BUTTON", "", WS_CHILD | BS_CHECKBOX, 120, 20 * i, 20, 20, m_hDialog,
+                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(150 + i)), nullptr, nullptr);
+        }
+    }
+    void TearDown() override
+    {
+        DestroyWindow(m_hDialog);
+        g_settings = m_saved;
+    }
+    bool Enabled(int id) { return IsWindowEnabled(GetDlgItem(m_hDialog, id)) != FALSE; }
+    bool Checked(int id) { return IsDlgButtonChecked(m_hDialog, id) == BST_CHECKED; }
+    LRESULT Position(int id) { return SendDlgItemMessageA(m_hDialog, id, TBM_GETPOS, 0, 0); }
+
+    HWND m_hDialog = NULL;
+    SystemSettings m_saved;
+};
+
+TEST_F(VoiceControlsTest, OnlyTheSwitchedOnGenderIsEnabledAndOthersStaysUsable)
+{
+    ASSERT_TRUE(m_hDialog != NULL);
+    g_settings.voiceGenderBits = 1; // male voices only
+    g_settings.charVoiceLevel[33] = 30; // "ga" and "bga", column 1048
+    g_settings.charVoiceLevel[34] = 30;
+    InitVoiceControls(m_hDialog);
+    InitVoiceChecks(m_hDialog);
+    for (int id = 1040; id <= 1047; ++id)
+        EXPECT_FALSE(Enabled(id)) << id;
+    EXPECT_TRUE(Enabled(1048));
+    EXPECT_TRUE(Enabled(1049));
+    EXPECT_TRUE(Enabled(1050));
+    EXPECT_TRUE(Enabled(160));
+    EXPECT_FALSE(Enabled(150));
+    EXPECT_EQ(30, Position(1048));
+    EXPECT_TRUE(Checked(158));
+    // Voices off: nothing is usable.
+    g_settings.voiceOn = 0;
+    InitVoiceControls(m_hDialog);
+    EXPECT_FALSE(Enabled(1048));
+    EXPECT_FALSE(Enabled(1050));
+}
+
+TEST_F(VoiceControlsTest, ACheckBoxFlipsEverySlotOfItsColumn)
+{
+    InitVoiceChecks(m_hDialog);
+    ASSERT_TRUE(Checked(150));
+    ToggleVoiceCheck(m_hDialog, 150);
+    // aa, baa and bmd share the first column.
+    EXPECT_EQ(0, g_settings.charVoiceOn[0]);
+    EXPECT_EQ(0, g_settings.charVoiceOn[1]);
+    EXPECT_EQ(0, g_settings.charVoiceOn[2]);
+    EXPECT_EQ(1, g_settings.charVoiceOn[3]);
+    EXPECT_FALSE(Checked(150));
+    ToggleVoiceCheck(m_hDialog, 150);
+    EXPECT_EQ(1, g_settings.charVoiceOn[1]);
+    EXPECT_TRUE(Checked(150));
 }
 
 } // namespace
