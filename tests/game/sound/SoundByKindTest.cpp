@@ -19,6 +19,7 @@ class CFakeSoundHost : public CSoundHost {
 public:
     DWORD Now() override { return now; }
     const char* GameFolder() override { return folder.c_str(); }
+    const char* VoiceArchivePath() override { return voiceArchive.c_str(); }
     bool Skipping() override { return skipping; }
     bool InBacklog() override { return backlog; }
     void BeginEffectWait() override { log.push_back("begin wait"); }
@@ -28,6 +29,7 @@ public:
 
     DWORD now = 0;
     std::string folder;
+    std::string voiceArchive;
     bool skipping = false;
     bool backlog = false;
     Graphic** sprites = nullptr;
@@ -333,6 +335,54 @@ TEST_F(SoundByKindTest, AVoiceOfASwitchedOffCharacterStopsThePreviousAndPlaysNot
     EXPECT_EQ("", Name(SND_CV));
     EXPECT_EQ(1, PlaySoundByKind("aa0001", "cv", 1, 0, 0));
     EXPECT_EQ("aa0001.ogg", Name(SND_CV));
+}
+
+// An archive of the given entries: 32-byte directory entries, an empty end entry, the data.
+std::string Archive(const std::vector<std::pair<std::string, std::string>>& entries)
+{
+    std::string dir;
+    std::string data;
+    size_t dirSize = 32 * (entries.size() + 1);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        std::string e(32, '\0');
+        std::memcpy(&e[0], entries[i].first.data(), entries[i].first.size());
+        unsigned offset = static_cast<unsigned>(dirSize + data.size() - 32 * (i + 1));
+        unsigned size = static_cast<unsigned>(entries[i].second.size());
+        for (int k = 0; k < 4; ++k) {
+            e[16 + k] = static_cast<char>((offset >> (8 * k)) & 0xFF);
+            e[20 + k] = static_cast<char>((size >> (8 * k)) & 0xFF);
+        }
+        dir += e;
+        data += entries[i].second;
+    }
+    return dir + std::string(32, '\0') + data;
+}
+
+TEST_F(SoundByKindTest, AVoiceFoundOnlyInTheVoiceArchivePlaysFromMemory)
+{
+    std::string ogg = FileBytes(SoundData("m44_500.ogg"));
+    m_host.voiceArchive = m_dir.File("CV.VPK");
+    ASSERT_TRUE(WriteFileBytes(m_host.voiceArchive,
+                               Archive({{"zz02.ogg", ogg}, {"zz03.wav", FileBytes(SoundData("s22_300.wav"))}})));
+    CMessageBoxRecorder boxes;
+    ASSERT_EQ(1, PlaySoundByKind("zz02", "cv", 1, 0, 0));
+    EXPECT_EQ("zz02.ogg", Name(SND_CV));
+    ASSERT_NE(nullptr, g_pCvArchive) << "opened by the voice";
+    ASSERT_NE(nullptr, g_sound.channels[SND_CV].pImage);
+    EXPECT_EQ(ogg.size(), g_sound.channels[SND_CV].dwImageSize);
+    EXPECT_FALSE(AllZero(HalfBytes(SND_CV, 0), 0, 40000)) << "the first half was primed";
+    // The stop frees the image and closes the archive, both on this thread.
+    StopSoundChannel(SND_CV);
+    EXPECT_EQ("", Name(SND_CV));
+    EXPECT_EQ(nullptr, g_sound.channels[SND_CV].pImage);
+    EXPECT_EQ(nullptr, g_sound.channels[SND_CV].pArchive);
+    EXPECT_EQ(nullptr, g_pCvArchive);
+    // A WAV is only read as a loose file.
+    EXPECT_EQ(0, PlaySoundByKind("zz03", "cv", 1, 0, 0));
+    EXPECT_EQ("", Name(SND_CV));
+    EXPECT_EQ(nullptr, g_sound.channels[SND_CV].pArchive);
+    EXPECT_TRUE(boxes.Boxes().empty());
+    CloseVoiceArchive();
 }
 
 TEST(VoiceTables, PrefixesGiveRowsSlotsAndColumns)
