@@ -167,6 +167,13 @@ bool CopySampleFolderTo(const std::string& folder, const std::string& sub)
     return copied;
 }
 
+bool CopySampleSoundsTo(const std::string& folder)
+{
+    return CopySampleFolderTo(folder, "bgm") && CopySampleFolderTo(folder, "se") &&
+           CopySampleFolderTo(folder, "cv") &&
+           CopyFileA(SourcePath("sample/clip.avi").c_str(), (folder + "\\clip.avi").c_str(), FALSE);
+}
+
 bool FolderExists(const std::string& path)
 {
     DWORD attributes = GetFileAttributesA(path.c_str());

@@ -11,10 +11,16 @@
 #include "game/graphics/SceneGlobals.h"
 #include "game/graphics/SpriteRecords.h"
 #include "game/screens/GlobalVars.h"
+#include "game/sound/SoundByKind.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/TestFiles.h"
 
 namespace {
+class CGameFolderSoundHost : public CSoundHost {
+public:
+    const char* GameFolder() override { return g_programFolder; }
+};
+
 std::string SampleFolder()
 {
     std::string here = __FILE__;
@@ -27,7 +33,7 @@ std::string SampleFolder()
 TEST(SampleScripts, StartRunsToItsEnd)
 {
     CScriptState state;
-    for (const char* name : {"START", "MACRO", "SUB", "EFFECT", "WINDOW"}) {
+    for (const char* name : {"START", "MACRO", "SUB", "EFFECT", "WINDOW", "SOUND"}) {
         std::string text;
         ASSERT_TRUE(ReadFileBytes(SampleFolder() + "\\" + name + ".TXT", &text)) << name;
         ASSERT_TRUE(WriteFileBytes(std::string(g_programFolder) + "\\txt\\" + name + ".TXT", text));
@@ -39,6 +45,16 @@ TEST(SampleScripts, StartRunsToItsEnd)
         ASSERT_TRUE(ReadFileBytes(SampleFolder() + "\\..\\grp\\" + name, &bytes)) << name;
         ASSERT_TRUE(WriteFileBytes(std::string(g_programFolder) + "\\grp\\" + name, bytes));
     }
+    // The sounds it names are found in the game folder (nothing plays without a device).
+    for (const char* sound : {"bgm\\theme.ogg", "se\\wind.ogg", "se\\chime.wav", "cv\\aa0001.ogg"}) {
+        std::string bytes;
+        ASSERT_TRUE(ReadFileBytes(SampleFolder() + "\\..\\" + sound, &bytes)) << sound;
+        std::string target = std::string(g_programFolder) + "\\" + sound;
+        CreateDirectoryA(target.substr(0, target.find_last_of('\\')).c_str(), nullptr);
+        ASSERT_TRUE(WriteFileBytes(target, bytes)) << sound;
+    }
+    CGameFolderSoundHost host;
+    SetSoundHost(&host);
     state.Str("reg", "");
     // The named constants, as the game-system start-up makes them.
     ASSERT_TRUE(AppendScriptConstants(&g_namedConsts));
@@ -84,4 +100,5 @@ TEST(SampleScripts, StartRunsToItsEnd)
     EXPECT_EQ(0u, g_fillColour);
     FreeSpriteRecords();
     FreeMaskRecord();
+    SetSoundHost(nullptr);
 }
