@@ -180,8 +180,33 @@ TEST(CopyDialog, CopiesRegistersAndMakesShortcuts)
     EXPECT_TRUE(ReadRegistryText(key, "DisplayName", &text));
     EXPECT_EQ("CopyTest", text); // setup.ini drops blanks
     RegCloseKey(key);
-    EXPECT_TRUE(FileExists(ProgramsFolder() + "\\" + kGroup + "\\Play.LNK"));
+    std::string link = ProgramsFolder() + "\\" + kGroup + "\\Play.LNK";
+    ASSERT_TRUE(FileExists(link));
     EXPECT_TRUE(f.d.copy.m_List.First() == nullptr);
+    // The shortcut names the installed program as its target and icon.
+    CoInitialize(NULL);
+    IShellLinkA* shellLink = nullptr;
+    IPersistFile* file = nullptr;
+    ASSERT_TRUE(SUCCEEDED(CoCreateInstance(CLSID_ShellLink, NULL, CLSCTX_INPROC_SERVER,
+                                           IID_IShellLinkA,
+                                           reinterpret_cast<void**>(&shellLink))));
+    ASSERT_TRUE(SUCCEEDED(shellLink->QueryInterface(IID_IPersistFile,
+                                                    reinterpret_cast<void**>(&file))));
+    wchar_t wide[MAX_PATH];
+    MultiByteToWideChar(CP_ACP, 0, link.c_str(), -1, wide, MAX_PATH);
+    EXPECT_TRUE(SUCCEEDED(file->Load(wide, STGM_READ)));
+    char target[MAX_PATH] = {}, icon[MAX_PATH] = {}, folder[MAX_PATH] = {};
+    int index = -1;
+    shellLink->GetPath(target, MAX_PATH, NULL, 0);
+    shellLink->GetIconLocation(icon, MAX_PATH, &index);
+    shellLink->GetWorkingDirectory(folder, MAX_PATH);
+    EXPECT_EQ(f.Dest("game.exe"), target);
+    EXPECT_EQ(f.Dest("game.exe"), icon);
+    EXPECT_EQ(0, index);
+    EXPECT_EQ(f.dest.Path() + "\\Game", folder);
+    file->Release();
+    shellLink->Release();
+    CoUninitialize();
 }
 
 TEST(CopyDialog, AMissingDiscCancelledRegistersNothing)
