@@ -305,3 +305,33 @@ TEST(SetupWhole, InstallsTheSampleGameFromTheDiscAndStartsIt)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SetupWhole, RelaunchArgumentInAnyCaseRunsInPlaceAndASecondInstanceEndsSilently)
+{
+    CFixtureDisc other;
+    CSampleDisc disc;
+    ASSERT_TRUE(disc.Ready()) << "no CD-ROM drive shows " << disc.Folder();
+
+    CProgramDriver setup;
+    ASSERT_TRUE(setup.Start(disc.Root() + "setup.exe", "h_DISK", disc.Root()));
+    HWND launcher = WaitForDialogWith(setup, kLauncherCaption);
+    ASSERT_TRUE(launcher != NULL) << "the launcher runs in the started process itself";
+    EXPECT_TRUE(setup.IsRunning());
+
+    // Any of the three programs holds the shared mutex: a second setup ends without a word.
+    CProgramDriver second;
+    ASSERT_TRUE(second.Start(disc.Root() + "setup.exe", "", disc.Root()));
+    DWORD code = 1;
+    EXPECT_TRUE(second.WaitForExit(CProgramDriver::kDefaultTimeoutMs, &code));
+    EXPECT_EQ(0u, code);
+    EXPECT_TRUE(setup.FindDialogs().size() == 1u);
+
+    // Exit ends setup and starts nothing.
+    ASSERT_TRUE(CProgramDriver::PressButton(launcher, IDCANCEL));
+    EXPECT_TRUE(setup.WaitForExit(CProgramDriver::kDefaultTimeoutMs, &code));
+    EXPECT_EQ(0u, code);
+}
+
+} // namespace
