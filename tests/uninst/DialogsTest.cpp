@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "FakeFileSystem.h"
 #include "setup/common/InstallKey.h"
 #include "setup/common/Window.h"
 #include "support/MessageBoxRecorder.h"
@@ -281,9 +282,12 @@ TEST_F(DeleteDialogs, StartMenuGroupIsEmptiedAndRemoved)
 
 TEST_F(DeleteDialogs, NoBatchBeforeTheUninstallIsDone)
 {
+    CFakeFileSystem fs;
+    m_Delete.SetFileSystem(&fs);
     m_Delete.m_bDone = 0;
     EXPECT_EQ(0, m_Delete.WriteSelfDeleteBatch());
-    EXPECT_FALSE(FileExists("C:\\Delete.bat"));
+    EXPECT_TRUE(fs.Touched().empty());
+    m_Delete.SetFileSystem(nullptr);
 }
 
 }
