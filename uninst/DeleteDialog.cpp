@@ -80,7 +80,7 @@ void CDeleteDialog::OnIdle()
         return;
     if (!m_strRefused.empty()) {
         // A list that names files outside the install folder deletes nothing at all.
-        std::string text = "初期化ファイルのファイルアイテム " + m_strRefused + " が不正です。";
+        std::string text = "削除するファイルの指定 " + m_strRefused + " が不正です。";
         Message(text.c_str(), MB_ICONEXCLAMATION);
         m_strRefused.clear();
         m_bReady = 0;

@@ -268,3 +268,48 @@ TEST_F(UninstWhole, NotInstalledEndsWithoutAWindow)
 }
 
 }
+
+namespace {
+
+// A setup.ini that names a file beside the install folder: the uninstaller deletes nothing at
+// all, says which name it refused and shows its question again.
+TEST_F(UninstWhole, ANameThatLeavesTheFolderStopsBeforeAnythingIsDeleted)
+{
+    std::string bad = std::string(kSetupIni);
+    size_t at = bad.find("1:5=grp\\*\r\n");
+    ASSERT_NE(std::string::npos, at);
+    bad.insert(at, "1:6=..\\userbeside.txt\r\n");
+    ASSERT_TRUE(WriteFileBytes(std::string(kBase) + "\\userbeside.txt", "beside too"));
+    ASSERT_TRUE(WriteFileBytes(std::string(kInstallFolder) + "setup.ini", bad));
+
+    CProgramDriver uninst;
+    ASSERT_TRUE(uninst.Start(Uninst()));
+    HWND question = WaitForText(uninst, "アンインストールを開始します。\nよろしいですか？");
+    ASSERT_NE(nullptr, question);
+    ASSERT_TRUE(CProgramDriver::PressButton(question, 1019));
+    HWND sure = WaitForText(uninst, "削除してよろしいですか？");
+    ASSERT_NE(nullptr, sure);
+    ASSERT_TRUE(CProgramDriver::PressButton(sure, IDOK));
+    HWND refused = WaitForText(uninst, "削除するファイルの指定 ..\\userbeside.txt が不正です。");
+    ASSERT_NE(nullptr, refused);
+    EXPECT_EQ("アンインストール", CProgramDriver::WindowText(refused));
+    ASSERT_TRUE(CProgramDriver::PressButton(refused, IDOK));
+    // The question again; cancel ends the program.
+    question = WaitForText(uninst, "アンインストールを開始します。\nよろしいですか？");
+    ASSERT_NE(nullptr, question);
+    ASSERT_TRUE(CProgramDriver::PressButton(question, IDCANCEL));
+    EXPECT_TRUE(uninst.WaitForExit(30000));
+
+    std::string bytes;
+    EXPECT_TRUE(ReadFileBytes(std::string(kBase) + "\\userbeside.txt", &bytes));
+    EXPECT_EQ("beside too", bytes);
+    EXPECT_TRUE(FileExists(std::string(kInstallFolder) + "game.exe"));
+    EXPECT_TRUE(FileExists(std::string(kInstallFolder) + "txt\\START.TXT"));
+    EXPECT_TRUE(FileExists(Uninst()));
+    EXPECT_TRUE(KeyExists(InstallKey()));
+    EXPECT_TRUE(FileExists(GroupFolder() + "\\Sample.LNK"));
+    EXPECT_FALSE(FileExists("C:\\Delete1.bat"));
+    ExpectUsersFiles();
+}
+
+}
