@@ -79,8 +79,13 @@ void CFixtureDisc::Empty() const
         return;
     do {
         std::string name = data.cFileName;
-        if (name != "." && name != "..")
+        if (name == "." || name == "..")
+            continue;
+        // RemoveTree removes folders; a file of the disc's root goes by itself.
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
             RemoveTree(m_strFolder + "\\" + name);
+        else
+            DeleteFileA((m_strFolder + "\\" + name).c_str());
     } while (FindNextFileA(find, &data));
     FindClose(find);
 }

@@ -78,12 +78,24 @@ const char kSetupIni[] =
 // The sample game installed as setup installs it: its files, setup.ini and Uninst.exe in the
 // install folder, the install key, the uninstall entry and the shortcuts; and the user's own
 // files beside it, elsewhere on the drive and a batch of the same name at the drive's root.
-class UninstWhole : public testing::Test {
+class UninstWholeBase : public testing::Test {
 protected:
     void SetUp() override
     {
         Clean();
         ASSERT_TRUE(CreateDirectoryA(kBase, NULL));
+        ASSERT_TRUE(WriteFileBytes(std::string(kBase) + "\\user beside.txt", "beside"));
+        ASSERT_TRUE(CreateDirectoryA(kUserFolder, NULL));
+        ASSERT_TRUE(WriteFileBytes(std::string(kUserFolder) + "\\keep.txt", "keep"));
+        ASSERT_TRUE(WriteFileBytes(std::string(kUserFolder) + "\\setup.ini", "[mine]\r\n"));
+        ASSERT_TRUE(WriteFileBytes(kUsersBatch, "rem the user's own batch\r\n"));
+    }
+    void TearDown() override { Clean(); }
+
+    // Installs as setup does: the files, setup.ini and Uninst.exe in the install folder, the
+    // install key, the uninstall entry and the shortcuts.
+    void InstallByHand()
+    {
         ASSERT_TRUE(CreateDirectoryA(kInstallFolder, NULL));
         std::string folder = kInstallFolder;
         ASSERT_TRUE(CopyFileA(GameExe().c_str(), (folder + "game.exe").c_str(), FALSE));
@@ -98,14 +110,7 @@ protected:
         CreateDirectoryA(GroupFolder().c_str(), NULL);
         ASSERT_TRUE(WriteFileBytes(GroupFolder() + "\\Sample.LNK", "L"));
         ASSERT_TRUE(WriteFileBytes(GroupFolder() + "\\Uninstall.LNK", "L"));
-
-        ASSERT_TRUE(WriteFileBytes(std::string(kBase) + "\\user beside.txt", "beside"));
-        ASSERT_TRUE(CreateDirectoryA(kUserFolder, NULL));
-        ASSERT_TRUE(WriteFileBytes(std::string(kUserFolder) + "\\keep.txt", "keep"));
-        ASSERT_TRUE(WriteFileBytes(std::string(kUserFolder) + "\\setup.ini", "[mine]\r\n"));
-        ASSERT_TRUE(WriteFileBytes(kUsersBatch, "rem the user's own batch\r\n"));
     }
-    void TearDown() override { Clean(); }
 
     static std::string FolderForCopies()
     {
@@ -165,71 +170,107 @@ protected:
             return std::string();
         return copy;
     }
+
+    // The uninstaller run to its end: question, confirmation, the deleting, the final message;
+    // then the batch takes the rest.
+    static void UninstallToTheEnd(CProgramDriver& uninst)
+    {
+        HWND question = WaitForText(uninst, "アンインストールを開始します。\nよろしいですか？");
+        ASSERT_NE(nullptr, question);
+        EXPECT_EQ("アンインストール", CProgramDriver::WindowText(question));
+        EXPECT_EQ((std::vector<std::string>{"続行(&C)", "中止(&X)"}),
+                  CProgramDriver::ButtonTexts(question));
+        ASSERT_TRUE(CProgramDriver::PressButton(question, 1019));
+
+        HWND sure = WaitForText(uninst, "削除してよろしいですか？");
+        ASSERT_NE(nullptr, sure);
+        EXPECT_EQ("アンインストール", CProgramDriver::WindowText(sure));
+        ASSERT_TRUE(CProgramDriver::PressButton(sure, IDOK));
+
+        HWND done = WaitForText(uninst, "アンインストールは終了しました", 60000);
+        ASSERT_NE(nullptr, done);
+        // Everything but the running program and setup.ini is gone before the batch starts.
+        EXPECT_FALSE(FileExists(std::string(kInstallFolder) + "game.exe"));
+        EXPECT_FALSE(FolderExists(std::string(kInstallFolder) + "txt"));
+        EXPECT_FALSE(FolderExists(std::string(kInstallFolder) + "grp"));
+        EXPECT_TRUE(FileExists(std::string(kInstallFolder) + "setup.ini"));
+        EXPECT_FALSE(KeyExists(InstallKey()));
+        EXPECT_FALSE(KeyExists(UninstallEntry()));
+        EXPECT_FALSE(FolderExists(GroupFolder()));
+        ASSERT_TRUE(CProgramDriver::PressButton(done, IDOK));
+        EXPECT_TRUE(uninst.WaitForExit(30000));
+    }
+
+    // The batch takes the uninstaller, setup.ini and the folder, then its own two files; the
+    // user's files stay.
+    static void ExpectAllRemoved()
+    {
+        EXPECT_TRUE(CProgramDriver::WaitUntil(
+            [] {
+                return !FolderExists(FolderForCopies()) && !FileExists("C:\\Delete1.bat") &&
+                       !FileExists("C:\\Delete1.pif");
+            },
+            90000));
+        EXPECT_FALSE(FolderExists(FolderForCopies()));
+        EXPECT_FALSE(FileExists("C:\\Delete1.bat"));
+        EXPECT_FALSE(FileExists("C:\\Delete1.pif"));
+        EXPECT_FALSE(FileExists("C:\\Delete.pif"));
+        EXPECT_FALSE(KeyExists(InstallKey()));
+        EXPECT_FALSE(KeyExists(UninstallEntry()));
+        EXPECT_FALSE(FolderExists(GroupFolder()));
+        EXPECT_TRUE(FolderExists(kBase));
+        ExpectUsersFiles();
+    }
+};
+
+class UninstWhole : public UninstWholeBase {
+protected:
+    void SetUp() override
+    {
+        UninstWholeBase::SetUp();
+        InstallByHand();
+    }
 };
 
 TEST_F(UninstWhole, RemovesTheInstallAndNothingOfTheUsers)
 {
     CProgramDriver uninst;
     ASSERT_TRUE(uninst.Start(Uninst()));
-    HWND question = WaitForText(uninst, "アンインストールを開始します。\nよろしいですか？");
-    ASSERT_NE(nullptr, question);
-    EXPECT_EQ("アンインストール", CProgramDriver::WindowText(question));
-    EXPECT_EQ((std::vector<std::string>{"続行(&C)", "中止(&X)"}),
-              CProgramDriver::ButtonTexts(question));
-    ASSERT_TRUE(CProgramDriver::PressButton(question, 1019));
-
-    HWND sure = WaitForText(uninst, "削除してよろしいですか？");
-    ASSERT_NE(nullptr, sure);
-    EXPECT_EQ("アンインストール", CProgramDriver::WindowText(sure));
-    ASSERT_TRUE(CProgramDriver::PressButton(sure, IDOK));
-
-    HWND done = WaitForText(uninst, "アンインストールは終了しました", 60000);
-    ASSERT_NE(nullptr, done);
-    // Everything but the running program and setup.ini is gone before the batch starts.
-    EXPECT_FALSE(FileExists(std::string(kInstallFolder) + "game.exe"));
-    EXPECT_FALSE(FolderExists(std::string(kInstallFolder) + "txt"));
-    EXPECT_FALSE(FolderExists(std::string(kInstallFolder) + "grp"));
-    EXPECT_TRUE(FileExists(std::string(kInstallFolder) + "setup.ini"));
-    EXPECT_FALSE(KeyExists(InstallKey()));
-    EXPECT_FALSE(KeyExists(UninstallEntry()));
-    EXPECT_FALSE(FolderExists(GroupFolder()));
-    ASSERT_TRUE(CProgramDriver::PressButton(done, IDOK));
-    EXPECT_TRUE(uninst.WaitForExit(30000));
-
-    // The batch takes the uninstaller, setup.ini and the folder, then its own two files.
-    EXPECT_TRUE(CProgramDriver::WaitUntil(
-        [] {
-            return !FolderExists(FolderForCopies()) && !FileExists("C:\\Delete1.bat") &&
-                   !FileExists("C:\\Delete1.pif");
-        },
-        90000));
-    EXPECT_FALSE(FolderExists(FolderForCopies()));
-    EXPECT_FALSE(FileExists("C:\\Delete1.bat"));
-    EXPECT_FALSE(FileExists("C:\\Delete1.pif"));
-    EXPECT_FALSE(FileExists("C:\\Delete.pif"));
-    EXPECT_TRUE(FolderExists(kBase));
-    ExpectUsersFiles();
+    UninstallToTheEnd(uninst);
+    ExpectAllRemoved();
 }
 
 // Cancel in the question: nothing is removed and the launcher that started it comes back,
 // given the source path as its one argument.
+// The argument is the setup.ini of the first CD-ROM drive that holds one, else the
+// uninstaller's own path.
 TEST_F(UninstWhole, CancelRestartsTheLauncher)
 {
     std::string launcherFolder = std::string(kBase) + "\\launcher copy";
     ASSERT_TRUE(CreateDirectoryA(launcherFolder.c_str(), NULL));
     std::string launcher = ArgRecorderCopy(launcherFolder);
     ASSERT_FALSE(launcher.empty());
-    CProgramDriver uninst;
-    ASSERT_TRUE(uninst.Start(Uninst(), "\"" + launcher + "\""));
-    HWND question = WaitForText(uninst, "アンインストールを開始します。\nよろしいですか？");
-    ASSERT_NE(nullptr, question);
-    ASSERT_TRUE(CProgramDriver::PressButton(question, IDCANCEL));
-    EXPECT_TRUE(uninst.WaitForExit(30000));
+    CFixtureDisc disc;
+    ASSERT_NE(0, disc.Letter());
+    for (bool withDisc : {false, true}) {
+        if (withDisc) {
+            ASSERT_TRUE(disc.Put("setup.ini", kSetupIni));
+        }
+        DeleteFileA((launcher + ".args").c_str());
+        CProgramDriver uninst;
+        ASSERT_TRUE(uninst.Start(Uninst(), "\"" + launcher + "\""));
+        HWND question = WaitForText(uninst, "アンインストールを開始します。\nよろしいですか？");
+        ASSERT_NE(nullptr, question);
+        ASSERT_TRUE(CProgramDriver::PressButton(question, IDCANCEL));
+        EXPECT_TRUE(uninst.WaitForExit(30000));
 
-    std::string args;
-    EXPECT_TRUE(CProgramDriver::WaitUntil(
-        [&] { return ReadFileBytes(launcher + ".args", &args) && !args.empty(); }, 30000));
-    EXPECT_NE(std::string::npos, args.find("\"" + Uninst() + "\"")) << args;
+        std::string args;
+        EXPECT_TRUE(CProgramDriver::WaitUntil(
+            [&] { return ReadFileBytes(launcher + ".args", &args) && !args.empty(); }, 30000));
+        std::string source =
+            withDisc ? std::string(1, disc.Letter()) + ":\\setup.ini" : Uninst();
+        EXPECT_NE(std::string::npos, args.find("\"" + source + "\"")) << args;
+    }
     // Nothing was removed.
     EXPECT_TRUE(FileExists(std::string(kInstallFolder) + "game.exe"));
     EXPECT_TRUE(FileExists(Uninst()));
@@ -310,6 +351,132 @@ TEST_F(UninstWhole, ANameThatLeavesTheFolderStopsBeforeAnythingIsDeleted)
     EXPECT_TRUE(FileExists(GroupFolder() + "\\Sample.LNK"));
     EXPECT_FALSE(FileExists("C:\\Delete1.bat"));
     ExpectUsersFiles();
+}
+
+}
+
+namespace {
+
+std::string TempSetupCopy()
+{
+    char temp[MAX_PATH + 1] = {};
+    DWORD n = GetTempPathA(MAX_PATH, temp);
+    if (n == 0 || n >= MAX_PATH)
+        return std::string();
+    std::string path = temp;
+    if (path.back() != '\\')
+        path += '\\';
+    return path + "setup.exe";
+}
+
+// Answers the program's message boxes by their text (a leading part of it) until one with the
+// text wanted shows, which is returned unanswered.
+HWND AnswerUntil(CProgramDriver& program, const std::vector<std::pair<std::string, int>>& answers,
+                 const std::string& wanted, DWORD timeoutMs)
+{
+    HWND found = NULL;
+    CProgramDriver::WaitUntil(
+        [&] {
+            for (HWND dialog : program.FindDialogs()) {
+                std::string text = CProgramDriver::DialogText(dialog);
+                if (text == wanted) {
+                    found = dialog;
+                    return true;
+                }
+                for (const auto& answer : answers)
+                    if (text.compare(0, answer.first.size(), answer.first) == 0)
+                        CProgramDriver::PressButton(dialog, answer.second);
+            }
+            return !program.IsRunning();
+        },
+        timeoutMs);
+    return found;
+}
+
+// The launcher dialog of the running setup copy (the one with the uninstall button).
+HWND WaitForLauncher(CProgramDriver& setup)
+{
+    HWND launcher = NULL;
+    CProgramDriver::WaitUntil(
+        [&] {
+            for (HWND dialog : setup.FindDialogs())
+                if (GetDlgItem(dialog, 1044))
+                    launcher = dialog;
+            return launcher != NULL || !setup.IsRunning();
+        },
+        30000);
+    return launcher;
+}
+
+// As an installer user: the sample game installed from the disc with setup.exe, then removed
+// again through the launcher's uninstall button; the launcher comes back, offering to install.
+TEST_F(UninstWholeBase, SetupInstallsAndItsUninstallButtonRemovesAgain)
+{
+    CFixtureDisc disc;
+    ASSERT_NE(0, disc.Letter());
+    const std::string discFolder = disc.Folder();
+    ASSERT_TRUE(CopyFileA(BuildPath("setup/setup.exe").c_str(),
+                          (discFolder + "\\setup.exe").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA(GameExe().c_str(), (discFolder + "\\game.exe").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA(BuildPath("uninst/uninst.exe").c_str(),
+                          (discFolder + "\\Uninst.exe").c_str(), FALSE));
+    ASSERT_TRUE(CopySampleScriptsTo(discFolder));
+    ASSERT_TRUE(CopySampleFolderTo(discFolder, "grp"));
+    ASSERT_TRUE(disc.Put("setup.ini", kSetupIni));
+    const std::string discSetup = std::string(1, disc.Letter()) + ":\\setup.exe";
+
+    CProgramDriver fromDisc;
+    ASSERT_TRUE(fromDisc.Start(discSetup));
+    EXPECT_TRUE(fromDisc.WaitForExit(30000));
+    CProgramDriver setup;
+    ASSERT_TRUE(setup.AttachToWindowOf(TempSetupCopy(), "#32770", 30000));
+    HWND launcher = WaitForLauncher(setup);
+    ASSERT_NE(nullptr, launcher);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(launcher, 1044)));
+    ASSERT_TRUE(CProgramDriver::PressButton(launcher, 3));
+
+    HWND destination = NULL;
+    ASSERT_TRUE(CProgramDriver::WaitUntil([&] {
+        for (HWND dialog : setup.FindDialogs())
+            if (GetDlgItem(dialog, 1001))
+                destination = dialog;
+        return destination != NULL;
+    }));
+    ASSERT_TRUE(SetDlgItemTextA(destination, 1001, kInstallFolder));
+    ASSERT_TRUE(CProgramDriver::PressButton(destination, IDOK));
+    HWND installed = AnswerUntil(setup,
+                                 {{"インストールしてよろしいですか？", IDOK},
+                                  {"指定のインストール先フォルダ「", IDYES}},
+                                 "インストールは終了しました", 120000);
+    ASSERT_NE(nullptr, installed);
+    ASSERT_TRUE(CProgramDriver::PressButton(installed, IDOK));
+    EXPECT_TRUE(FileExists(std::string(kInstallFolder) + "game.exe"));
+    EXPECT_TRUE(FileExists(std::string(kInstallFolder) + "txt\\START.TXT"));
+    EXPECT_TRUE(FileExists(Uninst()));
+    EXPECT_TRUE(KeyExists(InstallKey()));
+    EXPECT_TRUE(KeyExists(UninstallEntry()));
+    EXPECT_TRUE(FileExists(GroupFolder() + "\\Sample.LNK"));
+
+    // The launcher knows the game now; its uninstall button hands over to Uninst.exe.
+    ASSERT_TRUE(CProgramDriver::WaitUntil(
+        [&] { return IsWindowEnabled(GetDlgItem(launcher, 1044)) != FALSE; }, 30000));
+    ASSERT_TRUE(CProgramDriver::PressButton(launcher, 1044));
+    EXPECT_TRUE(setup.WaitForExit(30000));
+    CProgramDriver uninst;
+    ASSERT_TRUE(uninst.AttachToWindowOf(Uninst(), "#32770", 30000));
+    UninstallToTheEnd(uninst);
+
+    // Restarted from the disc, the launcher offers to install again.
+    CProgramDriver again;
+    ASSERT_TRUE(again.AttachToWindowOf(TempSetupCopy(), "#32770", 60000));
+    HWND launcherAgain = WaitForLauncher(again);
+    ASSERT_NE(nullptr, launcherAgain);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(launcherAgain, 3)));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(launcherAgain, 1044)));
+    ASSERT_TRUE(CProgramDriver::PressButton(launcherAgain, IDCANCEL));
+    EXPECT_TRUE(again.WaitForExit(30000));
+
+    ExpectAllRemoved();
 }
 
 }
