@@ -480,3 +480,36 @@ TEST_F(UninstWholeBase, SetupInstallsAndItsUninstallButtonRemovesAgain)
 }
 
 }
+
+namespace {
+
+// Beside another holder of the shared mutex (game or setup running) the uninstaller ends at
+// once: no window, nothing removed, nothing restarted.
+TEST_F(UninstWhole, ASecondProgramOfTheThreeEndsSilently)
+{
+    std::string launcher = ArgRecorderCopy(kBase);
+    ASSERT_FALSE(launcher.empty());
+    HANDLE mutex = CreateMutexA(NULL, TRUE, "_K_V_T_8_");
+    ASSERT_NE(nullptr, mutex);
+    CProgramDriver uninst;
+    ASSERT_TRUE(uninst.Start(Uninst(), "\"" + launcher + "\""));
+    bool sawDialog = false;
+    CProgramDriver::WaitUntil(
+        [&] {
+            if (!uninst.FindDialogs().empty())
+                sawDialog = true;
+            return !uninst.IsRunning();
+        },
+        20000);
+    EXPECT_TRUE(uninst.WaitForExit(1000));
+    ReleaseMutex(mutex);
+    CloseHandle(mutex);
+    EXPECT_FALSE(sawDialog);
+    Sleep(500);
+    EXPECT_FALSE(FileExists(launcher + ".args"));
+    EXPECT_TRUE(FileExists(std::string(kInstallFolder) + "game.exe"));
+    EXPECT_TRUE(KeyExists(InstallKey()));
+    ExpectUsersFiles();
+}
+
+}
