@@ -145,6 +145,8 @@ int CCopyDialog::UpdateProgress(unsigned long long done, int last, bool final)
 
 int CCopyDialog::CopyFiles()
 {
+    // From here on the list is walked: a cancel meanwhile leaves it to the end of the walk.
+    m_bCopying = 1;
     for (int i = 0; i < 16 && HasWindow(); ++i) {
         PumpMessage();
         Sleep(1);
@@ -155,10 +157,10 @@ int CCopyDialog::CopyFiles()
     char* buffer = chunk ? new (std::nothrow) char[chunk] : nullptr;
     if (!buffer) {
         // No chunk to copy with: a zero size would never move on.
+        m_bCopying = 0;
         Message("インストールに失敗しました。", MB_ICONERROR);
         return 0;
     }
-    m_bCopying = 1;
     unsigned long long done = 0;
     int last = 0;
     int completed = 1;
