@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,9 @@ namespace {
 
 const char kSubKey[] = "VelmoraUninstWholeTest";
 const char kGroup[] = "VelmoraUninstTest";
+// The names of the sample disc's setup.ini.
+const char kSampleSubKey[] = "VelmoraSample";
+const char kSampleGroup[] = "Velmora";
 const char kBase[] = "C:\\VelmoraUninstTest";
 const char kUserFolder[] = "C:\\VelmoraUserData";
 // Blanks, a percent sign and 表 (95 5C): the batch must quote and keep them.
@@ -28,19 +32,19 @@ std::string ProgramsFolder()
     return path;
 }
 
-std::string GroupFolder()
+std::string GroupFolder(const char* group = kGroup)
 {
-    return ProgramsFolder() + "\\" + kGroup;
+    return ProgramsFolder() + "\\" + group;
 }
 
-std::string InstallKey()
+std::string InstallKey(const char* subKey = kSubKey)
 {
-    return std::string("Software\\Tarvo\\") + kSubKey;
+    return std::string("Software\\Tarvo\\") + subKey;
 }
 
-std::string UninstallEntry()
+std::string UninstallEntry(const char* subKey = kSubKey)
 {
-    return std::string("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\UnInstall\\") + kSubKey;
+    return std::string("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\UnInstall\\") + subKey;
 }
 
 bool KeyExists(const std::string& path)
@@ -121,12 +125,16 @@ protected:
 
     static void Clean()
     {
-        RegDeleteKeyA(HKEY_LOCAL_MACHINE, InstallKey().c_str());
-        RegDeleteKeyA(HKEY_LOCAL_MACHINE, UninstallEntry().c_str());
+        for (const char* subKey : {kSubKey, kSampleSubKey}) {
+            RegDeleteKeyA(HKEY_LOCAL_MACHINE, InstallKey(subKey).c_str());
+            RegDeleteKeyA(HKEY_LOCAL_MACHINE, UninstallEntry(subKey).c_str());
+        }
         RemoveTree(kBase);
         RemoveTree(kUserFolder);
-        if (!ProgramsFolder().empty())
+        if (!ProgramsFolder().empty()) {
             RemoveTree(GroupFolder());
+            RemoveTree(GroupFolder(kSampleGroup));
+        }
         DeleteFileA(kUsersBatch);
         // What a failed run of the uninstaller may have left beside the user's batch.
         DeleteFileA("C:\\Delete1.bat");
@@ -173,7 +181,8 @@ protected:
 
     // The uninstaller run to its end: question, confirmation, the deleting, the final message;
     // then the batch takes the rest.
-    static void UninstallToTheEnd(CProgramDriver& uninst)
+    static void UninstallToTheEnd(CProgramDriver& uninst, const char* subKey = kSubKey,
+                                  const char* group = kGroup)
     {
         HWND question = WaitForText(uninst, "アンインストールを開始します。\nよろしいですか？");
         ASSERT_NE(nullptr, question);
@@ -194,16 +203,16 @@ protected:
         EXPECT_FALSE(FolderExists(std::string(kInstallFolder) + "txt"));
         EXPECT_FALSE(FolderExists(std::string(kInstallFolder) + "grp"));
         EXPECT_TRUE(FileExists(std::string(kInstallFolder) + "setup.ini"));
-        EXPECT_FALSE(KeyExists(InstallKey()));
-        EXPECT_FALSE(KeyExists(UninstallEntry()));
-        EXPECT_FALSE(FolderExists(GroupFolder()));
+        EXPECT_FALSE(KeyExists(InstallKey(subKey)));
+        EXPECT_FALSE(KeyExists(UninstallEntry(subKey)));
+        EXPECT_FALSE(FolderExists(GroupFolder(group)));
         ASSERT_TRUE(CProgramDriver::PressButton(done, IDOK));
         EXPECT_TRUE(uninst.WaitForExit(30000));
     }
 
     // The batch takes the uninstaller, setup.ini and the folder, then its own two files; the
     // user's files stay.
-    static void ExpectAllRemoved()
+    static void ExpectAllRemoved(const char* subKey = kSubKey, const char* group = kGroup)
     {
         EXPECT_TRUE(CProgramDriver::WaitUntil(
             [] {
@@ -215,9 +224,9 @@ protected:
         EXPECT_FALSE(FileExists("C:\\Delete1.bat"));
         EXPECT_FALSE(FileExists("C:\\Delete1.pif"));
         EXPECT_FALSE(FileExists("C:\\Delete.pif"));
-        EXPECT_FALSE(KeyExists(InstallKey()));
-        EXPECT_FALSE(KeyExists(UninstallEntry()));
-        EXPECT_FALSE(FolderExists(GroupFolder()));
+        EXPECT_FALSE(KeyExists(InstallKey(subKey)));
+        EXPECT_FALSE(KeyExists(UninstallEntry(subKey)));
+        EXPECT_FALSE(FolderExists(GroupFolder(group)));
         EXPECT_TRUE(FolderExists(kBase));
         ExpectUsersFiles();
     }
@@ -422,7 +431,15 @@ TEST_F(UninstWholeBase, SetupInstallsAndItsUninstallButtonRemovesAgain)
                           (discFolder + "\\Uninst.exe").c_str(), FALSE));
     ASSERT_TRUE(CopySampleScriptsTo(discFolder));
     ASSERT_TRUE(CopySampleFolderTo(discFolder, "grp"));
-    ASSERT_TRUE(disc.Put("setup.ini", kSetupIni));
+    // The sample disc's own setup.ini, with install sizes as tools/make-sample-disc gives them.
+    std::string ini;
+    ASSERT_TRUE(ReadFileBytes(SourcePath("sample/disc/setup.ini"), &ini));
+    for (const char* key : {"FullSize=0", "MiniSize=0"}) {
+        size_t at = ini.find(key);
+        ASSERT_NE(std::string::npos, at) << key;
+        ini.replace(at, std::strlen(key), std::string(key, std::strlen(key) - 1) + "1000000");
+    }
+    ASSERT_TRUE(disc.Put("setup.ini", ini));
     const std::string discSetup = std::string(1, disc.Letter()) + ":\\setup.exe";
 
     CProgramDriver fromDisc;
@@ -453,9 +470,10 @@ TEST_F(UninstWholeBase, SetupInstallsAndItsUninstallButtonRemovesAgain)
     EXPECT_TRUE(FileExists(std::string(kInstallFolder) + "game.exe"));
     EXPECT_TRUE(FileExists(std::string(kInstallFolder) + "txt\\START.TXT"));
     EXPECT_TRUE(FileExists(Uninst()));
-    EXPECT_TRUE(KeyExists(InstallKey()));
-    EXPECT_TRUE(KeyExists(UninstallEntry()));
-    EXPECT_TRUE(FileExists(GroupFolder() + "\\Sample.LNK"));
+    EXPECT_TRUE(KeyExists(InstallKey(kSampleSubKey)));
+    EXPECT_TRUE(KeyExists(UninstallEntry(kSampleSubKey)));
+    EXPECT_TRUE(FileExists(GroupFolder(kSampleGroup) + "\\Velmora.LNK"));
+    EXPECT_TRUE(FileExists(GroupFolder(kSampleGroup) + "\\Uninstall.LNK"));
 
     // The launcher knows the game now; its uninstall button hands over to Uninst.exe.
     ASSERT_TRUE(CProgramDriver::WaitUntil(
@@ -464,7 +482,7 @@ TEST_F(UninstWholeBase, SetupInstallsAndItsUninstallButtonRemovesAgain)
     EXPECT_TRUE(setup.WaitForExit(30000));
     CProgramDriver uninst;
     ASSERT_TRUE(uninst.AttachToWindowOf(Uninst(), "#32770", 30000));
-    UninstallToTheEnd(uninst);
+    UninstallToTheEnd(uninst, kSampleSubKey, kSampleGroup);
 
     // Restarted from the disc, the launcher offers to install again.
     CProgramDriver again;
@@ -476,7 +494,7 @@ TEST_F(UninstWholeBase, SetupInstallsAndItsUninstallButtonRemovesAgain)
     ASSERT_TRUE(CProgramDriver::PressButton(launcherAgain, IDCANCEL));
     EXPECT_TRUE(again.WaitForExit(30000));
 
-    ExpectAllRemoved();
+    ExpectAllRemoved(kSampleSubKey, kSampleGroup);
 }
 
 }
