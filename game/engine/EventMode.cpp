@@ -197,6 +197,19 @@ void CEventModeLinks::ResetSprites()
     }
 }
 
+void CEventModeLinks::ResetButtonsAndGauges()
+{
+    // The gauges come with the window commands; the buttons are here already.
+    if (!g_ppButtons)
+        return;
+    for (int i = 0; g_ppButtons[i] != GRAPHIC_LIST_END(Graphic*); ++i) {
+        if (Graphic* g = g_ppButtons[i]) {
+            g->name[0] = '\0';
+            g->frame = 3;
+        }
+    }
+}
+
 void CEventModeLinks::FillWithTopLeftPixel(EventScreen target)
 {
     VirtualScreen* screen = ScreenOf(target);
