@@ -40,7 +40,7 @@ double Now()
     return static_cast<double>(c.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
-// Mean time of one call over a slice of at least 20 ms, in milliseconds.
+// Mean time of one call over a slice of at least 5 ms, in milliseconds.
 double Slice(const std::function<void()>& f)
 {
     int n = 0;
@@ -50,7 +50,7 @@ double Slice(const std::function<void()>& f)
         f();
         ++n;
         elapsed = Now() - start;
-    } while (elapsed < 0.02);
+    } while (elapsed < 0.005);
     return elapsed / n * 1000.0;
 }
 
@@ -70,7 +70,7 @@ struct Timing {
 // of the machine; the median of the per-round ratios does not swing with it.
 Timing Time(const std::function<void()>& f, const std::function<void()>& baseline)
 {
-    const int kRounds = 21;
+    const int kRounds = 61;
     f();
     baseline();
     std::vector<double> times, ratios;
@@ -247,7 +247,7 @@ int main()
     };
 
     std::printf("baseline memcpy of %u bytes: %.3f ms\n", static_cast<unsigned>(bytes), Slice(copy));
-    std::printf("ratios: median of %d rounds, each routine timed between two runs of the baseline\n", 21);
+    std::printf("ratios: median of %d rounds, each routine timed between two runs of the baseline\n", 61);
     std::printf("%-26s %10s %8s %10s %8s\n", "routine", "plain ms", "ratio", "packed ms", "ratio");
     for (const Item& item : items) {
         flag = 0;

@@ -135,7 +135,7 @@ public:
     virtual void FillWithTopLeftPixel(EventScreen target);
     virtual void CopyScreen(EventScreen from, EventScreen to);
     virtual void ResetSprites();               // names emptied, strips 0, position 0
-    virtual void ResetButtonsAndGauges();    // buttons off, gauges hidden
+    virtual void ResetButtonsAndGauges();      // buttons off, gauges hidden
     virtual void FillScreensBlack();
     virtual void SetDisplayCurrent();
 
