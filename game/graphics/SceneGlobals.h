@@ -14,8 +14,8 @@ struct VpkHandle;
 extern VpkHandle* g_pGrpArchive;     // the picture archive, or null
 extern unsigned char* g_pFileBuffer; // the shared whole-file buffer (PIC_MAX_FILE_SIZE bytes), or null
 extern BYTE** g_alphaTable;          // 256 rows: [a][b] = a × b / 255, or null
-// The arrays and their records come from the process heap (HeapAlloc) and are freed with
-// HeapFree at shut-down; the pictures in them with FreeGraphic.
+// The arrays and their records come from the C heap (calloc) and are freed with free at
+// shut-down; the pictures in them with FreeGraphic.
 extern Graphic** g_ppSprites;        // ended by −1; entry 0 the background; or null
 extern Graphic** g_ppButtons;        // the script buttons (each begins with a Graphic), ended by −1
 extern Graphic** g_ppMaskPicture;    // the mask of mask wipes (800 × 600 bytes), ended by −1
