@@ -33,7 +33,7 @@ TEST(SampleScripts, StartRunsToItsEnd)
     }
     // The pictures that the effect script shows.
     CreateDirectoryA((std::string(g_programFolder) + "\\grp").c_str(), NULL);
-    for (const char* name : {"bg01.bmp", "ch01.pxl", "anm01.pxl"}) {
+    for (const char* name : {"bg00.bmp", "bg01.bmp", "ch01.pxl", "anm01.pxl"}) {
         std::string bytes;
         ASSERT_TRUE(ReadFileBytes(SampleFolder() + "\\..\\grp\\" + name, &bytes)) << name;
         ASSERT_TRUE(WriteFileBytes(std::string(g_programFolder) + "\\grp\\" + name, bytes));
