@@ -357,18 +357,39 @@ void TransDither(CSurface* dst, const CSurface* to, const CSurface* from, int bl
     if (!CommonArea(dst, to, from, w, h))
         return;
     block = std::min(block, std::max(w, h));
-    // The common area lies on all three pictures: rows are walked directly, B, G, R taken from
-    // the chosen picture and the fourth byte kept.
+    // The common area lies inside all three pictures: whole rows are walked directly, each block
+    // of a row taken from the picture its pattern cell names; the alpha bytes stay.
+    // A row of selectors (all ones: the picture left) serves every row of a band of blocks.
+    const BYTE* pattern = g_ditherPattern[level];
+    std::vector<DWORD> select(static_cast<size_t>(w) + 4);
+    const __m128i colourBytes = _mm_set1_epi32(0x00FFFFFF);
+    int band = -1;
     for (int y = 0; y < h; ++y) {
-        int by = y / block;
+        int by = (y / block) % 4;
+        if (by != band) {
+            band = by;
+            for (int x0 = 0, bx = 0; x0 < w; x0 += block, bx = (bx + 1) & 3) {
+                DWORD value = pattern[bx * 4 + by] == 255 ? 0xFFFFFFFFu : 0u;
+                for (int x = x0, end = std::min(x0 + block, w); x < end; ++x)
+                    select[x] = value;
+            }
+        }
         DWORD* d = reinterpret_cast<DWORD*>(dst->PixelAt(0, y));
-        const DWORD* sTo = reinterpret_cast<const DWORD*>(to->PixelAt(0, y));
-        const DWORD* sFrom = reinterpret_cast<const DWORD*>(from->PixelAt(0, y));
-        for (int x0 = 0, bx = 0; x0 < w; x0 += block, ++bx) {
-            int end = std::min(x0 + block, w);
-            const DWORD* s = g_ditherPattern[level][(bx % 4) * 4 + (by % 4)] == 255 ? sFrom : sTo;
-            for (int x = x0; x < end; ++x)
-                d[x] = (d[x] & 0xFF000000u) | (s[x] & 0x00FFFFFFu);
+        const DWORD* rowTo = reinterpret_cast<const DWORD*>(to->PixelAt(0, y));
+        const DWORD* rowFrom = reinterpret_cast<const DWORD*>(from->PixelAt(0, y));
+        int x = 0;
+        for (; x + 4 <= w; x += 4) {
+            __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&select[x]));
+            __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rowFrom + x));
+            __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rowTo + x));
+            __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+            __m128i s = _mm_or_si128(_mm_and_si128(m, f), _mm_andnot_si128(m, t));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x),
+                             _mm_or_si128(_mm_andnot_si128(colourBytes, o), _mm_and_si128(colourBytes, s)));
+        }
+        for (; x < w; ++x) {
+            DWORD s = select[x] ? rowFrom[x] : rowTo[x];
+            d[x] = (d[x] & 0xFF000000u) | (s & 0x00FFFFFFu);
         }
     }
 }
