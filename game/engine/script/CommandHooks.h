@@ -9,11 +9,8 @@ struct VirtualScreen;
 // origin and empties the page text.
 void ClearBacklog();
 
-// The message font of a screen (text rendering).
-void VsDeleteFont(VirtualScreen* screen);
-void VsCreateFont(VirtualScreen* screen, const char* face, int height);
-// The widest character of the font made last; 0 while no font has been made.
-int VsGetCharWidth();
+// The message font of a screen: VsDeleteFont, VsCreateFont, VsGetCharWidth (text rendering).
+#include "game/graphics/AntiFont.h"
 
 // Sound by kind: stops one channel; whether back-to-title stops the music (its keep flag is 0
 // and a music name is set).

@@ -9,6 +9,7 @@
 #include "game/graphics/Graphic.h"
 #include "game/graphics/SceneGlobals.h"
 #include "game/graphics/SpriteRecords.h"
+#include "game/graphics/WindowRecords.h"
 #include "game/screens/GlobalVars.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/TestFiles.h"
@@ -26,17 +27,17 @@ std::string SampleFolder()
 TEST(SampleScripts, StartRunsToItsEnd)
 {
     CScriptState state;
-    for (const char* name : {"START", "MACRO", "SUB", "EFFECT"}) {
+    for (const char* name : {"START", "MACRO", "SUB", "WINDOW", "EFFECT"}) {
         std::string text;
         ASSERT_TRUE(ReadFileBytes(SampleFolder() + "\\" + name + ".TXT", &text)) << name;
         ASSERT_TRUE(WriteFileBytes(std::string(g_programFolder) + "\\txt\\" + name + ".TXT", text));
     }
-    // The pictures that the effect script shows.
-    CreateDirectoryA((std::string(g_programFolder) + "\\grp").c_str(), NULL);
-    for (const char* name : {"bg00.bmp", "bg01.bmp", "ch01.pxl", "anm01.pxl"}) {
+    // The pictures that the window and effect scripts show.
+    CreateDirectoryA((std::string(g_programFolder) + "\\GRP").c_str(), NULL);
+    for (const char* name : {"wframe.pxl", "wbtn.bmp", "bg00.bmp", "bg01.bmp", "ch01.pxl", "anm01.pxl"}) {
         std::string bytes;
         ASSERT_TRUE(ReadFileBytes(SampleFolder() + "\\..\\grp\\" + name, &bytes)) << name;
-        ASSERT_TRUE(WriteFileBytes(std::string(g_programFolder) + "\\grp\\" + name, bytes));
+        ASSERT_TRUE(WriteFileBytes(std::string(g_programFolder) + "\\GRP\\" + name, bytes));
     }
     state.Str("reg", "");
     // The named constants, as the game-system start-up makes them.
@@ -55,6 +56,15 @@ TEST(SampleScripts, StartRunsToItsEnd)
     EXPECT_STREQ("rest", g_curLabel);
     EXPECT_EQ(std::vector<std::string>{"top"}, CScriptState::CallStackNames());
     EXPECT_NE(nullptr, NodeFind("TWICE", g_macros));
+    // Its message window with its frame and button, and a gauge at 70 of 100.
+    ASSERT_EQ(1, WindowCount());
+    EXPECT_EQ(600, WindowAt(0)->frame.width);
+    ASSERT_NE(nullptr, WindowAt(0)->buttons);
+    EXPECT_STREQ("calllog", WindowAt(0)->buttons->keyword);
+    ASSERT_EQ(1, GaugeCount());
+    EXPECT_EQ(70, GaugeAt(0)->value);
+    FreeWindows();
+    FreeGauges();
     // Its title and results in the caption, the run counted in the global variables.
     EXPECT_STREQ("Velmoraの見本", g_windowTitle);
     EXPECT_STREQ("fact-sum-sub", g_memo);
