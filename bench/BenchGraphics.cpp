@@ -156,7 +156,11 @@ void TimeEffectTicks(const CSurface& newPicture, const CSurface& oldPicture, std
         {"bout", EFFECT_BOUT},                  {"mosout (16-pixel step)", EFFECT_MOSOUT},
     };
     const double frameMs = 33.0;
-    std::printf("\n%-26s %10s %8s %10s\n", "effect tick", "ms", "ratio", "% of 33ms");
+    // The screens' views take the application's MMX flag: both paths, as on the routines.
+    int* appFlag = VsMMXFlag();
+    int savedFlag = *appFlag;
+    std::printf("\n%-26s %10s %8s %10s %8s %10s\n", "effect tick", "plain ms", "ratio", "packed ms",
+                "ratio", "% of 33ms");
     for (const Tick& t : ticks) {
         auto step = [&] {
             if (t.type == EFFECT_BOUT) {
@@ -168,9 +172,15 @@ void TimeEffectTicks(const CSurface& newPicture, const CSurface& oldPicture, std
             clock.now = 400;
             UpdateEffects();
         };
-        Timing tick = Time(step, baseline);
-        std::printf("%-26s %10.3f %8.2f %9.1f%%\n", t.name, tick.ms, tick.ratio, tick.ms * 100.0 / frameMs);
+        *appFlag = 0;
+        Timing plain = Time(step, baseline);
+        *appFlag = 1;
+        Timing packed = Time(step, baseline);
+        double worst = plain.ms > packed.ms ? plain.ms : packed.ms;
+        std::printf("%-26s %10.3f %8.2f %10.3f %8.2f %9.1f%%\n", t.name, plain.ms, plain.ratio, packed.ms,
+                    packed.ratio, worst * 100.0 / frameMs);
     }
+    *appFlag = savedFlag;
     ClearEffects();
     SetEffectLinks(previous);
     g_ppMaskPicture = nullptr;
@@ -235,6 +245,7 @@ int main()
         {"TransCrossfade", [&] { TransCrossfade(&dst, &a, &b, 0.4f); }},
         {"TransRule", [&] { TransRule(&dst, &a, &b, mask.data(), 0.5f); }},
         {"BlurH r=32", [&] { BlurH(&dst, &a, 0.1f); }},
+        {"BlurH r=130", [&] { BlurH(&dst, &a, 0.406f); }},
         {"Mosaic block 21", [&] { Mosaic(&dst, &a, 0.406f); }},
         {"DrawRotZoom 2.5x", [&] { dst.DrawRotZoom(400, 300, &a, 400, 300, 2.5f, 400, 300, 144.0f, nullptr); }},
         {"TransDither", [&] { TransDither(&dst, &a, &b, 4, 0.4f); }},

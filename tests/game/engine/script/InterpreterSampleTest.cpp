@@ -5,11 +5,11 @@
 #include "ScriptTestState.h"
 #include "game/engine/GameSystem.h"
 #include "game/engine/ScriptConstants.h"
-#include "game/graphics/WindowRecords.h"
 #include "game/engine/script/CommandsSystem.h"
 #include "game/graphics/Graphic.h"
 #include "game/graphics/SceneGlobals.h"
 #include "game/graphics/SpriteRecords.h"
+#include "game/graphics/WindowRecords.h"
 #include "game/screens/GlobalVars.h"
 #include "game/sound/SoundByKind.h"
 #include "support/MessageBoxRecorder.h"
@@ -40,7 +40,7 @@ TEST(SampleScripts, StartRunsToItsEnd)
     }
     // The pictures that the effect script and the message window show.
     CreateDirectoryA((std::string(g_programFolder) + "\\grp").c_str(), NULL);
-    for (const char* name : {"bg01.bmp", "ch01.pxl", "anm01.pxl", "wframe.pxl", "wbtn.bmp"}) {
+    for (const char* name : {"wframe.pxl", "wbtn.bmp", "bg00.bmp", "bg01.bmp", "ch01.pxl", "anm01.pxl"}) {
         std::string bytes;
         ASSERT_TRUE(ReadFileBytes(SampleFolder() + "\\..\\grp\\" + name, &bytes)) << name;
         ASSERT_TRUE(WriteFileBytes(std::string(g_programFolder) + "\\grp\\" + name, bytes));
