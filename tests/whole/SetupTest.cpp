@@ -39,6 +39,9 @@ public:
                   CopySampleScriptsTo(m_strFolder) && CopySampleFolderTo(m_strFolder, "grp") &&
                   CopyFileA(SourcePath("sample\\disc\\disk_id.ini").c_str(),
                             (m_strFolder + "\\disk_id.ini").c_str(), FALSE);
+        ok = ok && CopyFileA(BuildPath("standins\\dsetup\\dsetup.dll").c_str(),
+                             (m_strFolder + "\\DirectX9\\dsetup.dll").c_str(), FALSE) &&
+             WriteFileBytes(m_strFolder + "\\DirectX9\\dsetup.result", "0\n0\n");
         m_bHaveUninst = CopyFileA(BuildPath("uninst\\uninst.exe").c_str(),
                                   (m_strFolder + "\\Uninst.exe").c_str(), FALSE) != 0;
         std::string ini;
@@ -285,7 +288,11 @@ TEST(SetupWhole, InstallsTheSampleGameFromTheDiscAndStartsIt)
 
     // Back in the launcher, the game can be started; setup ends and the installed game runs.
     ASSERT_TRUE(CProgramDriver::WaitUntil(
-        [&]() { return IsWindowVisible(launcher) && Enabled(launcher, 1041); }, 15000));
+        [&]() {
+            return IsWindowVisible(launcher) && IsWindowEnabled(launcher) &&
+                   Enabled(launcher, 1041);
+        },
+        15000));
     EXPECT_FALSE(Enabled(launcher, 3));
     ASSERT_TRUE(CProgramDriver::PressButton(launcher, 1041));
     EXPECT_TRUE(setup.WaitForExit(20000, &code));
@@ -308,7 +315,7 @@ TEST(SetupWhole, InstallsTheSampleGameFromTheDiscAndStartsIt)
 
 namespace {
 
-TEST(SetupWhole, RelaunchArgumentInAnyCaseRunsInPlaceAndASecondInstanceEndsSilently)
+TEST(SetupWhole, InPlaceWithTheRelaunchArgumentOneInstanceCancelledInstallAndDirectX)
 {
     CFixtureDisc other;
     CSampleDisc disc;
@@ -327,6 +334,25 @@ TEST(SetupWhole, RelaunchArgumentInAnyCaseRunsInPlaceAndASecondInstanceEndsSilen
     EXPECT_TRUE(second.WaitForExit(CProgramDriver::kDefaultTimeoutMs, &code));
     EXPECT_EQ(0u, code);
     EXPECT_TRUE(setup.FindDialogs().size() == 1u);
+
+    // Install, then cancel in the destination dialog: the launcher is enabled again.
+    ASSERT_TRUE(CProgramDriver::PressButton(launcher, 3));
+    HWND install = WaitForDialogWith(setup, "インストール先の指定");
+    ASSERT_TRUE(install != NULL);
+    EXPECT_FALSE(IsWindowEnabled(launcher));
+    ASSERT_TRUE(CProgramDriver::PressButton(install, IDCANCEL));
+    Answer(setup, "インストールは中止されました", IDOK);
+    EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return IsWindowEnabled(launcher) != 0; }));
+    EXPECT_FALSE(FolderExists("C:\\Tarvo\\VelmoraSample"));
+
+    // DirectX from the disc's setup library: its test call, then the installation.
+    ASSERT_TRUE(CProgramDriver::PressButton(launcher, 1042));
+    Answer(setup, "DirectX 9.0c をインストールしますか？", IDOK);
+    Answer(setup, "DirectXが正常にインストールされました。", IDOK);
+    std::string log;
+    ASSERT_TRUE(ReadFileBytes(disc.Folder() + "\\DirectX9\\dsetup.log", &log));
+    std::string root = disc.Root() + "DirectX9";
+    EXPECT_EQ("A 30018 " + root + "\nA 10018 " + root + "\n", log);
 
     // Exit ends setup and starts nothing.
     ASSERT_TRUE(CProgramDriver::PressButton(launcher, IDCANCEL));
