@@ -264,3 +264,23 @@ TEST(CopyDialog, AListLeavingTheFolderCopiesNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST(CopyDialog, AFailedRegistryWriteIsNoFinishedInstall)
+{
+    CopyFixture f;
+    std::string ini = f.ini;
+    std::string sub = std::string("SubKey=") + kSubKey;
+    ini.replace(ini.find(sub), sub.size(), "SubKey=" + std::string(600, 'k'));
+    ASSERT_TRUE(WriteFileBytes(f.disc.File("setup.ini"), ini));
+    CMessageBoxRecorder boxes;
+    ASSERT_TRUE(f.d.copy.CreateModeless());
+    f.d.copy.OnIdle();
+    ASSERT_EQ(1u, boxes.Boxes().size());
+    EXPECT_EQ("レジストリへの登録に失敗しました。", boxes.Boxes()[0].text);
+    EXPECT_TRUE(FileExists(f.Dest("game.exe")));
+    EXPECT_FALSE(FileExists(ProgramsFolder() + "\\" + kGroup + "\\Play.LNK"));
+}
+
+} // namespace
