@@ -361,3 +361,52 @@ TEST(SetupWhole, InPlaceWithTheRelaunchArgumentOneInstanceCancelledInstallAndDir
 }
 
 } // namespace
+
+namespace {
+
+TEST(SetupWhole, MinimalInstallIsRegisteredAndALaterStartSeesTheInstall)
+{
+    CFixtureDisc other;
+    CSampleDisc disc;
+    ASSERT_TRUE(disc.Ready()) << "no CD-ROM drive shows " << disc.Folder();
+
+    CProgramDriver setup;
+    ASSERT_TRUE(setup.Start(disc.Root() + "setup.exe", "H_Disk", disc.Root()));
+    HWND launcher = WaitForDialogWith(setup, kLauncherCaption);
+    ASSERT_TRUE(launcher != NULL);
+    ASSERT_TRUE(CProgramDriver::PressButton(launcher, 3));
+    HWND install = WaitForDialogWith(setup, "インストール先の指定");
+    ASSERT_TRUE(install != NULL);
+    ASSERT_TRUE(CProgramDriver::PressButton(install, 1023));
+    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() {
+        return SendMessageA(GetDlgItem(install, 1023), BM_GETCHECK, 0, 0) == BST_CHECKED;
+    }));
+    EXPECT_EQ(BST_UNCHECKED, SendMessageA(GetDlgItem(install, 1020), BM_GETCHECK, 0, 0));
+    ASSERT_TRUE(SendMessageA(GetDlgItem(install, 1001), WM_SETTEXT, 0,
+                             reinterpret_cast<LPARAM>(kInstallFolder)));
+    ASSERT_TRUE(CProgramDriver::PressButton(install, IDOK));
+    Answer(setup, "インストールしてよろしいですか？", IDOK);
+    Answer(setup, "が存在しません、新規に作成しますか？", IDYES);
+    Answer(setup, "インストールは終了しました", IDOK, 60000);
+    std::string key = std::string("Software\\Tarvo\\") + kSampleSubKey;
+    EXPECT_EQ("1", RegistryText(key, "InstType"));
+    EXPECT_EQ(kInstallFolder, RegistryText(key, "Path"));
+    ASSERT_TRUE(CProgramDriver::WaitUntil(
+        [&]() { return IsWindowVisible(launcher) && IsWindowEnabled(launcher); }));
+    ASSERT_TRUE(CProgramDriver::PressButton(launcher, IDCANCEL));
+    DWORD code = 1;
+    EXPECT_TRUE(setup.WaitForExit(CProgramDriver::kDefaultTimeoutMs, &code));
+
+    // Started again, the launcher finds the installed game: start and uninstall, no install.
+    CProgramDriver again;
+    ASSERT_TRUE(again.Start(disc.Root() + "setup.exe", "H_Disk", disc.Root()));
+    launcher = WaitForDialogWith(again, kLauncherCaption);
+    ASSERT_TRUE(launcher != NULL);
+    EXPECT_FALSE(Enabled(launcher, 3));
+    EXPECT_TRUE(Enabled(launcher, 1041));
+    EXPECT_TRUE(Enabled(launcher, 1044));
+    ASSERT_TRUE(CProgramDriver::PressButton(launcher, IDCANCEL));
+    EXPECT_TRUE(again.WaitForExit(CProgramDriver::kDefaultTimeoutMs, &code));
+}
+
+} // namespace
