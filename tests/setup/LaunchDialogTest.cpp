@@ -90,6 +90,15 @@ TEST(LaunchDialog, DiscCheckAsksUntilTheDiscIsThereOrCancelled)
         EXPECT_EQ(1, number);
         EXPECT_TRUE(boxes.Boxes().empty());
     }
+    // A file whose text cannot be held never passes, even with the right number in it.
+    ASSERT_TRUE(WriteFileBytes(disc.File("disk_id.ini"),
+                               "[ID]\r\nNum=1\r\n" + std::string(3 << 20, ' ')));
+    {
+        CMessageBoxRecorder boxes;
+        EXPECT_EQ(0, d.launch.CheckDiskId(1, nullptr));
+        ASSERT_EQ(1u, boxes.Boxes().size());
+        EXPECT_EQ("メモリ確保に失敗しました。\nCheckDiskId()", boxes.Boxes()[0].text);
+    }
 }
 
 struct DxCase {
