@@ -365,3 +365,24 @@ TEST(InstallerDialog, EnableChangesOnlyWhatDiffersAndShowFollowsTheFlag)
 }
 
 } // namespace
+
+namespace {
+
+TEST(LaunchDialog, StartAndUninstallDoNothingWithoutAnInstall)
+{
+    SetupDialogs d;
+    d.launch.m_GamePath.Assign("C:\\Tarvo\\");
+    d.launch.m_UninstPath.Assign("C:\\Tarvo\\Uninst.exe");
+    d.launch.m_bInstalled = 0;
+    EXPECT_EQ(0, d.launch.StartGame());
+    d.launch.OnMessage(NULL, WM_COMMAND, MAKEWPARAM(IDC_LAUNCH_UNINSTALL, BN_CLICKED), 0);
+    EXPECT_TRUE(d.launch.m_RunAtExit.IsEmpty());
+    d.launch.m_bInstalled = 1;
+    d.launch.m_GamePath.Assign("C:\\Tarvo\\game.exe");
+    EXPECT_EQ(1, d.launch.StartGame());
+    EXPECT_EQ("C:\\Tarvo\\game.exe", d.launch.m_RunAtExit.Str());
+    d.launch.OnMessage(NULL, WM_COMMAND, MAKEWPARAM(IDC_LAUNCH_UNINSTALL, BN_CLICKED), 0);
+    EXPECT_EQ("C:\\Tarvo\\Uninst.exe", d.launch.m_RunAtExit.Str());
+}
+
+} // namespace
