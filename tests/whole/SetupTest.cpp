@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/TestFiles.h"
@@ -87,6 +88,34 @@ public:
             FindClose(find);
         }
         return files;
+    }
+
+    // Adds an entry behind the last one of ItemFull.
+    bool AddToFullList(const std::string& entry) const
+    {
+        std::string ini;
+        if (!ReadFileBytes(m_strFolder + "\\setup.ini", &ini))
+            return false;
+        size_t at = ini.find("[ItemMini]");
+        if (at == std::string::npos)
+            return false;
+        ini.insert(at, entry + "\r\n");
+        return WriteFileBytes(m_strFolder + "\\setup.ini", ini);
+    }
+    // Takes the disc out and puts another one in: the folder then holds only these files.
+    bool Swap(const std::vector<std::pair<std::string, std::string>>& files) const
+    {
+        RemoveTree(m_strFolder);
+        if (!CreateDirectoryA(m_strFolder.c_str(), NULL))
+            return false;
+        for (const auto& f : files) {
+            size_t cut = f.first.find('\\');
+            if (cut != std::string::npos)
+                CreateDirectoryA((m_strFolder + "\\" + f.first.substr(0, cut)).c_str(), NULL);
+            if (!WriteFileBytes(m_strFolder + "\\" + f.first, f.second))
+                return false;
+        }
+        return true;
     }
 
     static void Clean()
@@ -407,6 +436,53 @@ TEST(SetupWhole, MinimalInstallIsRegisteredAndALaterStartSeesTheInstall)
     EXPECT_TRUE(Enabled(launcher, 1044));
     ASSERT_TRUE(CProgramDriver::PressButton(launcher, IDCANCEL));
     EXPECT_TRUE(again.WaitForExit(CProgramDriver::kDefaultTimeoutMs, &code));
+}
+
+} // namespace
+
+namespace {
+
+TEST(SetupWhole, TheCopyAsksForTheSecondDiscAndGoesOnOnceItIsIn)
+{
+    CFixtureDisc other;
+    CSampleDisc disc;
+    ASSERT_TRUE(disc.Ready()) << "no CD-ROM drive shows " << disc.Folder();
+    ASSERT_TRUE(disc.AddToFullList("2:1=extra\\disc2.dat"));
+
+    CProgramDriver first;
+    ASSERT_TRUE(first.Start(disc.Root() + "setup.exe", "", disc.Root()));
+    EXPECT_TRUE(first.WaitForExit());
+    CProgramDriver setup;
+    ASSERT_TRUE(setup.AttachToWindowOf(TempSetupPath(), "#32770", 20000));
+    HWND launcher = WaitForDialogWith(setup, kLauncherCaption);
+    ASSERT_TRUE(launcher != NULL);
+    ASSERT_TRUE(CProgramDriver::PressButton(launcher, 3));
+    HWND install = WaitForDialogWith(setup, "インストール先の指定");
+    ASSERT_TRUE(install != NULL);
+    ASSERT_TRUE(SendMessageA(GetDlgItem(install, 1001), WM_SETTEXT, 0,
+                             reinterpret_cast<LPARAM>(kInstallFolder)));
+    ASSERT_TRUE(CProgramDriver::PressButton(install, IDOK));
+    Answer(setup, "インストールしてよろしいですか？", IDOK);
+    Answer(setup, "が存在しません、新規に作成しますか？", IDYES);
+
+    // Disc 1's files are in; the next one is on disc 2.
+    HWND prompt = WaitForDialogWith(setup, "Disc2 をセットして下さい。", 60000);
+    ASSERT_TRUE(prompt != NULL);
+    EXPECT_EQ(SizeOf(disc.Folder() + "\\game.exe"), SizeOf(std::string(kInstallFolder) + "game.exe"));
+    ASSERT_TRUE(disc.Swap({{"disk_id.ini", "[ID]\r\nNum=2\r\n"},
+                           {"extra\\disc2.dat", std::string(1234, 'z')}}));
+    ASSERT_TRUE(CProgramDriver::PressButton(prompt, IDOK));
+    Answer(setup, "インストールは終了しました", IDOK, 60000);
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(std::string(kInstallFolder) + "extra\\disc2.dat", &bytes));
+    EXPECT_EQ(std::string(1234, 'z'), bytes);
+    EXPECT_EQ(kInstallFolder,
+              RegistryText(std::string("Software\\Tarvo\\") + kSampleSubKey, "Path"));
+
+    ASSERT_TRUE(CProgramDriver::WaitUntil(
+        [&]() { return IsWindowVisible(launcher) && IsWindowEnabled(launcher); }));
+    ASSERT_TRUE(CProgramDriver::PressButton(launcher, IDCANCEL));
+    EXPECT_TRUE(setup.WaitForExit());
 }
 
 } // namespace
