@@ -16,6 +16,9 @@ std::string WithoutTrailingSeparator(const std::string& dir)
 bool DeleteInstalledFiles(const std::string& installFolder, const std::vector<std::string>& names,
                           IUninstFileSystem& fs, IDeleteProgress& progress)
 {
+    // Gone before the first name (or with no names at all) is stopped as well.
+    if (!progress.KeepGoing())
+        return false;
     for (const std::string& name : names) {
         if (!progress.KeepGoing())
             return false;
@@ -36,6 +39,8 @@ bool DeleteInstalledFiles(const std::string& installFolder, const std::vector<st
         if (fs.FolderExists(folder))
             fs.RemoveFolder(folder);
     }
+    if (!progress.KeepGoing())
+        return false;
     fs.RemoveFolder(FolderForRemoval(installFolder));
     return true;
 }

@@ -130,17 +130,33 @@ TEST(InstallRemoval, SetupIniIsKeptInAnyCase)
 
 TEST(InstallRemoval, StopsWhenTheDialogGoesAndReportsIt)
 {
-    for (int allowed : {0, 1, 3}) {
+    // The dialog is asked once before the passes, before each name of both passes and before
+    // the install folder itself.
+    struct Case {
+        int allowed;
+        size_t names;
+        size_t shown;
+    };
+    const Case cases[] = {
+        {0, 3, 0}, {1, 3, 0}, {3, 3, 2}, {4, 3, 3}, {7, 3, 3},
+        // Gone with nothing to walk (a cancel that emptied the list) is stopped all the same.
+        {0, 0, 0}, {1, 0, 0},
+    };
+    const std::vector<std::string> all = {"game.exe", "GRP.VPK", "bgm\\01.ogg"};
+    for (const Case& c : cases) {
         CFakeFileSystem fs;
         MakeTree(&fs);
-        std::vector<std::string> names = {"game.exe", "GRP.VPK", "bgm\\01.ogg"};
-        CProgress progress(allowed);
-        EXPECT_FALSE(DeleteInstalledFiles(kFolder, names, fs, progress)) << allowed;
-        EXPECT_EQ(static_cast<size_t>(allowed < 3 ? allowed : 3), progress.m_shown.size());
+        std::vector<std::string> names(all.begin(), all.begin() + c.names);
+        CProgress progress(c.allowed);
+        EXPECT_FALSE(DeleteInstalledFiles(kFolder, names, fs, progress)) << c.allowed;
+        EXPECT_EQ(c.shown, progress.m_shown.size()) << c.allowed;
         // The install folder is not touched once the dialog is gone.
         for (const std::string& path : fs.Removals())
-            EXPECT_NE("C:\\Tarvo\\Game", path);
+            EXPECT_NE("C:\\Tarvo\\Game", path) << c.allowed;
     }
+    CFakeFileSystem fs;
+    CProgress enough(2);
+    EXPECT_TRUE(DeleteInstalledFiles(kFolder, {}, fs, enough));
 }
 
 TEST(InstallRemoval, RootInstallFolderIsNeverRemovedAsABareDrive)
