@@ -180,8 +180,33 @@ TEST(CopyDialog, CopiesRegistersAndMakesShortcuts)
     EXPECT_TRUE(ReadRegistryText(key, "DisplayName", &text));
     EXPECT_EQ("CopyTest", text); // setup.ini drops blanks
     RegCloseKey(key);
-    EXPECT_TRUE(FileExists(ProgramsFolder() + "\\" + kGroup + "\\Play.LNK"));
+    std::string link = ProgramsFolder() + "\\" + kGroup + "\\Play.LNK";
+    ASSERT_TRUE(FileExists(link));
     EXPECT_TRUE(f.d.copy.m_List.First() == nullptr);
+    // The shortcut names the installed program as its target and icon.
+    CoInitialize(NULL);
+    IShellLinkA* shellLink = nullptr;
+    IPersistFile* file = nullptr;
+    ASSERT_TRUE(SUCCEEDED(CoCreateInstance(CLSID_ShellLink, NULL, CLSCTX_INPROC_SERVER,
+                                           IID_IShellLinkA,
+                                           reinterpret_cast<void**>(&shellLink))));
+    ASSERT_TRUE(SUCCEEDED(shellLink->QueryInterface(IID_IPersistFile,
+                                                    reinterpret_cast<void**>(&file))));
+    wchar_t wide[MAX_PATH];
+    MultiByteToWideChar(CP_ACP, 0, link.c_str(), -1, wide, MAX_PATH);
+    EXPECT_TRUE(SUCCEEDED(file->Load(wide, STGM_READ)));
+    char target[MAX_PATH] = {}, icon[MAX_PATH] = {}, folder[MAX_PATH] = {};
+    int index = -1;
+    shellLink->GetPath(target, MAX_PATH, NULL, 0);
+    shellLink->GetIconLocation(icon, MAX_PATH, &index);
+    shellLink->GetWorkingDirectory(folder, MAX_PATH);
+    EXPECT_EQ(f.Dest("game.exe"), target);
+    EXPECT_EQ(f.Dest("game.exe"), icon);
+    EXPECT_EQ(0, index);
+    EXPECT_EQ(f.dest.Path() + "\\Game", folder);
+    file->Release();
+    shellLink->Release();
+    CoUninitialize();
 }
 
 TEST(CopyDialog, AMissingDiscCancelledRegistersNothing)
@@ -236,6 +261,46 @@ TEST(CopyDialog, AListLeavingTheFolderCopiesNothing)
     EXPECT_FALSE(f.d.copy.HasWindow());
     EXPECT_FALSE(FileExists(f.Dest("game.exe")));
     EXPECT_FALSE(FileExists(f.dest.Path() + "\\outside.dat"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(CopyDialog, AFailedRegistryWriteIsNoFinishedInstall)
+{
+    CopyFixture f;
+    std::string ini = f.ini;
+    std::string sub = std::string("SubKey=") + kSubKey;
+    ini.replace(ini.find(sub), sub.size(), "SubKey=" + std::string(600, 'k'));
+    ASSERT_TRUE(WriteFileBytes(f.disc.File("setup.ini"), ini));
+    CMessageBoxRecorder boxes;
+    ASSERT_TRUE(f.d.copy.CreateModeless());
+    f.d.copy.OnIdle();
+    ASSERT_EQ(1u, boxes.Boxes().size());
+    EXPECT_EQ("レジストリへの登録に失敗しました。", boxes.Boxes()[0].text);
+    EXPECT_TRUE(FileExists(f.Dest("game.exe")));
+    EXPECT_FALSE(FileExists(ProgramsFolder() + "\\" + kGroup + "\\Play.LNK"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(CopyDialog, ShortcutsThatCannotBeMadeAreNamed)
+{
+    CopyFixture f;
+    std::string ini = f.ini + "y=nocomma\r\nz=game.exe,a?b\r\n";
+    ASSERT_TRUE(WriteFileBytes(f.disc.File("setup.ini"), ini));
+    CMessageBoxRecorder boxes;
+    ASSERT_TRUE(f.d.copy.CreateModeless());
+    f.d.copy.OnIdle();
+    ASSERT_LE(3u, boxes.Boxes().size());
+    EXPECT_EQ("初期化ファイルのショートカット指定で失敗しました。", boxes.Boxes()[0].text);
+    EXPECT_EQ("ショートカット a?b の作成に失敗しました。", boxes.Boxes()[1].text);
+    // The files and keys are in place: the install itself is finished.
+    EXPECT_EQ("インストールは終了しました", boxes.Boxes()[2].text);
+    EXPECT_TRUE(FileExists(ProgramsFolder() + "\\" + kGroup + "\\Play.LNK"));
 }
 
 } // namespace

@@ -114,6 +114,15 @@ TEST(InstallDialog, CreateFoldersMakesTheChainAndNamesAFailure)
     EXPECT_EQ(dir.File("file"), failed);
 }
 
+std::string s_chosen;
+int Choose(HWND, std::string* path)
+{
+    if (s_chosen.empty())
+        return 0;
+    *path = s_chosen;
+    return 1;
+}
+
 TEST(InstallDialog, ChecksOfTheTypedDestination)
 {
     SetupDialogs d;
@@ -172,6 +181,32 @@ TEST(InstallDialog, ChecksOfTheTypedDestination)
     boxes.Reset();
     EXPECT_EQ(1, d.install.CheckFolder());
     EXPECT_TRUE(boxes.Boxes().empty());
+
+    // The install type switches the size shown; the folder browser's choice gets the folder.
+    SendMessageA(hwnd, WM_COMMAND, MAKEWPARAM(IDC_TYPE_MINI, BN_CLICKED), 0);
+    EXPECT_EQ(1, d.install.m_nInstallType);
+    EXPECT_EQ(1000ull, d.install.m_nRequiredBytes);
+    GetDlgItemTextA(hwnd, IDC_REQUIRED, text, sizeof(text));
+    EXPECT_STREQ("0", text);
+    SendMessageA(hwnd, WM_COMMAND, MAKEWPARAM(IDC_TYPE_FULL, BN_CLICKED), 0);
+    EXPECT_EQ(0, d.install.m_nInstallType);
+    EXPECT_EQ(2500000ull, d.install.m_nRequiredBytes);
+    s_chosen = dir.Path() + "\\Chosen";
+    GetSetupSeams().browseForFolder = Choose;
+    SendMessageA(hwnd, WM_COMMAND, MAKEWPARAM(IDC_BROWSE, BN_CLICKED), 0);
+    GetDlgItemTextA(hwnd, IDC_DEST_EDIT, text, sizeof(text));
+    EXPECT_EQ(dir.Path() + "\\Chosen\\Sample\\", text);
+    EXPECT_EQ(dir.Path() + "\\Chosen\\Sample\\", d.install.m_Destination.Str());
+    // The folder box off, then browsing: the chosen folder alone.
+    CheckDlgButton(hwnd, IDC_CREATE_FOLDER, BST_UNCHECKED);
+    SendMessageA(hwnd, WM_COMMAND, MAKEWPARAM(IDC_CREATE_FOLDER, BN_CLICKED), 0);
+    EXPECT_EQ(dir.Path() + "\\Chosen\\", d.install.m_Destination.Str());
+    SendMessageA(hwnd, WM_COMMAND, MAKEWPARAM(IDC_BROWSE, BN_CLICKED), 0);
+    EXPECT_EQ(dir.Path() + "\\Chosen\\", d.install.m_Destination.Str());
+    // Nothing chosen: the destination stays.
+    s_chosen.clear();
+    SendMessageA(hwnd, WM_COMMAND, MAKEWPARAM(IDC_BROWSE, BN_CLICKED), 0);
+    EXPECT_EQ(dir.Path() + "\\Chosen\\", d.install.m_Destination.Str());
 
     // More than the drive holds.
     d.install.m_nRequiredBytes = ~0ull;

@@ -81,7 +81,7 @@ void CFixtureDisc::Empty() const
         std::string name = data.cFileName;
         if (name == "." || name == "..")
             continue;
-        // RemoveTree removes folders; a file of the disc's root goes by itself.
+        // RemoveTree empties and removes folders; a file on the disc's root is deleted here.
         if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
             RemoveTree(m_strFolder + "\\" + name);
         else
