@@ -1,9 +1,11 @@
 #include "game/engine/EventMode.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "game/engine/EventInput.h"
 #include "game/engine/KVT.h"
+#include "game/engine/MessagePrinter.h"
 #include "game/engine/ScriptStorage.h"
 #include "game/engine/script/CommandValues.h"
 #include "game/engine/script/Interpreter.h"
@@ -116,6 +118,48 @@ void CEventModeLinks::RunScriptStep()
 void CEventModeLinks::Decide(int fromKey)
 {
     EventDecide(fromKey);
+}
+
+void CEventModeLinks::PrintMessage()
+{
+    ::PrintMessage();
+}
+
+void CEventModeLinks::ClearLineVoice()
+{
+    std::memset(g_lineVoice, 0, sizeof(g_lineVoice));
+}
+
+// Until the effect engine keeps its slots, slot 0's type is kept here, so that a text line's
+// typing effect and the page clears reach the event mode.
+namespace {
+int s_slot0Type = 0;
+}
+
+int CEventModeLinks::EffectType(int slot)
+{
+    return slot == 0 && s_slot0Type != 0 ? s_slot0Type : -1;
+}
+
+void CEventModeLinks::StartEffect(int type)
+{
+    StartEffectFor(type, 0);
+}
+
+void CEventModeLinks::StartEffectFor(int type, int)
+{
+    s_slot0Type = type;
+}
+
+void CEventModeLinks::RemoveEffect(int slot)
+{
+    if (slot == 0)
+        s_slot0Type = 0;
+}
+
+void CEventModeLinks::ClearEffects()
+{
+    s_slot0Type = 0;
 }
 
 void CEventModeLinks::ResetRootMessagePointers()

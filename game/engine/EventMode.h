@@ -98,17 +98,18 @@ public:
     // Interpreter and input.
     virtual void RunScriptStep();     // ScriptStep on the innermost script context
     virtual void Decide(int fromKey); // EventDecide
-    virtual void PrintMessage() {}
+    virtual void PrintMessage();
     virtual void SetRunningCommand(int) {}
-    virtual void ClearLineVoice() {}
+    virtual void ClearLineVoice();
     virtual void ResetRootMessagePointers();
     virtual void EmptyPageText();
 
     // Effect engine: the type in a slot, -1 for a free slot.
-    virtual int EffectType(int) { return -1; }
-    virtual void StartEffect(int) {}
-    virtual void RemoveEffect(int) {}
-    virtual void ClearEffects() {}
+    virtual int EffectType(int slot);
+    virtual void StartEffect(int type);            // the other parameters 0
+    virtual void StartEffectFor(int type, int p1); // p1 a window
+    virtual void RemoveEffect(int slot);
+    virtual void ClearEffects();
     virtual bool UpdateAnimations() { return false; }
 
     // Sound: the voice channel's state and the fades of music and ambient sound.

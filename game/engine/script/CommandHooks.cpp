@@ -1,8 +1,5 @@
 #include "game/engine/script/CommandHooks.h"
 
-// Filled in by the backlog.
-void ClearBacklog() {}
-
 // Filled in by text rendering.
 void VsDeleteFont(VirtualScreen*) {}
 void VsCreateFont(VirtualScreen*, const char*, int) {}
@@ -10,12 +7,18 @@ int VsGetCharWidth()
 {
     return 0;
 }
+void VsSetTextColor(VirtualScreen*, COLORREF) {}
+void VsTextOut(VirtualScreen*, const char*, int, int, int, int) {}
 
 // Filled in by sound by kind.
 void StopSoundChannel(int) {}
 bool MusicStopsOnTitle()
 {
     return false;
+}
+int PlaySoundByKind(const char*, const char*, int, int, int)
+{
+    return 0;
 }
 
 // Filled in by AVI playback.

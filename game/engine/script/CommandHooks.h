@@ -1,4 +1,5 @@
 #pragma once
+#include <windows.h>
 
 struct VirtualScreen;
 
@@ -14,11 +15,16 @@ void VsDeleteFont(VirtualScreen* screen);
 void VsCreateFont(VirtualScreen* screen, const char* face, int height);
 // The widest character of the font made last; 0 while no font has been made.
 int VsGetCharWidth();
+// One character's bytes at (x, y) in the screen's text colour, anti-aliased or by GDI.
+void VsSetTextColor(VirtualScreen* screen, COLORREF colour);
+void VsTextOut(VirtualScreen* screen, const char* text, int bytes, int x, int y, int antiAliased);
 
 // Sound by kind: stops one channel; whether back-to-title stops the music (its keep flag is 0
 // and a music name is set).
 void StopSoundChannel(int channel);
 bool MusicStopsOnTitle();
+// Plays a sound file by its kind ("cv" for a voice); 1 when it started.
+int PlaySoundByKind(const char* name, const char* kind, int mode, int ignored, int slot);
 
 // AVI playback: stops a playing AVI.
 void StopAvi();
