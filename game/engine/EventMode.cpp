@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "game/engine/Effects.h"
 #include "game/engine/EventInput.h"
 #include "game/engine/KVT.h"
 #include "game/engine/MessagePrinter.h"
@@ -130,36 +131,9 @@ void CEventModeLinks::ClearLineVoice()
     std::memset(g_lineVoice, 0, sizeof(g_lineVoice));
 }
 
-// Until the effect engine keeps its slots, slot 0's type is kept here, so that a text line's
-// typing effect and the page clears reach the event mode.
-namespace {
-int s_slot0Type = 0;
-}
-
-int CEventModeLinks::EffectType(int slot)
+void CEventModeLinks::StartEffectFor(int type, int p1)
 {
-    return slot == 0 && s_slot0Type != 0 ? s_slot0Type : -1;
-}
-
-void CEventModeLinks::StartEffect(int type)
-{
-    StartEffectFor(type, 0);
-}
-
-void CEventModeLinks::StartEffectFor(int type, int)
-{
-    s_slot0Type = type;
-}
-
-void CEventModeLinks::RemoveEffect(int slot)
-{
-    if (slot == 0)
-        s_slot0Type = 0;
-}
-
-void CEventModeLinks::ClearEffects()
-{
-    s_slot0Type = 0;
+    ::StartEffect(static_cast<DWORD>(type), static_cast<DWORD>(p1));
 }
 
 void CEventModeLinks::ResetRootMessagePointers()

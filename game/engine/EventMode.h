@@ -106,11 +106,11 @@ public:
 
     // Effect engine: the type in a slot, -1 for a free slot.
     virtual int EffectType(int slot);
-    virtual void StartEffect(int type);            // the other parameters 0
+    virtual void StartEffect(int type); // for the current window
     virtual void StartEffectFor(int type, int p1); // p1 a window
     virtual void RemoveEffect(int slot);
     virtual void ClearEffects();
-    virtual bool UpdateAnimations() { return false; }
+    virtual bool UpdateAnimations();
 
     // Sound: the voice channel's state and the fades of music and ambient sound.
     virtual bool VoicePlaying() { return false; }
@@ -141,7 +141,7 @@ public:
     virtual void SetDisplayCurrent();
 
     // The wait icon's drawing.
-    virtual bool AnimatedSpriteShown() { return false; }
+    virtual bool AnimatedSpriteShown();
     virtual bool RasterRunning();
     virtual void DrawPlate(const RECT&, EventScreen, const PlateOffsets&);
     virtual void DrawFramePart(const RECT&);

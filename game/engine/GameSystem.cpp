@@ -12,6 +12,7 @@
 #include "game/engine/script/Interpreter.h"
 #include "game/engine/script/NodeList.h"
 #include "game/engine/script/ScriptHost.h"
+#include "game/graphics/SpriteRecords.h"
 #include "game/graphics/VirtualScreen.h"
 #include "game/graphics/Vpk.h"
 #include "game/graphics/WindowRecords.h"
@@ -228,12 +229,13 @@ void CGameSystemLinks::LoadReadMarks()
 bool CGameSystemLinks::CreateRecordTables()
 {
     g_curWindow = -1;
-    return MakeBacklogRecords();
+    return MakeBacklogRecords() && MakeMaskRecord();
 }
 
 void CGameSystemLinks::FreeRecordTables()
 {
     FreeBacklogRecords();
+    FreeMaskRecord();
     g_curWindow = -1;
 }
 
@@ -242,6 +244,7 @@ void CGameSystemLinks::FreePictureRecords()
     FreeButtons();
     FreeWindows();
     FreeGauges();
+    FreeSpriteRecords();
 }
 
 void CGameSystemLinks::FreeReadMarks()

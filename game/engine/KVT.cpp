@@ -62,7 +62,6 @@ int CKVT::Init(HWND hwnd, HINSTANCE instance, CKeyManager* keyManager)
     m_bBattleEasy = (g_settings.battleEasy == 1) ? 1 : 0;
     SyncBattleEasy();
     m_bQuit = 0;
-    DrawTestPattern(hwnd); // until the picture commands draw the game
     return 1;
 }
 

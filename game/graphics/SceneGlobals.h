@@ -22,8 +22,13 @@ extern int g_colorFilter;            // the ColorFilter in force
 int& CoreRasterVariant();
 int& CoreFullRedraw();
 
-// Applies the colour filter to a freshly loaded picture; the colour-filter commands fill it.
+// A colour filter applied in place to a shown picture of display mode 0 (kinds 8 and 0xF8 stay).
 void ApplyColorFilter(Graphic* g, int filter);
+// The same on every picture of g_ppSprites, background included.
+void ApplyColorFilterAll(int filter);
+// which >= 0: that sprite is shown and of an animated kind; -1: any shown sprite is; -2, -3, -4:
+// any shown sprite of kind 2, 1, 3. 0 without sprites or for an index that names none.
+int IsAnimatedSpriteShown(int which);
 
 // Row a × column b of the alpha table, computed when no table has been built.
 inline BYTE AlphaTableAt(int a, int b)

@@ -96,6 +96,3 @@ int VsIsDisplayModeSwitched();
 typedef LONG(WINAPI* DisplayModeChanger)(DEVMODEA* mode, DWORD flags);
 DisplayModeChanger VsSetDisplayModeChanger(DisplayModeChanger changer);
 
-// Sets up the four screens, composes a test pattern on them and shows it in the window (also on
-// every repaint) until the game's own pictures are drawn.
-void DrawTestPattern(HWND hwnd);

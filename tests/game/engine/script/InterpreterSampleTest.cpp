@@ -4,7 +4,11 @@
 
 #include "ScriptTestState.h"
 #include "game/engine/GameSystem.h"
+#include "game/engine/ScriptConstants.h"
 #include "game/engine/script/CommandsSystem.h"
+#include "game/graphics/Graphic.h"
+#include "game/graphics/SceneGlobals.h"
+#include "game/graphics/SpriteRecords.h"
 #include "game/screens/GlobalVars.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/TestFiles.h"
@@ -22,15 +26,26 @@ std::string SampleFolder()
 TEST(SampleScripts, StartRunsToItsEnd)
 {
     CScriptState state;
-    for (const char* name : {"START", "MACRO", "SUB"}) {
+    for (const char* name : {"START", "MACRO", "SUB", "EFFECT"}) {
         std::string text;
         ASSERT_TRUE(ReadFileBytes(SampleFolder() + "\\" + name + ".TXT", &text)) << name;
         ASSERT_TRUE(WriteFileBytes(std::string(g_programFolder) + "\\txt\\" + name + ".TXT", text));
     }
+    // The pictures that the effect script shows.
+    CreateDirectoryA((std::string(g_programFolder) + "\\grp").c_str(), NULL);
+    for (const char* name : {"bg01.bmp", "ch01.pxl", "anm01.pxl"}) {
+        std::string bytes;
+        ASSERT_TRUE(ReadFileBytes(SampleFolder() + "\\..\\grp\\" + name, &bytes)) << name;
+        ASSERT_TRUE(WriteFileBytes(std::string(g_programFolder) + "\\grp\\" + name, bytes));
+    }
     state.Str("reg", "");
+    // The named constants, as the game-system start-up makes them.
+    ASSERT_TRUE(AppendScriptConstants(&g_namedConsts));
     CMessageBoxRecorder boxes;
     ASSERT_EQ(1, EnterScript("START", "START"));
-    CScriptState::Run(10000);
+    // A transition ends the batch; with no tick to end the effects, each batch is run on here.
+    for (int batch = 0; batch < 40; ++batch)
+        CScriptState::Run(10000);
     for (const auto& box : boxes.Boxes())
         ADD_FAILURE() << box.caption << ": " << box.text;
     EXPECT_EQ(120, CScriptState::IntOf("fact"));
@@ -50,4 +65,13 @@ TEST(SampleScripts, StartRunsToItsEnd)
     std::string stored;
     EXPECT_TRUE(ReadFileBytes(std::string(g_programFolder) + "\\save\\global.dat", &stored));
     NodeFreeList(&g_globalVars);
+    // The effect script's pictures: the background and the character standing by its centre.
+    ASSERT_NE(nullptr, g_ppSprites);
+    EXPECT_STREQ("bg01", g_ppSprites[0]->name);
+    EXPECT_STREQ("ch01", g_ppSprites[1]->name);
+    EXPECT_EQ(300, g_ppSprites[1]->x);
+    EXPECT_EQ(200, g_ppSprites[1]->y);
+    EXPECT_EQ(0u, g_fillColour);
+    FreeSpriteRecords();
+    FreeMaskRecord();
 }
