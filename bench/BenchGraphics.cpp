@@ -5,10 +5,15 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
+#include "game/graphics/AntiFont.h"
 #include "game/graphics/Surface.h"
 #include "game/graphics/Transitions.h"
+#include "game/graphics/VirtualScreen.h"
+#include "game/graphics/WindowDraw.h"
+#include "game/graphics/WindowRecords.h"
 
 namespace {
 
@@ -113,6 +118,59 @@ int main()
                     packed / baseline);
     }
     std::printf("BlurV: no such routine in this build\n");
+
+    // Text and message windows, on the application's own path.
+    {
+        HDC dc = CreateCompatibleDC(NULL);
+        LOGFONTA lf = {};
+        lf.lfHeight = 20;
+        lf.lfWeight = FW_BOLD;
+        lf.lfCharSet = SHIFTJIS_CHARSET;
+        std::strcpy(lf.lfFaceName, "IPAGothic");
+        HFONT font = CreateFontIndirectA(&lf);
+        HGDIOBJ old = SelectObject(dc, font);
+        g_antiFont.Init(NULL, NULL);
+        g_antiFont.SetFont(&lf, dc);
+        // 40 different hiragana, all in the cache before the timing.
+        std::string line;
+        for (int i = 0; i < 40; ++i) {
+            line += static_cast<char>(0x82);
+            line += static_cast<char>(0x9F + i);
+        }
+        g_antiFont.DrawString(dst.GetPixels(), RGB(255, 255, 255), 0, 100, line.c_str(), 80);
+        double text = Time([&] {
+            g_antiFont.DrawString(dst.GetPixels(), RGB(255, 255, 255), 0, 100, line.c_str(), 80);
+        });
+        std::printf("%-26s %10.3f %8.2f\n", "DrawString 40 glyphs", text, text / baseline);
+        SelectObject(dc, old);
+        DeleteObject(font);
+        DeleteDC(dc);
+
+        VsSetDepth(32);
+        g_pVsScene = VsCreate(W, H);
+        g_pVsDisplay = VsCreate(W, H);
+        g_pVsBackup = VsCreate(W, H);
+        g_pSceneBits = VsGetBits(g_pVsScene);
+        g_pDisplayBits = VsGetBits(g_pVsDisplay);
+        g_pBackupBits = VsGetBits(g_pVsBackup);
+        if (g_pSceneBits && g_pDisplayBits) {
+            std::memcpy(g_pSceneBits, a.GetPixels(), bytes);
+            MessageWindow win = {};
+            win.y = 400;
+            win.width = 800;
+            win.height = 200;
+            win.plateWidth = 800;
+            win.plateHeight = 200;
+            win.plateOpacity = 44;
+            double plate = Time([&] { DrawMessageWindow(&win, 1, 0); });
+            std::printf("%-26s %10.3f %8.2f\n", "DrawMessageWindow 800x200", plate, plate / baseline);
+        }
+        VsRelease(g_pVsScene);
+        VsRelease(g_pVsDisplay);
+        VsRelease(g_pVsBackup);
+        g_pVsScene = g_pVsDisplay = g_pVsBackup = nullptr;
+        g_pSceneBits = g_pDisplayBits = g_pBackupBits = nullptr;
+    }
     double again = Time(copy);
     std::printf("baseline memcpy again: %.3f ms\n", again);
 

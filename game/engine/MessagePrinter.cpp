@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "framework/Sjis.h"
+#include "game/engine/Backlog.h"
 #include "game/engine/Choices.h"
+#include "game/engine/Effects.h"
 #include "game/engine/EventMode.h"
 #include "game/engine/KVT.h"
 #include "game/engine/ScriptStorage.h"
@@ -574,43 +576,56 @@ void RedrawMessageWindow(int screen, int present, const char* text)
     MessageWindow* w = CurrentMessageWindow();
     if (!w)
         return;
-    w->cursorX = w->originX;
-    w->cursorY = w->originY;
-    w->column = 0;
-    w->line = 0;
-    s_pLinks->DrawWindow(w, screen, present);
-    const char* p = text ? text : (g_pageText ? g_pageText : "");
-    if (*p == '[') {
-        char name[kSpeakerSize];
-        size_t n = 0;
-        ++p;
-        while (*p && *p != ']') {
-            size_t len = CharBytes(p);
-            if (n + len < sizeof(name)) {
-                std::memcpy(name + n, p, len);
-                n += len;
-            }
-            p += len;
-        }
-        name[n] = '\0';
-        if (*p == ']')
-            ++p;
-        DrawSpeakerName(w, name, nullptr, 1, w->frame.name[0] != 0 && w->frame.pixels ? 1 : 0);
-        w->cursorX = w->originX;
-        w->column = 0;
-        w->cursorY = static_cast<short>(w->cursorY + LineAdvance(w));
-        ++w->line;
-    }
-    LayoutText(w, p, nullptr);
-    if (w->charsPerLine > 0 && w->column >= w->charsPerLine)
-        InTextNewLine(w);
-    PendingState state = g_pending == PND_BACKLOG ? g_pendingSaved : g_pending;
-    if (state == PND_SLCT && g_choiceCount > 0)
-        LayoutChoices(w);
+    RestoreWindowText(screen, 0, text ? text : (g_pageText ? g_pageText : ""));
     if (present == 1) {
         RECT area = WindowArea(w);
         PresentRect(area.left, area.top, area.left, area.top, area.right, area.bottom, NULL);
     }
+}
+
+// What the effect engine asks of the printer.
+
+void CEffectLinks::DrawSpeakerName(MessageWindow* win, const char* name, RECT* dirty,
+                                   int resetLine, int nameWindow)
+{
+    if (!dirty) {
+        ::DrawSpeakerName(win, name, nullptr, resetLine, nameWindow);
+        return;
+    }
+    CDirtyRect cells;
+    cells.Reset();
+    ::DrawSpeakerName(win, name, &cells, resetLine, nameWindow);
+    if (!cells.IsDirty())
+        return;
+    const RECT& r = cells.Source();
+    if (dirty->right <= dirty->left || dirty->bottom <= dirty->top) {
+        *dirty = r;
+        return;
+    }
+    dirty->left = r.left < dirty->left ? r.left : dirty->left;
+    dirty->top = r.top < dirty->top ? r.top : dirty->top;
+    dirty->right = r.right > dirty->right ? r.right : dirty->right;
+    dirty->bottom = r.bottom > dirty->bottom ? r.bottom : dirty->bottom;
+}
+
+void CEffectLinks::LayoutText(MessageWindow* win, const char* text)
+{
+    ::LayoutText(win, text);
+}
+
+void CEffectLinks::LayOutChoices(int)
+{
+    LayoutChoices(CurrentMessageWindow());
+}
+
+void CEffectLinks::SetWindowRedrawPending(int pending)
+{
+    g_windowRedrawPending = pending;
+}
+
+void CEffectLinks::RedrawBacklogPage()
+{
+    DrawBacklogPage(1);
 }
 
 void ExpandMessageText(const char* source)

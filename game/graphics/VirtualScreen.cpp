@@ -4,6 +4,7 @@
 #include <new>
 
 #include "framework/MessageBox.h"
+#include "game/graphics/AntiFont.h"
 #include "game/graphics/Clip.h"
 #include "game/graphics/Surface.h"
 #include "game/graphics/Transitions.h"
@@ -98,11 +99,6 @@ int NextRasterMode()
     if (g_rasterState == 3)
         return RASTER_STOP;
     return RASTER_RUN;
-}
-
-// The glyph cache of the anti-aliased text renderer is set up here once that renderer exists.
-void InitGlyphCache(HWND, HDC)
-{
 }
 
 } // namespace

@@ -131,7 +131,7 @@ TEST(ScriptCommandsWhole, TheSampleGameShowsItsCaptionAndCountsItsRuns)
         std::string exe = CopyGameTo(dir.Path());
         ASSERT_FALSE(exe.empty());
         ASSERT_TRUE(CopySampleScriptsTo(dir.Path()));
-        // The sample game shows its pictures too.
+        // The sample game shows its pictures and its message window's own.
         ASSERT_TRUE(CopySampleFolderTo(dir.Path(), "grp"));
         ASSERT_TRUE(game.Start(exe));
         HWND window = game.WaitForWindow("KVT");

@@ -1,14 +1,5 @@
 #include "game/engine/script/CommandHooks.h"
 
-// Filled in by text rendering.
-void VsDeleteFont(VirtualScreen*) {}
-void VsCreateFont(VirtualScreen*, const char*, int) {}
-int VsGetCharWidth()
-{
-    return 0;
-}
-void VsSetTextColor(VirtualScreen*, COLORREF) {}
-void VsTextOut(VirtualScreen*, const char*, int, int, int, int) {}
 
 // Filled in by sound by kind.
 void StopSoundChannel(int) {}

@@ -10,14 +10,9 @@ struct VirtualScreen;
 // origin and empties the page text.
 void ClearBacklog();
 
-// The message font of a screen (text rendering).
-void VsDeleteFont(VirtualScreen* screen);
-void VsCreateFont(VirtualScreen* screen, const char* face, int height);
-// The widest character of the font made last; 0 while no font has been made.
-int VsGetCharWidth();
-// One character's bytes at (x, y) in the screen's text colour, anti-aliased or by GDI.
-void VsSetTextColor(VirtualScreen* screen, COLORREF colour);
-void VsTextOut(VirtualScreen* screen, const char* text, int bytes, int x, int y, int antiAliased);
+// The message font of a screen: VsDeleteFont, VsCreateFont, VsGetCharWidth, VsSetTextColor,
+// VsTextOut (text rendering).
+#include "game/graphics/AntiFont.h"
 
 // Sound by kind: stops one channel; whether back-to-title stops the music (its keep flag is 0
 // and a music name is set).

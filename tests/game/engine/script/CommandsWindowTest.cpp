@@ -139,6 +139,18 @@ TEST_F(WindowCommands, FramesWidenTheWindowAndAnEmptyNameRemovesThem)
     EXPECT_EQ('\0', w->frame.name[0]);
 }
 
+TEST_F(WindowCommands, PictureNamesLongerThanTheirFieldAreRefused)
+{
+    Picture("abcdefghijk.bmp", 40, 20);  // 15 bytes: fits the 16-byte field
+    Picture("abcdefghijkl.bmp", 40, 20); // 16 bytes: does not
+    EXPECT_EQ(Boxes{}, Run({"wnd(1,NUM)", "wnd(0,FRM,\"abcdefghijk.bmp\",0,0)"}));
+    EXPECT_STREQ("abcdefghijk.bmp", WindowAt(0)->frame.name);
+    Boxes shown = Run({"wnd(0,FRM,\"abcdefghijkl.bmp\",0,0)", "wnd(0,BTN,\"abcdefghijkl.bmp\",\"k\",0,0)"});
+    EXPECT_EQ(2u, shown.size());
+    EXPECT_STREQ("abcdefghijk.bmp", WindowAt(0)->frame.name);
+    EXPECT_EQ(nullptr, WindowAt(0)->buttons);
+}
+
 TEST_F(WindowCommands, IconStripsFollowTheirShapeAndAFailedLoadDividesByNothing)
 {
     Picture("icon.bmp", 16, 48);

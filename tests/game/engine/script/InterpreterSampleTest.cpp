@@ -5,6 +5,7 @@
 #include "ScriptTestState.h"
 #include "game/engine/GameSystem.h"
 #include "game/engine/ScriptConstants.h"
+#include "game/graphics/WindowRecords.h"
 #include "game/engine/script/CommandsSystem.h"
 #include "game/graphics/Graphic.h"
 #include "game/graphics/SceneGlobals.h"
@@ -26,14 +27,14 @@ std::string SampleFolder()
 TEST(SampleScripts, StartRunsToItsEnd)
 {
     CScriptState state;
-    for (const char* name : {"START", "MACRO", "SUB", "EFFECT"}) {
+    for (const char* name : {"START", "MACRO", "SUB", "EFFECT", "WINDOW"}) {
         std::string text;
         ASSERT_TRUE(ReadFileBytes(SampleFolder() + "\\" + name + ".TXT", &text)) << name;
         ASSERT_TRUE(WriteFileBytes(std::string(g_programFolder) + "\\txt\\" + name + ".TXT", text));
     }
-    // The pictures that the effect script shows.
+    // The pictures that the effect script and the message window show.
     CreateDirectoryA((std::string(g_programFolder) + "\\grp").c_str(), NULL);
-    for (const char* name : {"bg01.bmp", "ch01.pxl", "anm01.pxl"}) {
+    for (const char* name : {"bg01.bmp", "ch01.pxl", "anm01.pxl", "wframe.pxl", "wbtn.bmp"}) {
         std::string bytes;
         ASSERT_TRUE(ReadFileBytes(SampleFolder() + "\\..\\grp\\" + name, &bytes)) << name;
         ASSERT_TRUE(WriteFileBytes(std::string(g_programFolder) + "\\grp\\" + name, bytes));
@@ -55,6 +56,15 @@ TEST(SampleScripts, StartRunsToItsEnd)
     EXPECT_STREQ("rest", g_curLabel);
     EXPECT_EQ(std::vector<std::string>{"top"}, CScriptState::CallStackNames());
     EXPECT_NE(nullptr, NodeFind("TWICE", g_macros));
+    // Its message window with its frame and button, and a gauge at 70 of 100.
+    ASSERT_EQ(1, WindowCount());
+    EXPECT_EQ(600, WindowAt(0)->frame.width);
+    ASSERT_NE(nullptr, WindowAt(0)->buttons);
+    EXPECT_STREQ("calllog", WindowAt(0)->buttons->keyword);
+    ASSERT_EQ(1, GaugeCount());
+    EXPECT_EQ(70, GaugeAt(0)->value);
+    FreeWindows();
+    FreeGauges();
     // Its title and results in the caption, the run counted in the global variables.
     EXPECT_STREQ("Velmoraの見本", g_windowTitle);
     EXPECT_STREQ("fact-sum-sub", g_memo);
