@@ -215,6 +215,9 @@ bool TypeStep(MessageWindow* w, CDirtyRect* dirty)
                 g_pending = PND_FPROMPT;
                 s_pLinks->EnableSaveLoadMenus();
                 MoveToPage(pos + 2);
+                // Past the escape: what is typed of the message is all in the page text now,
+                // so a redraw of the window's text shows it once.
+                pos += 2;
                 s_pLinks->SaveReadMarks();
             } else {
                 pos += 2;
@@ -224,6 +227,7 @@ bool TypeStep(MessageWindow* w, CDirtyRect* dirty)
             return true;
         case 'i': case 'I':
             MoveToPage(pos + 2);
+            pos += 2;
             s_pLinks->SaveReadMarks();
             g_windowRedrawPending = 1;
             g_pending = PND_NONE;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "MessageFixture.h"
+#include "game/engine/Effects.h"
 #include "support/MessageBoxRecorder.h"
 
 namespace {
@@ -174,6 +175,10 @@ TEST(PrinterTest, PageWaitAndRedrawEscapes)
     EXPECT_EQ(PND_FPROMPT, g_pending);
     EXPECT_EQ(0, f.slots.slot0);
     EXPECT_EQ(A + A + "\\f", std::string(g_pageText));
+    // A redraw of the window's text (the effect engine's) shows the page once.
+    char typed[256];
+    TypedPage(typed, sizeof(typed));
+    EXPECT_EQ(A + A + "\\f", std::string(typed));
 
     CMessageFixture g;
     g.Message(A + "\\i");
