@@ -248,4 +248,62 @@ TEST(SceneWhole, AHundredMixedLinesRunToTheirEndUnderClicks)
     CloseGame(&game, hwnd);
 }
 
+int CountNear(const std::vector<COLORREF>& pixels, COLORREF want)
+{
+    int n = 0;
+    for (COLORREF c : pixels)
+        if (std::abs(GetRValue(c) - GetRValue(want)) <= 40 &&
+            std::abs(GetGValue(c) - GetGValue(want)) <= 40 &&
+            std::abs(GetBValue(c) - GetBValue(want)) <= 40)
+            ++n;
+    return n;
+}
+
+// Text read in an earlier run comes back in the read-text colour; new text in its own.
+TEST(SceneWhole, ReadTextInTheReadColourOnTheNextRun)
+{
+    CTempDir dir;
+    std::string script = std::string("::START\r\n") + kWindowSetup +
+                         "title(\"first\")\r\n"
+                         "あいうえおかきくけこ\r\n"
+                         "\r\n"
+                         "title(\"second\")\r\n"
+                         "さしすせそたちつてと\r\n"
+                         "\r\n"
+                         "title(\"end\")\r\n"
+                         "::END\r\n";
+    const COLORREF kRead = RGB(255, 167, 219);
+    const COLORREF kOwn = RGB(128, 0, 0);
+    const int tx = 100 + 20, ty = 380 + 20, tw = 560, th = 24;
+    for (int run = 1; run <= 2; ++run) {
+        std::string exe = CopyGameTo(dir.Path());
+        ASSERT_FALSE(exe.empty());
+        ASSERT_TRUE(PutGameScript(dir.Path(), "START", script));
+        CProgramDriver game;
+        ASSERT_TRUE(game.Start(exe));
+        HWND hwnd = game.WaitForWindow("KVT", 20000);
+        ASSERT_TRUE(hwnd != NULL);
+        ASSERT_TRUE(WaitCaption(hwnd, "first")) << run;
+        ASSERT_TRUE(CProgramDriver::WaitUntil(
+            [&]() { return CountNot(Capture(hwnd, tx, ty, tw, th), kPlate) > 100; }, 10000));
+        Sleep(800);
+        std::vector<COLORREF> first = Capture(hwnd, tx, ty, tw, th);
+        if (run == 1) {
+            EXPECT_GT(CountNear(first, kOwn), 20);
+            EXPECT_EQ(0, CountNear(first, kRead));
+        } else {
+            EXPECT_GT(CountNear(first, kRead), 20) << "read in the first run";
+            EXPECT_EQ(0, CountNear(first, kOwn));
+        }
+        Click(hwnd, 400, 300);
+        ASSERT_TRUE(WaitCaption(hwnd, "second")) << run;
+        Sleep(1200);
+        // The first run read on to the end: its second page, too, comes back read.
+        EXPECT_GT(CountNear(Capture(hwnd, tx, ty, tw, th), run == 1 ? kOwn : kRead), 20) << run;
+        Click(hwnd, 400, 300);
+        ASSERT_TRUE(WaitCaption(hwnd, "end")) << run;
+        CloseGame(&game, hwnd);
+    }
+}
+
 } // namespace
