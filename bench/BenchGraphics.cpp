@@ -8,17 +8,20 @@
 #include <string>
 #include <vector>
 
+#include "game/engine/Effects.h"
 #include "game/engine/EventMode.h"
 #include "game/engine/MessagePrinter.h"
 #include "game/engine/ScriptStorage.h"
 #include "game/graphics/AntiFont.h"
-#include "game/graphics/WindowPart.h"
-#include "game/screens/Settings.h"
+#include "game/graphics/Graphic.h"
+#include "game/graphics/SpriteRecords.h"
 #include "game/graphics/Surface.h"
 #include "game/graphics/Transitions.h"
 #include "game/graphics/VirtualScreen.h"
 #include "game/graphics/WindowDraw.h"
+#include "game/graphics/WindowPart.h"
 #include "game/graphics/WindowRecords.h"
+#include "game/screens/Settings.h"
 
 namespace {
 
@@ -77,6 +80,85 @@ void Pattern(CSurface& s, unsigned seed)
     }
 }
 
+// The effect engine's clock, held at one point of every transition.
+class CBenchClock : public CEffectLinks {
+public:
+    DWORD now = 0;
+    DWORD Now() override { return now; }
+};
+
+VirtualScreen* MakeScreen(BYTE** bits, const CSurface& picture)
+{
+    VirtualScreen* s = VsCreate(W, H);
+    if (!s)
+        return nullptr;
+    *bits = VsGetBits(s);
+    std::memcpy(*bits, picture.GetPixels(), static_cast<size_t>(W) * H * 4);
+    return s;
+}
+
+// One tick of the effect engine for the heaviest transitions, 400 ms into a 1,000 ms effect, on
+// the game's own screens: new picture in the scene, old one in the backup screen.
+void TimeEffectTicks(const CSurface& newPicture, const CSurface& oldPicture, std::vector<BYTE>& mask,
+                     double baseline)
+{
+    VsSetWindowDC(NULL);
+    VsSetDepth(32);
+    g_pVsLayer = MakeScreen(&g_pLayerBits, newPicture);
+    g_pVsScene = MakeScreen(&g_pSceneBits, newPicture);
+    g_pVsBackup = MakeScreen(&g_pBackupBits, oldPicture);
+    g_pVsDisplay = MakeScreen(&g_pDisplayBits, oldPicture);
+    if (!g_pVsLayer || !g_pVsScene || !g_pVsBackup || !g_pVsDisplay) {
+        std::printf("cannot create the virtual screens\n");
+        return;
+    }
+    Graphic maskRecord = {};
+    maskRecord.width = W;
+    maskRecord.height = H;
+    maskRecord.pixels = mask.data();
+    Graphic* maskTable[2] = {&maskRecord, reinterpret_cast<Graphic*>(static_cast<INT_PTR>(-1))};
+    g_ppMaskPicture = maskTable;
+    CBenchClock clock;
+    CEffectLinks* previous = SetEffectLinks(&clock);
+
+    struct Tick {
+        const char* name;
+        DWORD type;
+    };
+    const Tick ticks[] = {
+        {"ud 1 cross-fade", EFFECT_UD_RGB},     {"ud 2 mask wipe", EFFECT_UD_MASK},
+        {"ud 25 iris in", EFFECT_UD_IRIS_IN},   {"ud 26 iris out", EFFECT_UD_IRIS_OUT},
+        {"ud 31 mosaic", EFFECT_UD_MOSAIC},     {"ud 32 blur", EFFECT_UD_BLUR},
+        {"ud 33 dither", EFFECT_UD_DITHER},     {"ud 24 spin out", EFFECT_UD_SPIN_OUT},
+        {"ud 27 fan", EFFECT_UD_FAN},           {"ud 35 collapse", EFFECT_UD_COLLAPSE_V},
+        {"bout", EFFECT_BOUT},                  {"mosout (16-pixel step)", EFFECT_MOSOUT},
+    };
+    const double frameMs = 33.0;
+    std::printf("\n%-26s %10s %8s %10s\n", "effect tick", "ms", "ratio", "% of 33ms");
+    for (const Tick& t : ticks) {
+        auto step = [&] {
+            if (t.type == EFFECT_BOUT) {
+                StartEffect(t.type, 1000, 0);
+            } else {
+                StartEffect(t.type, 0, 0, W, H, 1000, 0);
+                g_mosaicOutBlock = 16;
+            }
+            clock.now = 400;
+            UpdateEffects();
+        };
+        double ms = Time(step);
+        std::printf("%-26s %10.3f %8.2f %9.1f%%\n", t.name, ms, ms / baseline, ms * 100.0 / frameMs);
+    }
+    ClearEffects();
+    SetEffectLinks(previous);
+    g_ppMaskPicture = nullptr;
+    for (VirtualScreen** s : {&g_pVsLayer, &g_pVsScene, &g_pVsBackup, &g_pVsDisplay}) {
+        VsRelease(*s);
+        *s = nullptr;
+    }
+    g_pLayerBits = g_pSceneBits = g_pBackupBits = g_pDisplayBits = nullptr;
+}
+
 } // namespace
 
 int main()
@@ -107,6 +189,9 @@ int main()
         {"TransCrossfade", [&] { TransCrossfade(&dst, &a, &b, 0.4f); }},
         {"TransRule", [&] { TransRule(&dst, &a, &b, mask.data(), 0.5f); }},
         {"BlurH r=32", [&] { BlurH(&dst, &a, 0.1f); }},
+        {"Mosaic block 21", [&] { Mosaic(&dst, &a, 0.406f); }},
+        {"DrawRotZoom 2.5x", [&] { dst.DrawRotZoom(400, 300, &a, 400, 300, 2.5f, 400, 300, 144.0f, nullptr); }},
+        {"TransDither", [&] { TransDither(&dst, &a, &b, 4, 0.4f); }},
         {"BlurH r=320", [&] { BlurH(&dst, &a, 1.0f); }},
         {"Stretch 400x300->800x600", [&] { dst.Stretch(0, 0, W, H, &a, 200, 150, 400, 300, 0); }},
         {"Stretch alpha 800x600", [&] { dst.Stretch(0, 0, W, H, &a, 0, 0, W, H, 1); }},
@@ -228,6 +313,8 @@ int main()
         g_pVsScene = g_pVsDisplay = g_pVsBackup = nullptr;
         g_pSceneBits = g_pDisplayBits = g_pBackupBits = nullptr;
     }
+
+    TimeEffectTicks(a, b, mask, baseline);
     double again = Time(copy);
     std::printf("baseline memcpy again: %.3f ms\n", again);
 

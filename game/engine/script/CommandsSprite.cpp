@@ -73,6 +73,10 @@ bool ResizeBuffers(Graphic* g, int a, int b, bool withAlpha)
     }
     g->width = static_cast<short>(a);
     g->height = static_cast<short>(b);
+    // The frames and parts of an animated picture lay in the old buffer: nothing of it is left
+    // to show.
+    if (g->kind == PIC_ANIM_OVERLAY || g->kind == PIC_PARTS || g->kind == PIC_ANIM_FRAMES)
+        g->name[0] = '\0';
     return true;
 }
 
