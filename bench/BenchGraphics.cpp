@@ -228,10 +228,18 @@ int main()
             line += static_cast<char>(0x9F + i);
         }
         g_antiFont.DrawString(dst.GetPixels(), RGB(255, 255, 255), 0, 100, line.c_str(), 80);
-        double text = Time([&] {
+        auto drawLine = [&] {
             g_antiFont.DrawString(dst.GetPixels(), RGB(255, 255, 255), 0, 100, line.c_str(), 80);
-        });
-        std::printf("%-26s %10.3f %8.2f\n", "DrawString 40 glyphs", text, text / baseline);
+        };
+        int* appFlag = VsMMXFlag();
+        int savedFlag = *appFlag;
+        *appFlag = 0;
+        double text = Time(drawLine);
+        *appFlag = 1;
+        double textPacked = Time(drawLine);
+        *appFlag = savedFlag;
+        std::printf("%-26s %10.3f %8.2f %10.3f %8.2f\n", "DrawString 40 glyphs", text, text / baseline,
+                    textPacked, textPacked / baseline);
         SelectObject(dc, old);
         DeleteObject(font);
         DeleteDC(dc);

@@ -83,7 +83,8 @@ const COLORREF kBlue = RGB(0, 0, 255);
 const COLORREF kGreen = RGB(0, 255, 0);
 
 // A script makes a window with a white plate, a window button and a gauge on it, draws the
-// window, then waits for a click on a script button and names the button it got in the caption.
+// window, then waits for a click on a script button (highlighted under the cursor) and names the
+// button it got in the caption.
 TEST(WindowWhole, AWindowWithItsButtonAndAGaugeAndAClickedButtonIntoReg)
 {
     CTempDir dir;
@@ -136,7 +137,14 @@ TEST(WindowWhole, AWindowWithItsButtonAndAGaugeAndAClickedButtonIntoReg)
     EXPECT_TRUE(Near(button, kRed) || Near(button, kBlue)) << std::hex << button;
     EXPECT_FALSE(Near(ClientPixel(hwnd, 630, 475), kRed)) << std::hex << ClientPixel(hwnd, 630, 475);
 
-    // Script button 1 at (20, 20): its first frame is 60 × 30.
+    // Script button 1 at (20, 20): its first frame is 60 × 30. Under the cursor it shows its
+    // hover frame while the script waits for it.
+    POINT over = {50, 35};
+    ClientToScreen(hwnd, &over);
+    SetForegroundWindow(hwnd);
+    SetCursorPos(over.x, over.y);
+    EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return Near(ClientPixel(hwnd, 50, 35), kBlue); }, 5000))
+        << std::hex << ClientPixel(hwnd, 50, 35);
     Click(hwnd, 50, 35);
     EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return CProgramDriver::WindowText(hwnd) == "button1"; }, 10000))
         << CProgramDriver::WindowText(hwnd);

@@ -65,9 +65,9 @@ TEST(RoundCell, RoundsToEightsWithinTheBuffer)
 }
 
 // Masks of one full-coverage square per code, and the codes asked for.
-class StubGlyphs : public CGlyphSource {
+class SquareGlyphs : public CGlyphSource {
 public:
-    StubGlyphs(int w, int cellW, int height) : m_w(w), m_cellW(cellW), m_h(height), m_mask(cellW * 64, 255) {}
+    SquareGlyphs(int w, int cellW, int height) : m_w(w), m_cellW(cellW), m_h(height), m_mask(cellW * 64, 255) {}
     const BYTE* Glyph(DWORD code, const char*) override
     {
         codes.push_back(code);
@@ -100,7 +100,7 @@ struct Picture {
 
 TEST(BlendGlyphString, AdvancesByTheWidthForDoubleAndByHalfPlusOneForSingleCharacters)
 {
-    StubGlyphs glyphs(20, 24, 20);
+    SquareGlyphs glyphs(20, 24, 20);
     const char text[] = "\x82\xA0" "A" "@1" "\x82";
     // The lead byte at the end has no second byte: it is neither looked up nor drawn.
     int x = BlendGlyphString(nullptr, 0, 100, 0, text, 6, &glyphs, true, false);
@@ -122,7 +122,7 @@ TEST(BlendGlyphString, CharactersAtTheBottomAndRightEdgesAreNotDrawn)
     const Case cases[] = {{0, 579, true}, {0, 580, false}, {775, 0, true}, {776, 0, false}};
     for (const Case& c : cases) {
         Picture pic;
-        StubGlyphs glyphs(20, 24, 20);
+        SquareGlyphs glyphs(20, 24, 20);
         int x = BlendGlyphString(pic.Bits(), RGB(255, 255, 255), c.x, c.y, "\x82\xA0", 2, &glyphs, true, false);
         EXPECT_EQ(c.x + 20, x);
         EXPECT_EQ(c.drawn, (pic.At(c.x, c.y) & 0xFFFFFF) != 0x111111) << c.x << "," << c.y;
@@ -130,7 +130,7 @@ TEST(BlendGlyphString, CharactersAtTheBottomAndRightEdgesAreNotDrawn)
     }
     // Drawn at y = 579, the glyph covers its 20 rows and no more.
     Picture pic;
-    StubGlyphs glyphs(20, 24, 20);
+    SquareGlyphs glyphs(20, 24, 20);
     BlendGlyphString(pic.Bits(), RGB(255, 255, 255), 0, 579, "\x82\xA0", 2, &glyphs, true, false);
     EXPECT_NE(0x111111u, pic.At(0, 598) & 0xFFFFFF);
     EXPECT_EQ(0x111111u, pic.At(0, 599) & 0xFFFFFF);
@@ -140,7 +140,7 @@ TEST(BlendGlyphString, NegativePositionsAreCutOff)
 {
     for (bool packed : {false, true}) {
         Picture pic;
-        StubGlyphs glyphs(20, 24, 20);
+        SquareGlyphs glyphs(20, 24, 20);
         BlendGlyphString(pic.Bits(), RGB(255, 255, 255), -10, -5, "\x82\xA0", 2, &glyphs, true, packed);
         EXPECT_TRUE(pic.GuardsIntact()) << packed;
         EXPECT_NE(0x111111u, pic.At(0, 0) & 0xFFFFFF) << packed;
@@ -153,7 +153,7 @@ TEST(BlendGlyphString, NegativePositionsAreCutOff)
 TEST(BlendGlyphString, CoverageBlendsTowardTheColour)
 {
     Picture pic;
-    StubGlyphs glyphs(8, 8, 1);
+    SquareGlyphs glyphs(8, 8, 1);
     BlendGlyphString(pic.Bits(), RGB(0xF1, 0x81, 0x11), 0, 0, "\x82\xA0", 2, &glyphs, true, false);
     // d + ((c - d) * 255 >> 8) for each of B, G, R; the fourth byte is kept.
     EXPECT_EQ(0x11F08011u, pic.At(0, 0));
