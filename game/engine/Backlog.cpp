@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "framework/Sjis.h"
 #include "game/engine/EventMode.h"
 #include "game/engine/MessagePrinter.h"
 #include "game/engine/ScriptStorage.h"
@@ -231,6 +232,13 @@ void AddBacklogEntry(const char* text)
     NodeAppend(&g_backlog, name, SIGIL_BACKLOG, text, &header);
 }
 
+void SetLineVoice(const char* name)
+{
+    std::memset(g_lineVoice, 0, sizeof(g_lineVoice));
+    if (name)
+        SjisCopy(g_lineVoice, sizeof(g_lineVoice), name);
+}
+
 void DrawBacklogPage(int screen)
 {
     MessageWindow* w = g_pBacklogWindow;
@@ -262,7 +270,7 @@ void DrawBacklogPage(int screen)
     g_backlogHoverVoice = 0;
 
     int mx = 0, my = 0;
-    GetKeyManagerCursor(&mx, &my);
+    GetEventModeLinks()->Cursor(&mx, &my);
     COLORREF saved = g_textColor;
     int step = LineAdvance(w);
     for (ScriptNode* node = g_backlogCursor; node; node = node->next) {
@@ -335,7 +343,7 @@ void ReplayBacklogVoice(int x, int y)
             char voice[kLineVoiceSize];
             std::memcpy(voice, h->voice, sizeof(voice) - 1);
             voice[sizeof(voice) - 1] = '\0';
-            PlaySoundByKind(voice, "cv", 1, 0, 0);
+            GetPrinterLinks()->PlayVoice(voice);
         }
         if (EntryEndsPage(node))
             break;

@@ -26,6 +26,8 @@ bool EntryEndsPage(const ScriptNode* node);
 // Lays text out on win (a copy) without drawing; see the printer's rules.
 void MeasureMessageLayout(const char* text, MessageWindow* win, int* hasContent);
 void AddBacklogEntry(const char* text);
+// The voice of the current line (the cvon command, a loaded game), cut to its 32 bytes.
+void SetLineVoice(const char* name);
 void DrawBacklogPage(int screen);
 void ReplayBacklogVoice(int x, int y);
 void UpdateBacklogHover(int x, int y);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "MessageFixture.h"
+#include "game/graphics/VirtualScreen.h"
 
 namespace {
 
@@ -153,6 +154,89 @@ TEST(BacklogTest, ClearEmptiesListCountersAndPage)
     EXPECT_STREQ("", g_pageText);
     EXPECT_EQ(f.win->originX, f.win->cursorX);
     EXPECT_EQ(0, f.win->line);
+}
+
+} // namespace
+
+namespace {
+
+// The display and scene screens for drawing tests.
+class CScreens {
+public:
+    CScreens()
+    {
+        VsSetDepth(32);
+        g_pVsDisplay = VsCreate(800, 600);
+        g_pVsScene = VsCreate(800, 600);
+        g_pDisplayBits = VsGetBits(g_pVsDisplay);
+        g_pSceneBits = VsGetBits(g_pVsScene);
+    }
+    ~CScreens()
+    {
+        VsRelease(g_pVsDisplay);
+        VsRelease(g_pVsScene);
+        g_pVsDisplay = g_pVsScene = nullptr;
+        g_pDisplayBits = g_pSceneBits = nullptr;
+    }
+};
+
+const std::string B = "い";
+
+TEST(BacklogPageTest, DrawsOnePageInItsColoursAndReplaysStrictlyInside)
+{
+    CMessageFixture f;
+    CScreens screens;
+    ASSERT_NE(nullptr, g_pDisplayBits);
+    AddBacklogEntry(B.c_str());
+    SetLineVoice("cv\\v002");
+    AddBacklogEntry(B.c_str());
+    AddBacklogEntry(B.c_str());
+    AddBacklogEntry(B.c_str()); // begins the second page
+    BacklogHeader* voiced = EntryHeader(g_backlog->next);
+    g_backlogCursor = g_backlog;
+    f.slots.cursorX = voiced->left + 1;
+    f.slots.cursorY = voiced->top + 1;
+    f.sink.cells.clear();
+    DrawBacklogPage(1);
+    ASSERT_EQ(3u, f.sink.cells.size()) << "the page ends at its page break";
+    EXPECT_EQ(0xFFFF00u, f.sink.cells[0].colour);
+    EXPECT_EQ(0xFFFFu, f.sink.cells[1].colour) << "a voiced entry under the cursor";
+    EXPECT_EQ(0xFFFF00u, f.sink.cells[2].colour);
+    EXPECT_EQ(1, g_backlogHoverVoice);
+    EXPECT_EQ(f.sink.cells[0].y + 2 * 20, f.sink.cells[1].y) << "an entry, its blank line, the next";
+    EXPECT_EQ(voiced->top, f.sink.cells[1].y) << "drawn where its rectangle says";
+
+    f.slots.cursorX = voiced->left - 5;
+    f.sink.cells.clear();
+    UpdateBacklogHover(f.slots.cursorX, f.slots.cursorY);
+    ASSERT_EQ(3u, f.sink.cells.size()) << "the hover state changed: the page is drawn again";
+    EXPECT_EQ(0xFF00u, f.sink.cells[1].colour);
+
+    struct Click {
+        int x, y;
+        size_t voices;
+    } clicks[] = {
+        {voiced->left, voiced->top + 1, 0},   // on the left edge
+        {voiced->left + 1, voiced->top, 0},   // on the top edge
+        {voiced->right, voiced->top + 1, 0},
+        {voiced->left + 1, voiced->top + 1, 1},
+    };
+    for (const Click& c : clicks) {
+        f.sink.voices.clear();
+        ReplayBacklogVoice(c.x, c.y);
+        EXPECT_EQ(c.voices, f.sink.voices.size()) << c.x << "," << c.y;
+    }
+    EXPECT_EQ("cv\\v002", f.sink.voices[0]);
+}
+
+TEST(BacklogTest, LineVoiceIsCutToItsSlot)
+{
+    CMessageFixture f;
+    std::string name(100, 'v');
+    SetLineVoice(name.c_str());
+    EXPECT_EQ(31u, std::strlen(g_lineVoice));
+    AddBacklogEntry(B.c_str());
+    EXPECT_EQ(31u, std::strlen(EntryHeader(g_backlog)->voice));
 }
 
 } // namespace

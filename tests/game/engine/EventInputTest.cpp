@@ -261,3 +261,53 @@ TEST(EventInputTest, HomeAndEndOnlyAtPromptsChoicesAndTheView)
 }
 
 } // namespace
+
+namespace {
+
+TEST(EventHoverTest, HighlightFollowsTheCursorOverTheChoices)
+{
+    CMessageFixture f;
+    g_textColor = 0x123456;
+    f.Lines({"/" + std::string("あ") + "/" + "い" + "/" + "う" + "//"});
+    ScriptStep(&g_rootContext);
+    ASSERT_EQ(PND_SLCT, g_pending);
+    struct Step {
+        int x, y;
+        int hover;
+        COLORREF lastColour;
+    } steps[] = {
+        {115, 400 + 5 + 2 * 20 + 3, 2, 0x123456},  // from none: the choice itself
+        {115, 400 + 5 + 3, 0, 0x123456},           // moved to the first
+        {100 + 9, 400 + 5 + 3, -1, GREY_TEXT_COLOR}, // left of the common extent: taken away
+        {115, 400 + 5 + 3 * 20, -1, GREY_TEXT_COLOR}, // below the last choice
+    };
+    for (const Step& s : steps) {
+        f.slots.cursorX = s.x;
+        f.slots.cursorY = s.y;
+        f.sink.cells.clear();
+        EventHover(NULL);
+        EXPECT_EQ(s.hover, g_choiceHover) << s.x << "," << s.y;
+        if (!f.sink.cells.empty()) {
+            EXPECT_EQ(s.lastColour, f.sink.cells.back().colour) << s.x << "," << s.y;
+        }
+    }
+}
+
+TEST(TextLineTest, RedrawEscapeRebuildsTheWindowBeforeTheNextText)
+{
+    CMessageFixture f;
+    f.Lines({"あ\\i", "い"});
+    ScriptStep(&g_rootContext);
+    f.TypeAll();
+    EXPECT_EQ(PND_NONE, g_pending);
+    EXPECT_EQ(1, g_windowRedrawPending);
+    f.sink.cells.clear();
+    ScriptStep(&g_rootContext);
+    EXPECT_EQ(0, g_windowRedrawPending);
+    ASSERT_FALSE(f.sink.cells.empty());
+    EXPECT_EQ("あ", f.sink.cells[0].text) << "the page text is laid out again first";
+    f.TypeAll();
+    EXPECT_EQ("い", f.sink.cells.back().text);
+}
+
+} // namespace
