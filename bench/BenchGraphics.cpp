@@ -134,7 +134,11 @@ void TimeEffectTicks(const CSurface& newPicture, const CSurface& oldPicture, std
         {"bout", EFFECT_BOUT},                  {"mosout (16-pixel step)", EFFECT_MOSOUT},
     };
     const double frameMs = 33.0;
-    std::printf("\n%-26s %10s %8s %10s\n", "effect tick", "ms", "ratio", "% of 33ms");
+    // The screens' views take the application's MMX flag: both paths, as on the routines.
+    int* appFlag = VsMMXFlag();
+    int savedFlag = *appFlag;
+    std::printf("\n%-26s %10s %8s %10s %8s %10s\n", "effect tick", "plain ms", "ratio", "packed ms",
+                "ratio", "% of 33ms");
     for (const Tick& t : ticks) {
         auto step = [&] {
             if (t.type == EFFECT_BOUT) {
@@ -146,9 +150,15 @@ void TimeEffectTicks(const CSurface& newPicture, const CSurface& oldPicture, std
             clock.now = 400;
             UpdateEffects();
         };
-        double ms = Time(step);
-        std::printf("%-26s %10.3f %8.2f %9.1f%%\n", t.name, ms, ms / baseline, ms * 100.0 / frameMs);
+        *appFlag = 0;
+        double plain = Time(step);
+        *appFlag = 1;
+        double packed = Time(step);
+        double worst = plain > packed ? plain : packed;
+        std::printf("%-26s %10.3f %8.2f %10.3f %8.2f %9.1f%%\n", t.name, plain, plain / baseline, packed,
+                    packed / baseline, worst * 100.0 / frameMs);
     }
+    *appFlag = savedFlag;
     ClearEffects();
     SetEffectLinks(previous);
     g_ppMaskPicture = nullptr;

@@ -113,6 +113,20 @@ TEST_F(EffectTypeTest, EveryTypeEndsOnTimeWithItsFinalScreens)
     }
 }
 
+TEST_F(EffectTypeTest, WithoutScreensAnEffectEndsInsteadOfKeepingTheScriptWaiting)
+{
+    VirtualScreen* scene = g_pVsScene;
+    g_pVsScene = nullptr;
+    for (DWORD type : {static_cast<DWORD>(EFFECT_UD_RGB), static_cast<DWORD>(EFFECT_BOUT),
+                       static_cast<DWORD>(EFFECT_EF_SLR), static_cast<DWORD>(EFFECT_MOSOUT)}) {
+        g_pending = PND_EFFECT;
+        StartLikeItsCommand(type, 1000, m_links.now);
+        EXPECT_EQ(1, TicksUntilGone(type)) << type;
+        EXPECT_EQ(PND_NONE, g_pending);
+    }
+    g_pVsScene = scene;
+}
+
 TEST_F(EffectTypeTest, EffectsOffSettingEndsTransitionsOnTheNextTick)
 {
     g_settings.effectsOff = 1;

@@ -11,6 +11,7 @@
 #include "game/graphics/Graphic.h"
 #include "game/graphics/SceneGlobals.h"
 #include "game/graphics/SpriteRecords.h"
+#include "game/graphics/WindowRecords.h"
 #include "game/screens/GlobalVars.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/TestFiles.h"
