@@ -306,4 +306,41 @@ TEST(SceneWhole, ReadTextInTheReadColourOnTheNextRun)
     }
 }
 
+// Holding Ctrl skips the pages without a click; after its release the pages wait again.
+TEST(SceneWhole, HoldingCtrlSkipsPages)
+{
+    CTempDir dir;
+    std::string exe = CopyGameTo(dir.Path());
+    ASSERT_FALSE(exe.empty());
+    std::string script = std::string("::START\r\n") + kWindowSetup + "title(\"start\")\r\n";
+    for (int i = 0; i < 12; ++i)
+        script += "あいうえおかきくけこ\\nさしすせそたちつてと\r\n\r\n";
+    script += "title(\"skipped\")\r\n";
+    for (int i = 0; i < 12; ++i)
+        script += "なにぬねの\r\n\r\n";
+    script += "title(\"done\")\r\n::END\r\n";
+    ASSERT_TRUE(PutGameScript(dir.Path(), "START", script));
+
+    CProgramDriver game;
+    ASSERT_TRUE(game.Start(exe));
+    HWND hwnd = game.WaitForWindow("KVT", 20000);
+    ASSERT_TRUE(hwnd != NULL);
+    ASSERT_TRUE(WaitCaption(hwnd, "start"));
+    SetForegroundWindow(hwnd);
+    Sleep(300);
+    INPUT key = {};
+    key.type = INPUT_KEYBOARD;
+    key.ki.wVk = VK_CONTROL;
+    key.ki.wScan = static_cast<WORD>(MapVirtualKeyA(VK_CONTROL, 0));
+    SendInput(1, &key, sizeof(INPUT));
+    bool skipped = WaitCaption(hwnd, "skipped", 20000);
+    key.ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(1, &key, sizeof(INPUT));
+    EXPECT_TRUE(skipped) << CProgramDriver::WindowText(hwnd);
+    // Without Ctrl the pages wait for their clicks again: the end is not reached.
+    Sleep(2000);
+    EXPECT_EQ("skipped", CProgramDriver::WindowText(hwnd));
+    CloseGame(&game, hwnd);
+}
+
 } // namespace
