@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -340,6 +341,52 @@ TEST(SceneWhole, HoldingCtrlSkipsPages)
     // Without Ctrl the pages wait for their clicks again: the end is not reached.
     Sleep(2000);
     EXPECT_EQ("skipped", CProgramDriver::WindowText(hwnd));
+    CloseGame(&game, hwnd);
+}
+
+// The page wait shows its icon, animated where the window puts it, and the next page takes it away.
+TEST(SceneWhole, PageWaitShowsItsIcon)
+{
+    CTempDir dir;
+    std::string exe = CopyGameTo(dir.Path());
+    ASSERT_FALSE(exe.empty());
+    // The sample's icons, drawn by ImageMagick: a bar of 0xFFE080 across rows 6 to 10 of each frame.
+    ASSERT_TRUE(CopySampleFolderTo(dir.Path(), "grp"));
+    std::string script = std::string("::START\r\n") + kWindowSetup +
+                         "wnd(0,FP,\"wpage.bmp\",500,150)\r\n"
+                         "title(\"wait\")\r\n"
+                         "あいうえお\r\n"
+                         "\r\n"
+                         "title(\"next\")\r\n"
+                         "かきくけこかきくけこかきくけこかきくけこかきくけこかきくけこ\r\n"
+                         "\r\n"
+                         "::END\r\n";
+    ASSERT_TRUE(PutGameScript(dir.Path(), "START", script));
+    CProgramDriver game;
+    ASSERT_TRUE(game.Start(exe));
+    HWND hwnd = game.WaitForWindow("KVT", 20000);
+    ASSERT_TRUE(hwnd != NULL);
+    ASSERT_TRUE(WaitCaption(hwnd, "wait"));
+    const COLORREF kBar = RGB(0xFF, 0xE0, 0x80);
+    const int ix = 100 + 500, iy = 380 + 150;
+    EXPECT_TRUE(CProgramDriver::WaitUntil(
+        [&]() { return CountNear(Capture(hwnd, ix + 2, iy + 8, 1, 1), kBar) == 1; }, 10000))
+        << "the icon's bar at the wait";
+    // Its last frame is shown first: the bar reaches the right edge, then shrinks.
+    std::vector<int> widths;
+    for (int i = 0; i < 12; ++i) {
+        widths.push_back(CountNear(Capture(hwnd, ix, iy + 8, 16, 1), kBar));
+        Sleep(40);
+    }
+    EXPECT_NE(*std::min_element(widths.begin(), widths.end()),
+              *std::max_element(widths.begin(), widths.end()))
+        << "the icon animates";
+    Click(hwnd, 300, 300);
+    ASSERT_TRUE(WaitCaption(hwnd, "next"));
+    // While the thirty characters of the new page are typed, no icon shows.
+    EXPECT_TRUE(CProgramDriver::WaitUntil(
+        [&]() { return CountNear(Capture(hwnd, ix, iy, 16, 16), kBar) == 0; }, 1000))
+        << "the new page has no icon until its own wait";
     CloseGame(&game, hwnd);
 }
 

@@ -36,7 +36,8 @@ TEST(SampleScripts, StartRunsToItsEnd)
     }
     // The pictures that the effect script and the message window show.
     CreateDirectoryA((std::string(g_programFolder) + "\\grp").c_str(), NULL);
-    for (const char* name : {"bg00.bmp", "bg01.bmp", "ch01.pxl", "anm01.pxl", "wframe.pxl", "wbtn.bmp"}) {
+    for (const char* name : {"bg00.bmp", "bg01.bmp", "ch01.pxl", "anm01.pxl", "wframe.pxl", "wbtn.bmp",
+                             "wclick.bmp", "wpage.bmp"}) {
         std::string bytes;
         ASSERT_TRUE(ReadFileBytes(SampleFolder() + "\\..\\grp\\" + name, &bytes)) << name;
         ASSERT_TRUE(WriteFileBytes(std::string(g_programFolder) + "\\grp\\" + name, bytes));
