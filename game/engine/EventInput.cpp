@@ -453,8 +453,7 @@ void ChoiceKeys(MessageWindow* w, bool down)
     }
     MoveChoiceHighlight(w, from, to);
     RECT r = ChoiceRect(w, to);
-    if (GetApp())
-        GetApp()->MoveCursorTo(r.left + 4, r.bottom - 4);
+    GetEventModeLinks()->MoveCursor(r.left + 4, r.bottom - 4);
 }
 
 bool Navigable(const Graphic& g)
@@ -491,8 +490,8 @@ void ButtonKeys(bool down)
         }
     }
     const Graphic& g = ButtonAt(target)->graphic;
-    if (GetApp())
-        GetApp()->MoveCursorTo(g.x + g.width / 2, g.y + StripFrameHeight(g.height, g.stripsMinus1) / 2);
+    GetEventModeLinks()->MoveCursor(g.x + g.width / 2,
+                                    g.y + StripFrameHeight(g.height, g.stripsMinus1) / 2);
 }
 
 void StartHoldSkip()

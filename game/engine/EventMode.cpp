@@ -200,6 +200,12 @@ void CEventModeLinks::Cursor(int* x, int* y)
     GetKeyManagerCursor(x, y);
 }
 
+void CEventModeLinks::MoveCursor(int x, int y)
+{
+    if (CGameApp* app = GetApp())
+        app->MoveCursorTo(x, y);
+}
+
 void CEventModeLinks::AttachMenu(HWND hwnd, HMENU menu)
 {
     SetMenu(hwnd, menu);

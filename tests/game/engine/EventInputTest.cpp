@@ -311,3 +311,65 @@ TEST(TextLineTest, RedrawEscapeRebuildsTheWindowBeforeTheNextText)
 }
 
 } // namespace
+
+namespace {
+
+TEST(EventInputTest, ButtonKeysWrapAndSkipButtonsThatAreOffOrHaveNoSize)
+{
+    CMessageFixture f;
+    ASSERT_TRUE(MakeButtons(4));
+    struct Setup {
+        int x, y, w, h, frame;
+    } setup[] = {
+        {10, 10, 20, 30, BTN_NORMAL},  // frames of 10 rows
+        {50, 10, 20, 30, BTN_OFF},
+        {80, 10, 0, 30, BTN_NORMAL},   // no width
+        {100, 10, 20, 30, BTN_NORMAL},
+    };
+    for (int i = 0; i < 4; ++i) {
+        Graphic& g = ButtonAt(i)->graphic;
+        g.x = static_cast<short>(setup[i].x);
+        g.y = static_cast<short>(setup[i].y);
+        g.width = static_cast<short>(setup[i].w);
+        g.height = static_cast<short>(setup[i].h);
+        g.stripsMinus1 = 2;
+        g.frame = static_cast<signed char>(setup[i].frame);
+    }
+    g_pending = PND_BUTTON;
+    f.slots.cursorX = 400;
+    f.slots.cursorY = 400;
+    struct Step {
+        unsigned key;
+        int x, y;
+    } steps[] = {
+        {KEY_DOWN, 20, 15},  // none under the cursor: the first
+        {KEY_DOWN, 110, 15}, // past the one that is off and the one without size
+        {KEY_DOWN, 20, 15},  // wraps to the first
+        {KEY_UP, 110, 15},   // and back to the last
+        {KEY_UP, 20, 15},
+    };
+    for (const Step& s : steps) {
+        EventInput(s.key);
+        EXPECT_EQ(s.x, f.slots.cursorX);
+        EXPECT_EQ(s.y, f.slots.cursorY);
+    }
+    FreeButtons();
+}
+
+TEST(EventInputTest, ChoiceKeysMoveTheCursorIntoTheChoice)
+{
+    CMessageFixture f;
+    OfferChoices(f);
+    EventInput(KEY_DOWN);
+    EXPECT_EQ(0, g_choiceHover);
+    EXPECT_EQ(100 + 10 + 4, f.slots.cursorX);
+    EXPECT_EQ(400 + 5 + 19 - 4, f.slots.cursorY);
+    EventInput(KEY_DOWN);
+    EXPECT_EQ(400 + 5 + 20 + 19 - 4, f.slots.cursorY);
+    int moves = f.slots.cursorMoves;
+    EventInput(KEY_DOWN);
+    EventInput(KEY_DOWN);
+    EXPECT_EQ(moves + 1, f.slots.cursorMoves) << "no move past the last choice";
+}
+
+} // namespace

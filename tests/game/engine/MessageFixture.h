@@ -93,6 +93,14 @@ public:
         *x = cursorX;
         *y = cursorY;
     }
+    // The cursor goes where the input handlers move it.
+    void MoveCursor(int x, int y) override
+    {
+        cursorX = x;
+        cursorY = y;
+        ++cursorMoves;
+    }
+    int cursorMoves = 0;
 };
 
 // One message window of 10 characters by 3 lines at (100, 400), the backlog window, the buffers,
