@@ -373,3 +373,40 @@ TEST(EventInputTest, ChoiceKeysMoveTheCursorIntoTheChoice)
 }
 
 } // namespace
+
+namespace {
+
+TEST(EventDecideTest, BacklogButtonsAreHitOnlyStrictlyInside)
+{
+    CMessageFixture f;
+    for (int i = 0; i < 4; ++i)
+        AddBacklogEntry("あ");
+    Graphic& exit = g_backlogButtons[4]; // BL_EXT
+    std::strcpy(exit.name, "exit");
+    exit.x = 10;
+    exit.y = 10;
+    exit.width = 30;
+    exit.height = 60; // three frames of 20 rows
+    g_pending = PND_FPROMPT;
+    EventWheel(0x10000);
+    ASSERT_EQ(PND_BACKLOG, g_pending);
+    struct Click {
+        int x, y;
+        PendingState after;
+    } clicks[] = {
+        {10, 15, PND_BACKLOG}, // on the left edge
+        {15, 30, PND_BACKLOG}, // on the first frame's bottom edge
+        {40, 15, PND_BACKLOG},
+        {11, 11, PND_FPROMPT}, // inside: the view is left
+    };
+    for (const Click& c : clicks) {
+        f.slots.cursorX = c.x;
+        f.slots.cursorY = c.y;
+        EventDecide(1);
+        EXPECT_EQ(c.after, g_pending) << c.x << "," << c.y;
+        EXPECT_EQ(BTN_NORMAL, exit.frame) << "every button ends in its normal frame";
+    }
+    exit.name[0] = '\0';
+}
+
+} // namespace
