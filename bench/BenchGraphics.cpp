@@ -199,6 +199,7 @@ int main()
         {"TransCrossfade", [&] { TransCrossfade(&dst, &a, &b, 0.4f); }},
         {"TransRule", [&] { TransRule(&dst, &a, &b, mask.data(), 0.5f); }},
         {"BlurH r=32", [&] { BlurH(&dst, &a, 0.1f); }},
+        {"BlurH r=130", [&] { BlurH(&dst, &a, 0.406f); }},
         {"Mosaic block 21", [&] { Mosaic(&dst, &a, 0.406f); }},
         {"DrawRotZoom 2.5x", [&] { dst.DrawRotZoom(400, 300, &a, 400, 300, 2.5f, 400, 300, 144.0f, nullptr); }},
         {"TransDither", [&] { TransDither(&dst, &a, &b, 4, 0.4f); }},

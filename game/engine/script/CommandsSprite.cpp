@@ -123,9 +123,8 @@ void HideBackground()
 }
 
 // bgon and cgon: false when the first argument is no text (after the message).
-bool ShowBackground(const char* command, const char* message)
+bool ShowBackground(const char* message)
 {
-    (void)command;
     if (!ArgIsText(0)) {
         ShowScriptMessage(message, "デバッグ");
         return false;
@@ -259,7 +258,7 @@ void CmdChOff()
 
 void CmdBgOn()
 {
-    ShowBackground("bgon", "bgonコマンドに不正な引数が渡されました。");
+    ShowBackground("bgonコマンドに不正な引数が渡されました。");
 }
 
 void CmdBgOff()
@@ -269,7 +268,7 @@ void CmdBgOff()
 
 void CmdCgOn()
 {
-    if (!ShowBackground("cgon", "cgonコマンドに不正な引数が渡されました。")) {
+    if (!ShowBackground("cgonコマンドに不正な引数が渡されました。")) {
         EndRawText();
         return;
     }
