@@ -2,6 +2,3 @@
 
 // Filled in by the movie screen.
 void RunMovieScreen(const char*, int, int) {}
-
-// Filled in by the effect engine.
-void StartGaugeEffect(int, int, int, int, int) {}

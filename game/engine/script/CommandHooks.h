@@ -19,6 +19,3 @@ void ClearBacklog();
 
 // The movie screen: plays the movie at path at (x, y) and returns when it has ended.
 void RunMovieScreen(const char* path, int x, int y);
-
-// The effect engine: the gauge effect (62) over the gauge rectangle for time ms.
-void StartGaugeEffect(int x, int y, int width, int height, int time);
