@@ -11,3 +11,7 @@ void RunMovieScreen(const char*, int, int) {}
 
 // Filled in by the effect engine.
 void StartGaugeEffect(int, int, int, int, int) {}
+
+// Filled in by the movie player.
+void SetMovieVolume(int) {}
+void ApplyMovieVolume() {}
