@@ -10,6 +10,7 @@
 #include "game/engine/script/ScriptContext.h"
 #include "game/engine/script/ScriptTestState.h"
 #include "game/screens/Settings.h"
+#include "game/sound/SoundByKind.h"
 #include "game/sound/VoiceTables.h"
 #include "support/MessageBoxRecorder.h"
 
@@ -254,6 +255,46 @@ TEST(SoundDialog, CheckBoxesToggleTheSwitches)
     EXPECT_EQ(0, g_settings.charVoiceOn[slot]);
     EXPECT_EQ(BST_UNCHECKED, IsDlgButtonChecked(dialog, 150));
     DestroyWindow(dialog);
+}
+
+// Counts the look-ups of a sound file, which only a start of the music makes.
+class CCountingHost : public CSoundHost {
+public:
+    const char* GameFolder() override
+    {
+        ++m_nLookups;
+        return "C:\\no-such-folder";
+    }
+    int m_nLookups = 0;
+};
+
+TEST(SoundDialog, MusicOnResumesTheStoredMusicOnlyWhenItLoops)
+{
+    struct Case {
+        const char* bgm; // null: an integer variable
+        int musicMode;
+        int lookups;
+    } cases[] = {{"bgm01", 2, 1}, {"bgm01", 1, 0}, {"", 2, 0}, {nullptr, 2, 0}};
+    for (const Case& c : cases) {
+        CScriptState state;
+        if (c.bgm)
+            state.Str("bgm", c.bgm);
+        else
+            state.Int("bgm", 5);
+        DefaultSystemSettings(&g_settings, 3);
+        g_settings.musicOn = 0;
+        g_soundState.musicMode = c.musicMode;
+        CCountingHost host;
+        CSoundHost* previous = SetSoundHost(&host);
+        HWND dialog = OpenDialog(130, SoundDialogProc);
+        ASSERT_NE(nullptr, dialog);
+        Click(dialog, 109);
+        EXPECT_EQ(1, g_settings.musicOn);
+        EXPECT_EQ(c.lookups, host.m_nLookups) << (c.bgm ? c.bgm : "integer") << " mode " << c.musicMode;
+        DestroyWindow(dialog);
+        SetSoundHost(previous);
+    }
+    g_soundState.musicMode = 0;
 }
 
 TEST(ScriptRunDialog, ANameWithAFolderDriveOrParentIsRefusedAndNothingLoads)
