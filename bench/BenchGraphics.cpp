@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "game/engine/Effects.h"
+#include "game/engine/EventMode.h"
 #include "game/engine/GameSystem.h"
+#include "game/engine/MessagePrinter.h"
+#include "game/engine/ScriptStorage.h"
 #include "game/graphics/AntiFont.h"
 #include "game/graphics/DrawGraphic.h"
 #include "game/graphics/Graphic.h"
@@ -21,7 +24,9 @@
 #include "game/graphics/Transitions.h"
 #include "game/graphics/VirtualScreen.h"
 #include "game/graphics/WindowDraw.h"
+#include "game/graphics/WindowPart.h"
 #include "game/graphics/WindowRecords.h"
+#include "game/screens/Settings.h"
 
 namespace {
 
@@ -323,6 +328,58 @@ int main()
             win.plateOpacity = 44;
             Timing plate = Time([&] { DrawMessageWindow(&win, 1, 0); }, copy);
             std::printf("%-26s %10.3f %8.2f\n", "DrawMessageWindow 800x200", plate.ms, plate.ratio);
+
+            // A full page of three lines typed at once by the printer, anti-aliased, with every
+            // glyph in the cache before the timing.
+            static std::vector<char> message(kMsgBufferSize), page(kMsgBufferSize);
+            g_msgBuffer = message.data();
+            g_pageText = page.data();
+            VsCreateFont(g_pVsDisplay, "IPAGothic", 20);
+            g_charWidth = 20;
+            g_settings.fontSize = 20;
+            g_settings.textAntialias = 1;
+            g_settings.textSpeed = 3;
+            g_textColor = RGB(255, 255, 255);
+            g_textShadow = (2u << 24) | 0x202020;
+            MakeWindows(1);
+            g_curWindow = 0;
+            MessageWindow* w = WindowAt(0);
+            w->y = 400;
+            w->width = 800;
+            w->height = 200;
+            w->charsPerLine = 26;
+            w->lines = 3;
+            w->originX = 20;
+            w->originY = 20;
+            w->state = WND_SHOWN;
+            std::string text;
+            for (int i = 0; i < 78; ++i) {
+                text += static_cast<char>(0x82);
+                text += static_cast<char>(0x9F + i % 80);
+            }
+            CDirtyRect::Presenter presenter = CDirtyRect::SetPresenter(
+                [](int, int, int, int, int, int, HDC) { return 1; });
+            auto typePage = [&] {
+                std::memcpy(g_msgBuffer, text.c_str(), text.size() + 1);
+                g_pageText[0] = '\0';
+                g_rootContext.msgPos = g_msgBuffer;
+                g_rootContext.msgStart = g_msgBuffer;
+                w->cursorX = w->originX;
+                w->cursorY = w->originY;
+                w->column = 0;
+                w->line = 0;
+                g_pending = PND_PRINT;
+                g_advanceMode = ADV_NORMAL;
+                PrintMessage();
+            };
+            Timing typed = Time(typePage, copy);
+            std::printf("%-26s %10.3f %8.2f\n", "PrintMessage 3-line page", typed.ms, typed.ratio);
+            CDirtyRect::SetPresenter(presenter);
+            FreeWindows();
+            g_curWindow = -1;
+            VsDeleteFont(g_pVsDisplay);
+            g_msgBuffer = nullptr;
+            g_pageText = nullptr;
         }
         VsRelease(g_pVsScene);
         VsRelease(g_pVsDisplay);
@@ -330,6 +387,7 @@ int main()
         g_pVsScene = g_pVsDisplay = g_pVsBackup = nullptr;
         g_pSceneBits = g_pDisplayBits = g_pBackupBits = nullptr;
     }
+
     TimeEffectTicks(a, b, mask, copy);
     std::printf("baseline memcpy again: %.3f ms\n", Slice(copy));
     g_alphaTable = nullptr;
