@@ -2,3 +2,7 @@
 
 // Filled in by the movie screen.
 void RunMovieScreen(const char*, int, int) {}
+
+// Filled in by the movie player.
+void SetMovieVolume(int) {}
+void ApplyMovieVolume() {}
