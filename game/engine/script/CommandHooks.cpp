@@ -1,13 +1,17 @@
 #include "game/engine/script/CommandHooks.h"
 
+#include "game/engine/MovieLinks.h"
+
 // Filled in by the backlog.
 void ClearBacklog() {}
 
 // Filled in by the backlog.
 void SetLineVoice(const char*) {}
 
-// Filled in by the movie screen.
-void RunMovieScreen(const char*, int, int) {}
+void RunMovieScreen(const char* path, int x, int y)
+{
+    RunCoreMovieScreen(path, x, y);
+}
 
 // Filled in by the effect engine.
 void StartGaugeEffect(int, int, int, int, int) {}
