@@ -28,16 +28,6 @@ void CallLoadScreen()
     // The load screen arrives with the screen launchers.
 }
 
-void CallCgAlbum()
-{
-    // The CG album arrives with the screen launchers.
-}
-
-void CallSceneReplay()
-{
-    // The scene replay arrives with the screen launchers.
-}
-
 void CallMusicRoom()
 {
     // The music room arrives with the screen launchers.

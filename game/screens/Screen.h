@@ -8,8 +8,7 @@
 class CKeyManager;
 class CSurface;
 
-const int SCREEN_WIDTH = 800;
-const int SCREEN_HEIGHT = 600;
+#include "game/graphics/DrawGraphic.h" // SCREEN_WIDTH, SCREEN_HEIGHT
 // The hover index of no button.
 const int SCREEN_NO_HOVER = 255;
 // The sound channels a screen touches.
