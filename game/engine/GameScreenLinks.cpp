@@ -57,11 +57,12 @@ public:
         if (bits && text && g_antiFont.IsInitialised())
             g_antiFont.DrawString(bits, colour, x, y, text, static_cast<int>(std::strlen(text)));
     }
-    void PlayMusic(const char* name, int loop) override
+    int PlayMusic(const char* name, int loop) override
     {
         // An empty name is no music to start again.
-        if (name && name[0])
-            PlaySoundByKind(name, "bgm", loop ? 0 : 1, 0, 0);
+        if (!name || !name[0])
+            return 0;
+        return PlaySoundByKind(name, "bgm", loop ? 0 : 1, 0, 0);
     }
     void GetChannelSound(int channel, char* out, size_t size) override
     {

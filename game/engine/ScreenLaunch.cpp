@@ -1,4 +1,4 @@
-// The float command's launchers of the CG album and the scene replay.
+// The launchers of the CG album, scene replay, music room, ending list and brand logo.
 #include "game/engine/KVT.h"
 #include "game/engine/MenuDispatch.h"
 #include "game/graphics/Surface.h"
@@ -52,6 +52,17 @@ void LaunchWithBackup(CKVT* core, Screen* screen)
     screen->Detach();
 }
 
+template <typename Screen>
+void LaunchWithoutBackup(CKVT* core, Screen* screen)
+{
+    if (!core || !g_pVsDisplay || !core->m_pVirtualScreen)
+        return;
+    ScreenBufferDesc display = FromVirtualScreen(g_pVsDisplay);
+    ScreenBufferDesc picture = FromSurface(core->m_pVirtualScreen);
+    screen->Run(&display, &picture, core->m_hWnd, core->m_pKeyManager, MainListeners());
+    screen->Detach();
+}
+
 } // namespace
 
 void CallCgAlbum()
@@ -66,4 +77,25 @@ void CallSceneReplay()
     CKVT* core = GetCore();
     if (core)
         LaunchWithBackup(core, &core->m_ReplayScreen);
+}
+
+void CallMusicRoom()
+{
+    CKVT* core = GetCore();
+    if (core)
+        LaunchWithBackup(core, &core->m_BgmScreen);
+}
+
+void CallEndingList()
+{
+    CKVT* core = GetCore();
+    if (core)
+        LaunchWithoutBackup(core, &core->m_EndingScreen);
+}
+
+void RunBrandLogo()
+{
+    CKVT* core = GetCore();
+    if (core)
+        LaunchWithoutBackup(core, &core->m_LogoScreen);
 }

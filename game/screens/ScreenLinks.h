@@ -36,9 +36,10 @@ public:
     // Text through the anti-aliased renderer into an 800×600 32-bit picture.
     virtual void DrawText(BYTE*, COLORREF, int, int, const char*) {}
 
-    // Music by kind: plays a track (loop 1: restarted at its end); the name a channel plays ("":
-    // none); the loop state of the current music (2 restarted, 1 once) and the music forgotten.
-    virtual void PlayMusic(const char*, int) {}
+    // Music by kind: plays a track (loop 1: restarted at its end; 0 when it could not be
+    // played); the name a channel plays ("": none); the loop state of the current music
+    // (2 restarted, 1 once) and the music forgotten.
+    virtual int PlayMusic(const char*, int) { return 0; }
     virtual void GetChannelSound(int, char* out, size_t) { out[0] = 0; }
     virtual int GetMusicLoopState() { return 0; }
     virtual void SetMusicLoopState(int) {}

@@ -1,6 +1,7 @@
 #include "game/screens/ThumbnailGrid.h"
 
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "framework/ProgramFolder.h"
@@ -114,6 +115,19 @@ int GridNavigationTarget(const ScreenButton* buttons, int page, int hover, unsig
     case KEY_RIGHT: return col == 3 ? SCREEN_NO_HOVER : Enabled(buttons, hover + 1);
     default: return SCREEN_NO_HOVER;
     }
+}
+
+bool FindGlobalInt(const char* name, int* value)
+{
+    for (const ScriptNode* n = g_globalVars; n; n = n->next) {
+        if (!SameNameAnyCase(n->name, name))
+            continue;
+        if (n->sigil != SIGIL_INT || !n->value)
+            return false;
+        std::memcpy(value, n->value, sizeof(int));
+        return true;
+    }
+    return false;
 }
 
 bool IsGlobalVariableName(const char* name, void*)

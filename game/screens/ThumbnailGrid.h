@@ -25,3 +25,6 @@ bool IsGlobalVariableName(const char* name, void* context);
 // archive's entry. new[] and its size, or null with *missing set when neither place has it
 // (else the memory ran out).
 BYTE* ReadListFile(const char* name, DWORD* size, bool* missing);
+// The integer value of the global variable of this name (any letter case); false when there is
+// none or it holds no integer.
+bool FindGlobalInt(const char* name, int* value);
