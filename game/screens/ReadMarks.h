@@ -14,7 +14,8 @@ void MarkCurrentLineRead();
 void MarkLineRead(const char* file, const char* section, const char* label, int line,
                   ScriptNode** cache);
 // Marks the current line, then writes readal.dat.
-void SaveReadMarks();
+// false when readal.dat was not written.
+bool SaveReadMarks();
 void LoadReadMarks();
 
 // Per node the key, the type word and the line, then one zero word.
