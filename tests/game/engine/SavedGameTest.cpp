@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -186,6 +187,62 @@ TEST_F(SavedGameTest, SaveThenLoadRestoresTheGame)
     ASSERT_EQ(now.size(), saved.size());
     for (size_t i = 0; i < now.size(); ++i)
         ASSERT_EQ(now[i], saved[i]) << "byte " << i << " of " << now.size();
+}
+
+class FixedClock : public CEffectLinks {
+public:
+    DWORD Now() override { return 10000; }
+};
+
+TEST_F(SavedGameTest, LoadSetsTheAutoAdvanceDeadlineFromThePageText)
+{
+    SystemSettings old = g_settings;
+    g_settings.msPerChar = 50;
+    g_settings.extraSeconds = 1;
+    g_settings.minSeconds = 0;
+    std::string page(100, 'a');
+    std::strcpy(g_pageText, page.c_str());
+    ASSERT_EQ(SaveGame(4, nullptr, 0, 0), 1);
+    FixedClock clock;
+    CEffectLinks* previous = SetEffectLinks(&clock);
+    g_autoAdvanceDeadline = 0;
+    EXPECT_EQ(LoadGame(4), 1);
+    EXPECT_EQ(g_autoAdvanceDeadline, 13500u);
+    EXPECT_EQ(g_effectSlots[0].p[5], 10000u);
+    SetEffectLinks(previous);
+    g_settings = old;
+}
+
+// Without FRM the frame picture goes; without FP and PP the icons stay; a BTN list replaces the
+// window's buttons.
+TEST_F(SavedGameTest, WindowPicturesFollowTheirEntries)
+{
+    MessageWindow* w = WindowAt(1);
+    ScriptButton* b = static_cast<ScriptButton*>(std::calloc(1, sizeof(ScriptButton)));
+    ASSERT_NE(b, nullptr);
+    std::strcpy(b->graphic.name, "bsave");
+    std::strcpy(b->keyword, "savemenu");
+    b->graphic.x = 7;
+    w->buttons = b;
+    ASSERT_EQ(SaveGame(5, nullptr, 0, 0), 1);
+    FreeWindowButtons(w);
+    std::strcpy(w->frame.name, "frm");
+    w->frame.pixels = static_cast<BYTE*>(std::calloc(1, 16));
+    w->frame.width = 2;
+    std::strcpy(w->pageIcon.name, "pw");
+    std::strcpy(w->clickIcon.name, "cw");
+    m_boxes.Reset();
+    ASSERT_EQ(LoadGame(5), 1);
+    EXPECT_STREQ(w->frame.name, "");
+    EXPECT_EQ(w->frame.pixels, nullptr);
+    EXPECT_EQ(w->frame.width, 0);
+    EXPECT_STREQ(w->pageIcon.name, "pw");
+    EXPECT_STREQ(w->clickIcon.name, "cw");
+    ASSERT_NE(w->buttons, nullptr);
+    EXPECT_STREQ(w->buttons->keyword, "savemenu");
+    EXPECT_EQ(w->buttons->graphic.x, 7);
+    EXPECT_EQ(w->buttons->graphic.stripsMinus1, 2);
+    EXPECT_EQ(w->buttons->graphic.next, nullptr);
 }
 
 TEST_F(SavedGameTest, ThumbnailIsWrittenWhenGiven)
