@@ -1,13 +1,4 @@
 #include "game/engine/script/CommandHooks.h"
 
-// Filled in by the backlog.
-void ClearBacklog() {}
-
-// Filled in by the backlog.
-void SetLineVoice(const char*) {}
-
 // Filled in by the movie screen.
 void RunMovieScreen(const char*, int, int) {}
-
-// Filled in by the effect engine.
-void StartGaugeEffect(int, int, int, int, int) {}
