@@ -609,6 +609,16 @@ void CmdGgOn()
     }
 }
 
+void DrawGaugeOnScene(const Gauge* g)
+{
+    if (!g || !g->shown)
+        return;
+    if (g->direction == 0)
+        FillGaugeBar(g);
+    else if (g->direction > 3)
+        Debug("ゲージに設定された方向が不正です。");
+}
+
 void CmdGgOff()
 {
     if (!ForGauges(ArgInt(0), [](Gauge* g) { g->shown = 0; }))
