@@ -2,6 +2,8 @@
 
 #include "game/engine/EventMode.h"
 #include "game/engine/GameSystem.h"
+#include "game/engine/KVT.h"
+#include "game/engine/script/CommandsSystem.h"
 #include "game/engine/script/CommandHooks.h"
 #include "game/screens/ScreenLinks.h"
 #include "game/shell/GameApp.h"
@@ -21,6 +23,14 @@ public:
     int* MmxFlag() override { return GetApp()->GetMMXFlag(); }
     HDC WindowDC() override { return g_hWindowDC; }
     void StopSoundChannel(int channel) override { ::StopSoundChannel(channel); }
+    const char* Memo() override { return g_memo; }
+    void AllowSaveAndLoad() override
+    {
+        if (CKVT* core = GetCore()) {
+            core->m_bSaveAllowed = 1;
+            core->m_bLoadAllowed = 1;
+        }
+    }
 };
 
 CGameScreenLinks s_gameLinks;
