@@ -82,6 +82,19 @@ int PickNewestSlot(const ULONGLONG* times, const bool* exists, int count)
 }
 
 namespace {
+// Like SjisCutLength, but a lead byte without its trail byte at the end is no character.
+size_t WholeCharacters(const char* text, size_t len, size_t max)
+{
+    size_t i = 0;
+    while (i < len) {
+        size_t step = IsSjisLeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1;
+        if (i + step > len || i + step > max)
+            break;
+        i += step;
+    }
+    return i;
+}
+
 // The text of a NUL-ended field of the file: from offset, at most field bytes and never past the
 // end of the data, cut at a whole character to fit out.
 void TakeField(const BYTE* data, size_t size, size_t offset, size_t field, char* out,
@@ -99,7 +112,7 @@ void TakeField(const BYTE* data, size_t size, size_t offset, size_t field, char*
     size_t len = 0;
     while (len < avail && text[len])
         ++len;
-    size_t n = SjisCutLength(text, len, outSize - 1);
+    size_t n = WholeCharacters(text, len, outSize - 1);
     std::memcpy(out, text, n);
     out[n] = '\0';
 }
@@ -126,7 +139,7 @@ bool CutToWholeCharacters(char* text, size_t max)
     size_t len = std::strlen(text);
     if (len <= max)
         return false;
-    text[SjisCutLength(text, len, max)] = '\0';
+    text[WholeCharacters(text, len, max)] = '\0';
     return true;
 }
 
@@ -623,7 +636,7 @@ int CSaveLoadScreen::ExecuteSlot()
             size_t len = n > 0 ? static_cast<size_t>(n) : 0;
             if (len > SAVE_COMMENT_MAX)
                 len = SAVE_COMMENT_MAX;
-            len = SjisCutLength(line, len, SAVE_COMMENT_MAX);
+            len = WholeCharacters(line, len, SAVE_COMMENT_MAX);
             std::memcpy(text, line, len);
             text[len] = '\0';
         }
