@@ -191,9 +191,9 @@ void SelectFontFromMenu(HWND, UINT id)
     int index = static_cast<int>(id - MENU_FONT_FIRST);
     if (index >= g_fontFaceNames.count)
         return;
-    int current = FindFontFace(g_settings.fontFace);
-    if (current >= 0)
-        CheckItem(MENU_FONT_FIRST + current, false);
+    // Every item goes off: a face cut to fit the settings no longer matches its own item.
+    for (int i = 0; i < g_fontFaceNames.count; ++i)
+        CheckItem(MENU_FONT_FIRST + i, false);
     VsDeleteFont(g_pVsDisplay);
     // A face longer than the settings' field is cut at a whole character.
     SjisCopy(g_settings.fontFace, sizeof(g_settings.fontFace), g_fontFaceNames.names[index]);
