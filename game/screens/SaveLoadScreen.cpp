@@ -263,6 +263,10 @@ int CSaveLoadScreen::Run(const ScreenBufferDesc* display, const ScreenBufferDesc
 void CSaveLoadScreen::Present(int sx, int sy, int w, int h, int dx, int dy, HDC hdc)
 {
     PresentWithMenuShift(sx, sy, w, h, dx, dy, hdc);
+    // The copy into the window covers the comment box; it draws itself again on top.
+    HWND edit = m_CommentEdit.GetHwnd();
+    if (edit && IsWindowVisible(edit))
+        RedrawWindow(edit, NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW);
 }
 
 int CSaveLoadScreen::FindNewestSlot()
@@ -522,6 +526,8 @@ void CSaveLoadScreen::RunConfirmation()
         char text[SAVE_COMMENT_MAX + 1];
         SjisCopy(text, sizeof(text),
                  PanelComment(row.comment, row.memo, GetScreenLinks()->Memo()));
+        if (edit)
+            EnableWindow(edit, TRUE);
         m_CommentEdit.Show(SW_SHOW);
         if (edit) {
             SetWindowTextA(edit, text);
@@ -609,6 +615,8 @@ void CSaveLoadScreen::RunConfirmation()
     if (m_nMode == MODE_LOAD && m_nOutcome == 1)
         return;
     m_CommentEdit.Show(SW_HIDE);
+    if (edit)
+        EnableWindow(edit, FALSE);
     if (!m_bRunning)
         return;
     m_View[0].Copy(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, &m_Backup, 0, 0);
