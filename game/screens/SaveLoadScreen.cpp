@@ -614,9 +614,13 @@ void CSaveLoadScreen::RunConfirmation()
 
     if (m_nMode == MODE_LOAD && m_nOutcome == 1)
         return;
+    bool hadFocus = CommentHasFocus();
     m_CommentEdit.Show(SW_HIDE);
     if (edit)
         EnableWindow(edit, FALSE);
+    // The keys go back to the game window, whose input devices follow its focus.
+    if (hadFocus || !GetFocus())
+        SetFocus(m_hWnd);
     if (!m_bRunning)
         return;
     m_View[0].Copy(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, &m_Backup, 0, 0);
