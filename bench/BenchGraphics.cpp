@@ -2,13 +2,26 @@
 // a memcpy of the same 1,920,000 bytes measured in the same run.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
+#include "game/engine/Effects.h"
+#include "game/engine/GameSystem.h"
+#include "game/graphics/AntiFont.h"
+#include "game/graphics/DrawGraphic.h"
+#include "game/graphics/Graphic.h"
+#include "game/graphics/PictureFile.h"
+#include "game/graphics/SceneGlobals.h"
+#include "game/graphics/SpriteRecords.h"
 #include "game/graphics/Surface.h"
 #include "game/graphics/Transitions.h"
+#include "game/graphics/VirtualScreen.h"
+#include "game/graphics/WindowDraw.h"
+#include "game/graphics/WindowRecords.h"
 
 namespace {
 
@@ -27,26 +40,48 @@ double Now()
     return static_cast<double>(c.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
-// Best mean time of one call over a few rounds of at least 80 ms each, in milliseconds.
-double Time(const std::function<void()>& f)
+// Mean time of one call over a slice of at least 5 ms, in milliseconds.
+double Slice(const std::function<void()>& f)
 {
+    int n = 0;
+    double start = Now();
+    double elapsed = 0;
+    do {
+        f();
+        ++n;
+        elapsed = Now() - start;
+    } while (elapsed < 0.005);
+    return elapsed / n * 1000.0;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+struct Timing {
+    double ms;    // median time of one call
+    double ratio; // median of the per-round ratios to the baseline
+};
+
+// The routine between two runs of the baseline, round by round, so that both see the same load
+// of the machine; the median of the per-round ratios does not swing with it.
+Timing Time(const std::function<void()>& f, const std::function<void()>& baseline)
+{
+    const int kRounds = 61;
     f();
-    f();
-    double best = 1e30;
-    for (int round = 0; round < 5; ++round) {
-        int n = 0;
-        double start = Now();
-        double elapsed = 0;
-        do {
-            f();
-            ++n;
-            elapsed = Now() - start;
-        } while (elapsed < 0.08);
-        double each = elapsed / n * 1000.0;
-        if (each < best)
-            best = each;
+    baseline();
+    std::vector<double> times, ratios;
+    for (int round = 0; round < kRounds; ++round) {
+        double before = Slice(baseline);
+        double t = Slice(f);
+        double after = Slice(baseline);
+        times.push_back(t);
+        ratios.push_back(t / ((before + after) / 2));
     }
-    return best;
+    return {Median(times), Median(ratios)};
 }
 
 bool Make(CSurface& s, int* flag)
@@ -67,6 +102,85 @@ void Pattern(CSurface& s, unsigned seed)
     }
 }
 
+// The effect engine's clock, held at one point of every transition.
+class CBenchClock : public CEffectLinks {
+public:
+    DWORD now = 0;
+    DWORD Now() override { return now; }
+};
+
+VirtualScreen* MakeScreen(BYTE** bits, const CSurface& picture)
+{
+    VirtualScreen* s = VsCreate(W, H);
+    if (!s)
+        return nullptr;
+    *bits = VsGetBits(s);
+    std::memcpy(*bits, picture.GetPixels(), static_cast<size_t>(W) * H * 4);
+    return s;
+}
+
+// One tick of the effect engine for the heaviest transitions, 400 ms into a 1,000 ms effect, on
+// the game's own screens: new picture in the scene, old one in the backup screen.
+void TimeEffectTicks(const CSurface& newPicture, const CSurface& oldPicture, std::vector<BYTE>& mask,
+                     const std::function<void()>& baseline)
+{
+    VsSetWindowDC(NULL);
+    VsSetDepth(32);
+    g_pVsLayer = MakeScreen(&g_pLayerBits, newPicture);
+    g_pVsScene = MakeScreen(&g_pSceneBits, newPicture);
+    g_pVsBackup = MakeScreen(&g_pBackupBits, oldPicture);
+    g_pVsDisplay = MakeScreen(&g_pDisplayBits, oldPicture);
+    if (!g_pVsLayer || !g_pVsScene || !g_pVsBackup || !g_pVsDisplay) {
+        std::printf("cannot create the virtual screens\n");
+        return;
+    }
+    Graphic maskRecord = {};
+    maskRecord.width = W;
+    maskRecord.height = H;
+    maskRecord.pixels = mask.data();
+    Graphic* maskTable[2] = {&maskRecord, reinterpret_cast<Graphic*>(static_cast<INT_PTR>(-1))};
+    g_ppMaskPicture = maskTable;
+    CBenchClock clock;
+    CEffectLinks* previous = SetEffectLinks(&clock);
+
+    struct Tick {
+        const char* name;
+        DWORD type;
+    };
+    const Tick ticks[] = {
+        {"ud 1 cross-fade", EFFECT_UD_RGB},     {"ud 2 mask wipe", EFFECT_UD_MASK},
+        {"ud 25 iris in", EFFECT_UD_IRIS_IN},   {"ud 26 iris out", EFFECT_UD_IRIS_OUT},
+        {"ud 31 mosaic", EFFECT_UD_MOSAIC},     {"ud 32 blur", EFFECT_UD_BLUR},
+        {"ud 33 dither", EFFECT_UD_DITHER},     {"ud 24 spin out", EFFECT_UD_SPIN_OUT},
+        {"ud 27 fan", EFFECT_UD_FAN},           {"ud 35 collapse", EFFECT_UD_COLLAPSE_V},
+        {"bout", EFFECT_BOUT},                  {"mosout (16-pixel step)", EFFECT_MOSOUT},
+    };
+    const double frameMs = 33.0;
+    std::printf("\n%-26s %10s %8s %10s\n", "effect tick", "ms", "ratio", "% of 33ms");
+    for (const Tick& t : ticks) {
+        auto step = [&] {
+            if (t.type == EFFECT_BOUT) {
+                StartEffect(t.type, 1000, 0);
+            } else {
+                StartEffect(t.type, 0, 0, W, H, 1000, 0);
+                g_mosaicOutBlock = 16;
+            }
+            clock.now = 400;
+            UpdateEffects();
+        };
+        Timing tick = Time(step, baseline);
+        std::printf("%-26s %10.3f %8.2f %9.1f%%\n", t.name, tick.ms, tick.ratio, tick.ms * 100.0 / frameMs);
+    }
+    ClearEffects();
+    SetEffectLinks(previous);
+    g_ppMaskPicture = nullptr;
+    for (VirtualScreen** s : {&g_pVsLayer, &g_pVsScene, &g_pVsBackup, &g_pVsDisplay}) {
+        VsRelease(*s);
+        *s = nullptr;
+    }
+    g_pLayerBits = g_pSceneBits = g_pBackupBits = g_pDisplayBits = nullptr;
+}
+
 } // namespace
 
 int main()
@@ -84,7 +198,31 @@ int main()
     const size_t bytes = static_cast<size_t>(W) * H * 4;
 
     auto copy = [&] { std::memcpy(dst.GetPixels(), a.GetPixels(), bytes); };
-    double baseline = Time(copy);
+
+    // A semi-transparent 800 x 600 picture of 256 colours, drawn through the game's alpha table.
+    static BYTE alphaCells[256][256];
+    static BYTE* alphaRows[256];
+    for (int i = 0; i < 256; ++i)
+        alphaRows[i] = alphaCells[i];
+    BuildAlphaTable(alphaRows);
+    g_alphaTable = alphaRows;
+    std::vector<RGBQUAD> palette(256);
+    std::vector<BYTE> indices(W * H), alphas(W * H);
+    for (int i = 0; i < 256; ++i)
+        palette[i] = {static_cast<BYTE>(i), static_cast<BYTE>(255 - i), static_cast<BYTE>(i / 2), 0};
+    unsigned seed = 7;
+    for (int i = 0; i < W * H; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        indices[i] = static_cast<BYTE>(seed >> 24);
+        alphas[i] = static_cast<BYTE>(1 + (seed >> 8) % 254);
+    }
+    Graphic picture = {};
+    picture.kind = PIC_INDEXED_ALPHA;
+    picture.width = W;
+    picture.height = H;
+    picture.palette = palette.data();
+    picture.pixels = indices.data();
+    picture.alpha = alphas.data();
 
     struct Item {
         const char* name;
@@ -97,24 +235,93 @@ int main()
         {"TransCrossfade", [&] { TransCrossfade(&dst, &a, &b, 0.4f); }},
         {"TransRule", [&] { TransRule(&dst, &a, &b, mask.data(), 0.5f); }},
         {"BlurH r=32", [&] { BlurH(&dst, &a, 0.1f); }},
+        {"Mosaic block 21", [&] { Mosaic(&dst, &a, 0.406f); }},
+        {"DrawRotZoom 2.5x", [&] { dst.DrawRotZoom(400, 300, &a, 400, 300, 2.5f, 400, 300, 144.0f, nullptr); }},
+        {"TransDither", [&] { TransDither(&dst, &a, &b, 4, 0.4f); }},
         {"BlurH r=320", [&] { BlurH(&dst, &a, 1.0f); }},
         {"Stretch 400x300->800x600", [&] { dst.Stretch(0, 0, W, H, &a, 200, 150, 400, 300, 0); }},
         {"Stretch alpha 800x600", [&] { dst.Stretch(0, 0, W, H, &a, 0, 0, W, H, 1); }},
+        {"TransDither 4", [&] { TransDither(&dst, &a, &b, 4, 0.5f); }},
+        {"Rotate 800x600 30deg", [&] { dst.Rotate(0, 0, W, H, &a, 0, 0, W, H, W / 2, H / 2, 30.0f, &b); }},
+        {"IndexedAlpha semi", [&] { DrawGraphicIndexedAlpha(&picture, 0, 0, W, H, 0, 0, dst.GetPixels()); }},
     };
 
-    std::printf("baseline memcpy of %u bytes: %.3f ms\n", static_cast<unsigned>(bytes), baseline);
+    std::printf("baseline memcpy of %u bytes: %.3f ms\n", static_cast<unsigned>(bytes), Slice(copy));
+    std::printf("ratios: median of %d rounds, each routine timed between two runs of the baseline\n", 61);
     std::printf("%-26s %10s %8s %10s %8s\n", "routine", "plain ms", "ratio", "packed ms", "ratio");
     for (const Item& item : items) {
         flag = 0;
-        double plain = Time(item.run);
+        Timing plain = Time(item.run, copy);
         flag = 1;
-        double packed = Time(item.run);
-        std::printf("%-26s %10.3f %8.2f %10.3f %8.2f\n", item.name, plain, plain / baseline, packed,
-                    packed / baseline);
+        Timing packed = Time(item.run, copy);
+        std::printf("%-26s %10.3f %8.2f %10.3f %8.2f\n", item.name, plain.ms, plain.ratio, packed.ms,
+                    packed.ratio);
     }
     std::printf("BlurV: no such routine in this build\n");
-    double again = Time(copy);
-    std::printf("baseline memcpy again: %.3f ms\n", again);
+
+    // Text and message windows, on the application's own path.
+    {
+        HDC dc = CreateCompatibleDC(NULL);
+        LOGFONTA lf = {};
+        lf.lfHeight = 20;
+        lf.lfWeight = FW_BOLD;
+        lf.lfCharSet = SHIFTJIS_CHARSET;
+        std::strcpy(lf.lfFaceName, "IPAGothic");
+        HFONT font = CreateFontIndirectA(&lf);
+        HGDIOBJ old = SelectObject(dc, font);
+        g_antiFont.Init(NULL, NULL);
+        g_antiFont.SetFont(&lf, dc);
+        // 40 different hiragana, all in the cache before the timing.
+        std::string line;
+        for (int i = 0; i < 40; ++i) {
+            line += static_cast<char>(0x82);
+            line += static_cast<char>(0x9F + i);
+        }
+        g_antiFont.DrawString(dst.GetPixels(), RGB(255, 255, 255), 0, 100, line.c_str(), 80);
+        auto drawLine = [&] {
+            g_antiFont.DrawString(dst.GetPixels(), RGB(255, 255, 255), 0, 100, line.c_str(), 80);
+        };
+        int* appFlag = VsMMXFlag();
+        int savedFlag = *appFlag;
+        *appFlag = 0;
+        Timing text = Time(drawLine, copy);
+        *appFlag = 1;
+        Timing textPacked = Time(drawLine, copy);
+        *appFlag = savedFlag;
+        std::printf("%-26s %10.3f %8.2f %10.3f %8.2f\n", "DrawString 40 glyphs", text.ms, text.ratio,
+                    textPacked.ms, textPacked.ratio);
+        SelectObject(dc, old);
+        DeleteObject(font);
+        DeleteDC(dc);
+
+        VsSetDepth(32);
+        g_pVsScene = VsCreate(W, H);
+        g_pVsDisplay = VsCreate(W, H);
+        g_pVsBackup = VsCreate(W, H);
+        g_pSceneBits = VsGetBits(g_pVsScene);
+        g_pDisplayBits = VsGetBits(g_pVsDisplay);
+        g_pBackupBits = VsGetBits(g_pVsBackup);
+        if (g_pSceneBits && g_pDisplayBits) {
+            std::memcpy(g_pSceneBits, a.GetPixels(), bytes);
+            MessageWindow win = {};
+            win.y = 400;
+            win.width = 800;
+            win.height = 200;
+            win.plateWidth = 800;
+            win.plateHeight = 200;
+            win.plateOpacity = 44;
+            Timing plate = Time([&] { DrawMessageWindow(&win, 1, 0); }, copy);
+            std::printf("%-26s %10.3f %8.2f\n", "DrawMessageWindow 800x200", plate.ms, plate.ratio);
+        }
+        VsRelease(g_pVsScene);
+        VsRelease(g_pVsDisplay);
+        VsRelease(g_pVsBackup);
+        g_pVsScene = g_pVsDisplay = g_pVsBackup = nullptr;
+        g_pSceneBits = g_pDisplayBits = g_pBackupBits = nullptr;
+    }
+    TimeEffectTicks(a, b, mask, copy);
+    std::printf("baseline memcpy again: %.3f ms\n", Slice(copy));
+    g_alphaTable = nullptr;
 
     a.Release();
     b.Release();

@@ -12,3 +12,12 @@ void SetAppServices(MainHwndSource mainHwnd, AppMessageBoxSource messageBox);
 
 HWND GetMainHwnd();
 int AppMessageBox(const char* text, UINT flags);
+
+// The program's millisecond clock (GetTickCount until the application object registers its own).
+typedef DWORD (*AppClockSource)();
+void SetAppClock(AppClockSource clock);
+DWORD AppTime();
+
+// The application's MMX flag, handed to every surface (null until it is registered).
+void SetAppMMXFlag(int* flag);
+int* AppMMXFlag();

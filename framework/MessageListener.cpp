@@ -53,6 +53,18 @@ void CMessageListenerList::RemoveMatching(IMessageListener* listener, bool all)
     }
 }
 
+IMessageListener* CMessageListenerList::GetAt(unsigned index)
+{
+    CLockGuard guard(&m_Lock);
+    for (Node* node = m_pHead->next; node != m_pHead; node = node->next) {
+        if (node->removed)
+            continue;
+        if (index-- == 0)
+            return node->listener;
+    }
+    return nullptr;
+}
+
 void CMessageListenerList::Remove(IMessageListener* listener)
 {
     RemoveMatching(listener, false);

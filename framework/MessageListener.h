@@ -23,6 +23,8 @@ public:
     virtual LRESULT Dispatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
     unsigned GetCount() const { return m_nCount; }
+    // The listener at that place of the order (removed ones not counted), null past the end.
+    IMessageListener* GetAt(unsigned index);
 
 private:
     struct Node {

@@ -14,6 +14,13 @@ int CMutex::Create(const char* name)
     HANDLE h = CreateMutexA(NULL, FALSE, name);
     if (!h)
         return 0;
+    return Hold(h);
+}
+
+int CMutex::Hold(HANDLE h)
+{
+    if (m_hMutex || !h)
+        return m_hMutex ? 1 : 0;
     DWORD wait = WaitForSingleObject(h, 0);
     if (wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED) {
         m_hMutex = h;

@@ -11,6 +11,9 @@ public:
 
     // 1 held, 0 another program holds the name (or it could not be made).
     int Create(const char* name);
+    // Keeps a mutex handle when it can be taken at once, also from an owner that ended without
+    // releasing it (abandoned); 1 held, else 0 and the handle is closed.
+    int Hold(HANDLE mutex);
     void Release();
     bool IsHeld() const { return m_hMutex != NULL; }
 

@@ -78,7 +78,7 @@ std::string BuildSelfDeleteBatch(const SelfDeleteBatchPaths& paths, int retryDig
 }
 
 bool ChooseBatchFiles(const std::string& drive, IUninstFileSystem& fs, std::string* batch,
-                      std::string* signal, int firstNumber)
+                      std::string* signal, int firstNumber, int* chosen)
 {
     for (int n = firstNumber; n < kBatchNameTries; ++n) {
         char base[32];
@@ -93,6 +93,8 @@ bool ChooseBatchFiles(const std::string& drive, IUninstFileSystem& fs, std::stri
             continue;
         *batch = bat;
         *signal = pif;
+        if (chosen)
+            *chosen = n;
         return true;
     }
     return false;

@@ -25,9 +25,10 @@ std::string BuildSelfDeleteBatch(const SelfDeleteBatchPaths& paths,
 
 // The batch and signal file names at the root of drive ("X:"): "Delete.bat" and "Delete.pif",
 // or "Delete1.bat" and "Delete1.pif" and so on when a file of either name is there already,
-// for a file there is not ours to overwrite or delete. false when no free pair was found.
+// for a file there is not ours to overwrite or delete; numbers below firstNumber are not
+// tried, chosen (when given) receives the number taken. false when no free pair was found.
 bool ChooseBatchFiles(const std::string& drive, IUninstFileSystem& fs, std::string* batch,
-                      std::string* signal, int firstNumber = 0);
+                      std::string* signal, int firstNumber = 0, int* chosen = nullptr);
 extern const int kBatchNameTries;
 
 // How often (every 100 ms) the uninstaller tries to open the signal file before it ends. On NT

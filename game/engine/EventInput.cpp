@@ -69,6 +69,24 @@ void EventWheel(unsigned)
 {
 }
 
-void EventHover(HWND)
+void EventHover(HWND hwnd)
 {
+    int x = 0, y = 0;
+    if (!UpdateFullScreenMenuBar(hwnd, &x, &y))
+        return;
+    if (g_pending != PND_BUTTON)
+        return;
+    // The script button under the cursor is highlighted; one that was is let go.
+    for (int i = 0; i < ButtonCount(); ++i) {
+        Graphic* g = &ButtonAt(i)->graphic;
+        if (g->frame == BTN_OFF)
+            continue;
+        if (ButtonUnder(*g, x, y)) {
+            g->frame = BTN_HOVERED;
+            RedrawButton(g);
+        } else if (g->frame == BTN_HOVERED) {
+            g->frame = BTN_NORMAL;
+            RedrawButton(g);
+        }
+    }
 }

@@ -105,11 +105,11 @@ public:
     virtual void EmptyPageText();
 
     // Effect engine: the type in a slot, -1 for a free slot.
-    virtual int EffectType(int) { return -1; }
-    virtual void StartEffect(int) {}
-    virtual void RemoveEffect(int) {}
-    virtual void ClearEffects() {}
-    virtual bool UpdateAnimations() { return false; }
+    virtual int EffectType(int slot);
+    virtual void StartEffect(int type); // for the current window
+    virtual void RemoveEffect(int slot);
+    virtual void ClearEffects();
+    virtual bool UpdateAnimations();
 
     // Sound: the voice channel's state and the fades of music and ambient sound.
     virtual bool VoicePlaying();
@@ -135,12 +135,12 @@ public:
     virtual void FillWithTopLeftPixel(EventScreen target);
     virtual void CopyScreen(EventScreen from, EventScreen to);
     virtual void ResetSprites();               // names emptied, strips 0, position 0
-    virtual void ResetButtonsAndGauges();    // buttons off, gauges hidden
+    virtual void ResetButtonsAndGauges();      // buttons off, gauges hidden
     virtual void FillScreensBlack();
     virtual void SetDisplayCurrent();
 
     // The wait icon's drawing.
-    virtual bool AnimatedSpriteShown() { return false; }
+    virtual bool AnimatedSpriteShown();
     virtual bool RasterRunning();
     virtual void DrawPlate(const RECT&, EventScreen, const PlateOffsets&);
     virtual void DrawFramePart(const RECT&);

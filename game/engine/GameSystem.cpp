@@ -17,6 +17,7 @@
 #include "game/engine/script/ScriptHost.h"
 #include "game/graphics/Graphic.h"
 #include "game/graphics/SceneGlobals.h"
+#include "game/graphics/SpriteRecords.h"
 #include "game/graphics/VirtualScreen.h"
 #include "game/graphics/Vpk.h"
 #include "game/graphics/WindowRecords.h"
@@ -569,6 +570,7 @@ int InitGameSystem(HWND hwnd, const char* voiceArchive)
         s_state.recordTables = true;
     }
     if (made) {
+        g_fillColour = 0;
         g_quoteDepth = 0;
         made = AllocateBlock(&g_pageText, PAGE_TEXT_SIZE) && MakeScriptLists() && MakeAlphaTable();
     }

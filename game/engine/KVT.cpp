@@ -16,15 +16,10 @@
 #include "game/graphics/WindowPart.h"
 #include "game/screens/DialogLinks.h"
 #include "game/screens/GlobalVars.h"
+#include "game/screens/SaveMenu.h"
 #include "game/screens/Settings.h"
 #include "game/shell/GameApp.h"
 
-
-static void StartEventModeWithPicture()
-{
-    InitEventMode();
-    DrawStartupPicture();
-}
 
 CKVT::CKVT()
     : m_hWnd(NULL), m_pKeyManager(nullptr), m_bMenuGreyed(0), m_bSceneChanged(0),
@@ -35,11 +30,18 @@ CKVT::CKVT()
       m_nRasterState(0), m_nRasterVariant(0), m_bReadTextColour(1), m_nFadedOut(0),
       m_bMessageCellLoaded(0), m_bNameCellLoaded(0), m_bBattleEasy(0)
 {
+    // The save and load items move the newest core's flags.
+    SetSaveLoadFlags(&m_bSaveAllowed, &m_bLoadAllowed);
 }
 
 CKVT::~CKVT()
 {
     // What Init made is Teardown's to free.
+    int* save = nullptr;
+    int* load = nullptr;
+    GetSaveLoadFlags(&save, &load);
+    if (save == &m_bSaveAllowed)
+        SetSaveLoadFlags(nullptr, nullptr);
 }
 
 int CKVT::Init(HWND hwnd, HINSTANCE instance, CKeyManager* keyManager)
@@ -78,10 +80,6 @@ int CKVT::Init(HWND hwnd, HINSTANCE instance, CKeyManager* keyManager)
     m_bBattleEasy = (g_settings.battleEasy == 1) ? 1 : 0;
     SyncBattleEasy();
     m_bQuit = 0;
-    // Until the sprite commands draw the game, the sample pictures are drawn once, on the
-    // black screens that the event mode starts from.
-    if (g_modeFunction == InitEventMode)
-        g_modeFunction = StartEventModeWithPicture;
     return 1;
 }
 

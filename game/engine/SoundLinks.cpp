@@ -1,3 +1,5 @@
+#include "game/engine/SoundLinks.h"
+
 #include "game/engine/EventMode.h"
 #include "game/engine/GameSystem.h"
 #include "game/engine/KVT.h"
@@ -44,6 +46,11 @@ public:
 };
 
 CEngineSoundHost s_engineSoundHost;
+}
+
+CSoundHost* GetEngineSoundHost()
+{
+    return &s_engineSoundHost;
 }
 
 void CGameSystemLinks::CreateLocks()

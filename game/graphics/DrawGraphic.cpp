@@ -1,12 +1,16 @@
 #include "game/graphics/DrawGraphic.h"
 
+#include <emmintrin.h>
+
+#include <cstring>
+
 #include "game/graphics/Clip.h"
 #include "game/graphics/Graphic.h"
 #include "game/graphics/SceneGlobals.h"
 #include "game/graphics/Surface.h"
 #include "game/graphics/VirtualScreen.h"
 #include "game/screens/Settings.h"
-#include "game/shell/GameApp.h"
+#include "framework/AppServices.h"
 #include "game/sound/CharaCheck.h"
 
 namespace {
@@ -18,7 +22,7 @@ struct CPixelView : CSurface {
     CPixelView(BYTE* pixels, int width, int height)
     {
         AttachBits(width, height, 32, pixels);
-        SetMMXFlag(GetApp()->GetMMXFlag());
+        SetMMXFlag(AppMMXFlag());
     }
 };
 
@@ -182,34 +186,70 @@ void DrawGraphicIndexedAlpha(Graphic* g, int sx, int sy, int w, int h, int dx, i
         return;
     if (!ClipRect(SCREEN_WIDTH, SCREEN_HEIGHT, dx, dy, w, h, g->width, g->height, sx, sy))
         return;
+    // The palette as whole pixels with alpha 0, as the screen takes them.
+    DWORD colours[256];
     const BYTE* palette = reinterpret_cast<const BYTE*>(g->palette);
+    for (int k = 0; k < 256; ++k)
+        colours[k] = static_cast<DWORD>(palette[4 * k]) | (static_cast<DWORD>(palette[4 * k + 1]) << 8) |
+                     (static_cast<DWORD>(palette[4 * k + 2]) << 16);
+    if (g->kind == PIC_INDEXED) {
+        for (int j = 0; j < h; ++j) {
+            const BYTE* index = g->pixels + static_cast<size_t>(sy + j) * g->width + sx;
+            DWORD* d = reinterpret_cast<DWORD*>(dstBits) + static_cast<size_t>(dy + j) * SCREEN_WIDTH + dx;
+            for (int i = 0; i < w; ++i)
+                if (index[i] != 0)
+                    d[i] = colours[index[i]];
+        }
+        return;
+    }
+    // Each channel becomes (255 − a) × d / 255 + a × c / 255, both rounded down as the alpha
+    // table holds them, two pixels at a time. At alpha 0 that leaves the pixel as it is, at 255
+    // it gives the colour; the fourth byte becomes 0 but where the alpha is 0.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i reciprocal = _mm_set1_epi16(static_cast<short>(0x8081));
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i colourBytes = _mm_set1_epi32(0x00FFFFFF);
+    // x / 255 rounded down, exact for every 16-bit x.
+    auto div255 = [&](__m128i x) { return _mm_srli_epi16(_mm_mulhi_epu16(x, reciprocal), 7); };
     for (int j = 0; j < h; ++j) {
         size_t srcRow = static_cast<size_t>(sy + j) * g->width + sx;
         const BYTE* index = g->pixels + srcRow;
-        const BYTE* alpha = g->alpha ? g->alpha + srcRow : nullptr;
+        const BYTE* alpha = g->alpha + srcRow;
         BYTE* d = dstBits + (static_cast<size_t>(dy + j) * SCREEN_WIDTH + dx) * 4;
-        for (int i = 0; i < w; ++i, d += 4) {
-            const BYTE* colour = palette + 4 * index[i];
-            if (g->kind == PIC_INDEXED) {
-                if (index[i] == 0)
-                    continue;
-                d[0] = colour[0];
-                d[1] = colour[1];
-                d[2] = colour[2];
-                d[3] = 0;
+        int i = 0;
+        for (; i + 4 <= w; i += 4, d += 16) {
+            DWORD four;
+            std::memcpy(&four, alpha + i, 4);
+            if (four == 0)
                 continue;
-            }
+            // Each pixel's alpha in its four bytes, then as 16-bit weights of pixels 0-1 and 2-3.
+            __m128i a8 = _mm_cvtsi32_si128(static_cast<int>(four));
+            a8 = _mm_unpacklo_epi8(a8, a8);
+            a8 = _mm_unpacklo_epi16(a8, a8);
+            __m128i aLow = _mm_unpacklo_epi8(a8, zero);
+            __m128i aHigh = _mm_unpackhi_epi8(a8, zero);
+            // Built in registers: a vector stored in pieces and loaded whole would stall.
+            __m128i c = _mm_unpacklo_epi64(
+                _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(colours[index[i]])),
+                                   _mm_cvtsi32_si128(static_cast<int>(colours[index[i + 1]]))),
+                _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(colours[index[i + 2]])),
+                                   _mm_cvtsi32_si128(static_cast<int>(colours[index[i + 3]]))));
+            __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+            __m128i low = _mm_add_epi16(div255(_mm_mullo_epi16(_mm_unpacklo_epi8(c, zero), aLow)),
+                                        div255(_mm_mullo_epi16(_mm_unpacklo_epi8(old, zero), _mm_sub_epi16(full, aLow))));
+            __m128i high = _mm_add_epi16(div255(_mm_mullo_epi16(_mm_unpackhi_epi8(c, zero), aHigh)),
+                                         div255(_mm_mullo_epi16(_mm_unpackhi_epi8(old, zero), _mm_sub_epi16(full, aHigh))));
+            __m128i result = _mm_and_si128(_mm_packus_epi16(low, high), colourBytes);
+            __m128i keepFourth = _mm_andnot_si128(colourBytes, _mm_cmpeq_epi8(a8, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_or_si128(result, _mm_and_si128(old, keepFourth)));
+        }
+        for (; i < w; ++i, d += 4) {
             int a = alpha[i];
             if (a == 0)
                 continue;
-            if (a == 255) {
-                d[0] = colour[0];
-                d[1] = colour[1];
-                d[2] = colour[2];
-            } else {
-                for (int c = 0; c < 3; ++c)
-                    d[c] = static_cast<BYTE>(AlphaTableAt(255 - a, d[c]) + AlphaTableAt(a, colour[c]));
-            }
+            const BYTE* colour = palette + 4 * index[i];
+            for (int k = 0; k < 3; ++k)
+                d[k] = static_cast<BYTE>(AlphaTableAt(255 - a, d[k]) + AlphaTableAt(a, colour[k]));
             d[3] = 0;
         }
     }
@@ -306,7 +346,7 @@ void DrawGraphicParts(Graphic* g, VirtualScreen* vs, int x, int y)
     drawPart(baseFrame, x, y, base->rect);
     base->step = NextStep(base->step, base->stepCount);
 
-    const CCharaCheck* voice = GetCharaCheck();
+    const CCharaCheck* voice = CCharaCheck::Current();
     bool voiceResting = false;
     for (int s = 1; s < states; ++s) {
         PartState* p = g->partStates[s];
@@ -315,7 +355,7 @@ void DrawGraphicParts(Graphic* g, VirtualScreen* vs, int x, int y)
         if (type == SEQUENCE_VOICE && p->enabled == 1) {
             if (!voiceResting && voice && voice->m_pVoiceData)
                 voiceResting = VoiceSequenceAtRest(voice->m_pVoiceData, voice->m_dwDataSize,
-                                                   GetApp()->GetTime() - voice->m_dwTriggerTime);
+                                                   AppTime() - voice->m_dwTriggerTime);
             index = voiceResting ? 0 : SequenceFrame(g, s, p->step, g->frameCount);
         } else {
             index = p->enabled ? SequenceFrame(g, s, p->step, g->frameCount) : 0;
@@ -324,7 +364,7 @@ void DrawGraphicParts(Graphic* g, VirtualScreen* vs, int x, int y)
         drawPart(entry, x + p->rect[0], y + p->rect[1], p->rect);
         if (type == SEQUENCE_BLINK) {
             if (index == 0 && p->countdown == 0) {
-                SeedSpriteRandom(GetApp()->GetTime() % 32767);
+                SeedSpriteRandom(AppTime() % 32767);
                 p->countdown = static_cast<WORD>(NextSpriteRandom() % 127 + 1);
                 continue;
             }

@@ -11,7 +11,6 @@
 #include "game/graphics/Surface.h"
 #include "game/graphics/Vpk.h"
 
-static_assert(PIC_MAX_FILE_SIZE == kScriptBufferSize, "a picture file is read into the shared file buffer");
 
 bool ReadPictureHeader(const BYTE* data, size_t size, PictureHeader* header)
 {

@@ -7,7 +7,7 @@
 
 #include "game/graphics/Graphic.h"
 #include "game/graphics/PictureFile.h"
-#include "game/shell/GameApp.h"
+#include "framework/AppServices.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ int CPxlImage::MakeSurface(int width, int height)
     if (m_Surface.HasPixels() && m_Surface.GetWidth() == width && m_Surface.GetHeight() == height)
         return 1;
     m_Surface.Release();
-    return m_Surface.Create(m_hWnd, width, height, 32, SURFACE_HEAP, GetApp()->GetMMXFlag(), 0) == SURFACE_OK;
+    return m_Surface.Create(m_hWnd, width, height, 32, SURFACE_HEAP, AppMMXFlag(), 0) == SURFACE_OK;
 }
 
 WORD CPxlImage::GetSequenceFrame(int seq, int step) const

@@ -22,7 +22,3 @@ int& CoreFullRedraw()
     return s_fullRedraw;
 }
 
-void ApplyColorFilter(Graphic*, int)
-{
-    // The colour-filter commands (mono) fill this in with the filter wrappers of Graphic.h.
-}

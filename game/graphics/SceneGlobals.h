@@ -1,20 +1,21 @@
 #pragma once
 #include <windows.h>
 
-#include "game/engine/script/ScriptGlobals.h"
+#include "framework/ProgramFolder.h"
 
 // Globals that the picture code reads and that the game-system start-up, the sprite, button and
 // colour-filter commands and the engine core own. They are defined here until those features
-// exist; each keeps the name and type that its owner gives it. The program folder and the shared
-// file buffer come from ScriptGlobals.h.
+// exist; each keeps the name and type that its owner gives it. The program folder comes from the
+// framework.
 
 struct Graphic;
 struct VpkHandle;
 
 extern VpkHandle* g_pGrpArchive;     // the picture archive, or null
+extern unsigned char* g_pFileBuffer; // the shared whole-file buffer (PIC_MAX_FILE_SIZE bytes), or null
 extern BYTE** g_alphaTable;          // 256 rows: [a][b] = a × b / 255, or null
-// The arrays and their records come from the process heap (HeapAlloc) and are freed with
-// HeapFree at shut-down; the pictures in them with FreeGraphic.
+// The arrays and their records come from the C heap (calloc) and are freed with free at
+// shut-down; the pictures in them with FreeGraphic.
 extern Graphic** g_ppSprites;        // ended by −1; entry 0 the background; or null
 extern Graphic** g_ppButtons;        // the script buttons (each begins with a Graphic), ended by −1
 extern Graphic** g_ppMaskPicture;    // the mask of mask wipes (800 × 600 bytes), ended by −1
@@ -25,8 +26,13 @@ extern int g_colorFilter;            // the ColorFilter in force
 int& CoreRasterVariant();
 int& CoreFullRedraw();
 
-// Applies the colour filter to a freshly loaded picture; the colour-filter commands fill it.
+// A colour filter applied in place to a shown picture of display mode 0 (kinds 8 and 0xF8 stay).
 void ApplyColorFilter(Graphic* g, int filter);
+// The same on every picture of g_ppSprites, background included.
+void ApplyColorFilterAll(int filter);
+// which >= 0: that sprite is shown and of an animated kind; -1: any shown sprite is; -2, -3, -4:
+// any shown sprite of kind 2, 1, 3. 0 without sprites or for an index that names none.
+int IsAnimatedSpriteShown(int which);
 
 // Row a × column b of the alpha table, computed when no table has been built.
 inline BYTE AlphaTableAt(int a, int b)

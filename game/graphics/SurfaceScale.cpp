@@ -1,6 +1,8 @@
 // Nearest-neighbour scaling through tables, box reductions, zoom, rotation and the 8-bit planes.
 #include "game/graphics/Surface.h"
 
+#include <emmintrin.h>
+
 #include <climits>
 #include <cmath>
 #include <vector>
@@ -265,6 +267,93 @@ void CSurface::DrawZoom(int cx, int cy, const CSurface* src, int scx, int scy, f
         DrawScaled(x, y, dw, dh, src, sx, sy, sw, sh, smooth, useAlpha);
 }
 
+// The rows of Rotate in 32-bit arithmetic; false (nothing drawn) when a value could leave it.
+static bool RotateRows32(CSurface* dst, int cx, int cy, int cw, int ch, int i0, int j0,
+                         const std::vector<long long>& cols, const CSurface* src, int sy, int sh, int dh,
+                         int rcx, int rcy, int s, int c, const CSurface* backing)
+{
+    // With the centre and every offset from it under 2^22 the products of the sine and cosine
+    // (at most 128) and the sums stay inside 32 bits and give the 64-bit results exactly.
+    const long long kLimit = 1LL << 22;
+    if (rcx <= -kLimit || rcx >= kLimit || rcy <= -kLimit || rcy >= kLimit)
+        return false;
+    std::vector<int> uc(cw), us(cw);
+    for (int i = 0; i < cw; ++i) {
+        long long u = cols[i] - rcx;
+        if (u <= -kLimit || u >= kLimit)
+            return false;
+        uc[i] = static_cast<int>(u) * c;
+        us[i] = static_cast<int>(u) * s;
+    }
+    for (int j = 0; j < ch; ++j) {
+        long long v = ScaleEntry(static_cast<long long>(j) + j0, sh, dh) + sy - rcy;
+        if (v <= -kLimit || v >= kLimit)
+            return false;
+    }
+    const unsigned srcW = static_cast<unsigned>(src->GetWidth());
+    const unsigned srcH = static_cast<unsigned>(src->GetHeight());
+    const BYTE* srcBits = src->GetPixels();
+    const size_t srcPitch = static_cast<size_t>(src->GetPitch());
+    const int backW = backing ? backing->GetWidth() : 0;
+    for (int j = 0; j < ch; ++j) {
+        int v = static_cast<int>(ScaleEntry(static_cast<long long>(j) + j0, sh, dh) + sy - rcy);
+        int vs = v * s;
+        int vc = v * c;
+        int by = j + j0;
+        const DWORD* backRow =
+            backing && by < backing->GetHeight() ? reinterpret_cast<const DWORD*>(backing->PixelAt(0, by)) : nullptr;
+        DWORD* d = reinterpret_cast<DWORD*>(dst->PixelAt(cx, cy + j));
+        // One pixel: the source, else the backing, else black; the fourth byte stays.
+        auto one = [&](int i) {
+            unsigned x = static_cast<unsigned>(((uc[i] + vs) >> 7) + rcx);
+            unsigned y = static_cast<unsigned>(((vc - us[i]) >> 7) + rcy);
+            DWORD colour = 0;
+            if (x < srcW && y < srcH)
+                colour = *reinterpret_cast<const DWORD*>(srcBits + y * srcPitch + x * 4);
+            else if (backRow && i + i0 < backW)
+                colour = backRow[i + i0];
+            d[i] = (d[i] & 0xFF000000u) | (colour & 0x00FFFFFFu);
+        };
+        // Four source positions at a time; where all four lie inside the source, their pixels are
+        // fetched without further tests.
+        const __m128i vsv = _mm_set1_epi32(vs), vcv = _mm_set1_epi32(vc);
+        const __m128i rcxv = _mm_set1_epi32(rcx), rcyv = _mm_set1_epi32(rcy);
+        const __m128i widthv = _mm_set1_epi32(static_cast<int>(srcW));
+        const __m128i heightv = _mm_set1_epi32(static_cast<int>(srcH));
+        const __m128i minus1 = _mm_set1_epi32(-1);
+        const __m128i pitchv = _mm_set1_epi32(static_cast<int>(srcPitch / 4));
+        const DWORD* src32 = reinterpret_cast<const DWORD*>(srcBits);
+        int i = 0;
+        for (; i + 4 <= cw; i += 4) {
+            __m128i x = _mm_add_epi32(
+                _mm_srai_epi32(_mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&uc[i])), vsv), 7), rcxv);
+            __m128i y = _mm_add_epi32(
+                _mm_srai_epi32(_mm_sub_epi32(vcv, _mm_loadu_si128(reinterpret_cast<const __m128i*>(&us[i]))), 7), rcyv);
+            __m128i inside = _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi32(x, minus1), _mm_cmplt_epi32(x, widthv)),
+                                           _mm_and_si128(_mm_cmpgt_epi32(y, minus1), _mm_cmplt_epi32(y, heightv)));
+            if (_mm_movemask_epi8(inside) != 0xFFFF) {
+                for (int k = 0; k < 4; ++k)
+                    one(i + k);
+                continue;
+            }
+            // y × pitch in the even and the odd lanes (each below 2^30), plus x.
+            __m128i even = _mm_mul_epu32(y, pitchv);
+            __m128i odd = _mm_mul_epu32(_mm_srli_si128(y, 4), pitchv);
+            __m128i rows = _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+                                              _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+            __m128i at = _mm_add_epi32(rows, x);
+            DWORD* out = d + i;
+            out[0] = (out[0] & 0xFF000000u) | (src32[_mm_cvtsi128_si32(at)] & 0x00FFFFFFu);
+            out[1] = (out[1] & 0xFF000000u) | (src32[_mm_cvtsi128_si32(_mm_shuffle_epi32(at, 1))] & 0x00FFFFFFu);
+            out[2] = (out[2] & 0xFF000000u) | (src32[_mm_cvtsi128_si32(_mm_shuffle_epi32(at, 2))] & 0x00FFFFFFu);
+            out[3] = (out[3] & 0xFF000000u) | (src32[_mm_cvtsi128_si32(_mm_shuffle_epi32(at, 3))] & 0x00FFFFFFu);
+        }
+        for (; i < cw; ++i)
+            one(i);
+    }
+    return true;
+}
+
 void CSurface::Rotate(int dx, int dy, int dw, int dh, const CSurface* src, int sx, int sy, int sw, int sh,
                       int rcx, int rcy, float angle, const CSurface* backing)
 {
@@ -284,6 +373,9 @@ void CSurface::Rotate(int dx, int dy, int dw, int dh, const CSurface* src, int s
     bool hasBacking = Is32(backing);
     int srcW = src->GetWidth();
     int srcH = src->GetHeight();
+    if (RotateRows32(this, cx, cy, cw, ch, i0, j0, cols, src, sy, sh, dh, rcx, rcy, static_cast<int>(s),
+                     static_cast<int>(c), hasBacking ? backing : nullptr))
+        return;
     for (int j = 0; j < ch; ++j) {
         long long v = ScaleEntry(static_cast<long long>(j) + j0, sh, dh) + sy - rcy;
         int by = j + j0;

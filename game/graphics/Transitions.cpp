@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "game/graphics/Clip.h"
 #include "game/graphics/Surface.h"
@@ -45,21 +46,6 @@ const float kFanSteepSlope = 8.888889f; // divisor per degree above 45
 void CopyWhole(CSurface* dst, const CSurface* src)
 {
     dst->Copy(0, 0, dst->GetWidth(), dst->GetHeight(), src, 0, 0);
-}
-
-// B, G, R of a run of pixels; the destination's fourth byte stays.
-void CopyRunBgr(CSurface* dst, int dx, int dy, int w, const CSurface* src, int sx, int sy)
-{
-    int h = 1;
-    if (!ClipRect(dst->GetWidth(), dst->GetHeight(), dx, dy, w, h, src->GetWidth(), src->GetHeight(), sx, sy))
-        return;
-    BYTE* d = dst->PixelAt(dx, dy);
-    const BYTE* s = src->PixelAt(sx, sy);
-    for (int i = 0; i < w; ++i, d += 4, s += 4) {
-        d[0] = s[0];
-        d[1] = s[1];
-        d[2] = s[2];
-    }
 }
 
 // ---- fan and clock quadrants ----
@@ -371,13 +357,39 @@ void TransDither(CSurface* dst, const CSurface* to, const CSurface* from, int bl
     if (!CommonArea(dst, to, from, w, h))
         return;
     block = std::min(block, std::max(w, h));
-    for (int y0 = 0, by = 0; y0 < h; y0 += block, ++by) {
-        int rows = std::min(block, h - y0);
-        for (int x0 = 0, bx = 0; x0 < w; x0 += block, ++bx) {
-            int cols = std::min(block, w - x0);
-            const CSurface* src = g_ditherPattern[level][(bx % 4) * 4 + (by % 4)] == 255 ? from : to;
-            for (int y = y0; y < y0 + rows; ++y)
-                CopyRunBgr(dst, x0, y, cols, src, x0, y);
+    // The common area lies inside all three pictures: whole rows are walked directly, each block
+    // of a row taken from the picture its pattern cell names; the alpha bytes stay.
+    // A row of selectors (all ones: the picture left) serves every row of a band of blocks.
+    const BYTE* pattern = g_ditherPattern[level];
+    std::vector<DWORD> select(static_cast<size_t>(w) + 4);
+    const __m128i colourBytes = _mm_set1_epi32(0x00FFFFFF);
+    int band = -1;
+    for (int y = 0; y < h; ++y) {
+        int by = (y / block) % 4;
+        if (by != band) {
+            band = by;
+            for (int x0 = 0, bx = 0; x0 < w; x0 += block, bx = (bx + 1) & 3) {
+                DWORD value = pattern[bx * 4 + by] == 255 ? 0xFFFFFFFFu : 0u;
+                for (int x = x0, end = std::min(x0 + block, w); x < end; ++x)
+                    select[x] = value;
+            }
+        }
+        DWORD* d = reinterpret_cast<DWORD*>(dst->PixelAt(0, y));
+        const DWORD* rowTo = reinterpret_cast<const DWORD*>(to->PixelAt(0, y));
+        const DWORD* rowFrom = reinterpret_cast<const DWORD*>(from->PixelAt(0, y));
+        int x = 0;
+        for (; x + 4 <= w; x += 4) {
+            __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&select[x]));
+            __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rowFrom + x));
+            __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rowTo + x));
+            __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+            __m128i s = _mm_or_si128(_mm_and_si128(m, f), _mm_andnot_si128(m, t));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x),
+                             _mm_or_si128(_mm_andnot_si128(colourBytes, o), _mm_and_si128(colourBytes, s)));
+        }
+        for (; x < w; ++x) {
+            DWORD s = select[x] ? rowFrom[x] : rowTo[x];
+            d[x] = (d[x] & 0xFF000000u) | (s & 0x00FFFFFFu);
         }
     }
 }
@@ -419,30 +431,41 @@ void Mosaic(CSurface* dst, const CSurface* src, float t)
     if (!CommonArea(dst, src, nullptr, w, h))
         return;
     int block = static_cast<int>(ClampUnit(t) * 32.0f + 8.0f);
+    // A band of block rows at a time, row by row, so that the picture is read in its own order.
+    int across = (w + block - 1) / block;
+    std::vector<unsigned> sums(static_cast<size_t>(across) * 3);
+    std::vector<DWORD> means(across);
     for (int y0 = 0; y0 < h; y0 += block) {
         int rows = std::min(block, h - y0);
-        for (int x0 = 0; x0 < w; x0 += block) {
-            int cols = std::min(block, w - x0);
-            unsigned sb = 0, sg = 0, sr = 0;
-            for (int y = y0; y < y0 + rows; ++y) {
-                const BYTE* s = src->PixelAt(x0, y);
-                for (int x = 0; x < cols; ++x, s += 4) {
-                    sb += s[0];
-                    sg += s[1];
-                    sr += s[2];
+        std::fill(sums.begin(), sums.end(), 0u);
+        for (int y = y0; y < y0 + rows; ++y) {
+            const DWORD* s = reinterpret_cast<const DWORD*>(src->PixelAt(0, y));
+            for (int bx = 0, x0 = 0; x0 < w; x0 += block, ++bx) {
+                int end = std::min(x0 + block, w);
+                unsigned sb = 0, sg = 0, sr = 0;
+                for (int x = x0; x < end; ++x) {
+                    DWORD p = s[x];
+                    sb += p & 0xFF;
+                    sg += (p >> 8) & 0xFF;
+                    sr += (p >> 16) & 0xFF;
                 }
+                sums[bx * 3] += sb;
+                sums[bx * 3 + 1] += sg;
+                sums[bx * 3 + 2] += sr;
             }
-            unsigned count = static_cast<unsigned>(rows * cols);
-            BYTE mb = static_cast<BYTE>(sb / count);
-            BYTE mg = static_cast<BYTE>(sg / count);
-            BYTE mr = static_cast<BYTE>(sr / count);
-            for (int y = y0; y < y0 + rows; ++y) {
-                BYTE* d = dst->PixelAt(x0, y);
-                for (int x = 0; x < cols; ++x, d += 4) {
-                    d[0] = mb;
-                    d[1] = mg;
-                    d[2] = mr;
-                }
+        }
+        for (int bx = 0, x0 = 0; x0 < w; x0 += block, ++bx) {
+            unsigned count = static_cast<unsigned>(rows * (std::min(x0 + block, w) - x0));
+            means[bx] = (sums[bx * 3] / count) | ((sums[bx * 3 + 1] / count) << 8) |
+                        ((sums[bx * 3 + 2] / count) << 16);
+        }
+        for (int y = y0; y < y0 + rows; ++y) {
+            DWORD* d = reinterpret_cast<DWORD*>(dst->PixelAt(0, y));
+            for (int bx = 0, x0 = 0; x0 < w; x0 += block, ++bx) {
+                int end = std::min(x0 + block, w);
+                DWORD mean = means[bx];
+                for (int x = x0; x < end; ++x)
+                    d[x] = (d[x] & 0xFF000000u) | mean;
             }
         }
     }

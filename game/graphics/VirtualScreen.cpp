@@ -4,12 +4,13 @@
 #include <new>
 
 #include "framework/MessageBox.h"
+#include "game/graphics/AntiFont.h"
 #include "game/graphics/Clip.h"
 #include "game/graphics/Surface.h"
 #include "game/graphics/Transitions.h"
 #include "game/screens/MainMenu.h"
 #include "game/screens/Settings.h"
-#include "game/shell/GameApp.h"
+#include "framework/AppServices.h"
 
 VirtualScreen* g_pVsDisplay = nullptr;
 VirtualScreen* g_pVsBackup = nullptr;
@@ -60,7 +61,7 @@ VsLibrary& Lib()
 
 int* MMXFlag()
 {
-    return GetApp()->GetMMXFlag();
+    return AppMMXFlag();
 }
 
 void VsError(const char* text)
@@ -98,11 +99,6 @@ int NextRasterMode()
     if (g_rasterState == 3)
         return RASTER_STOP;
     return RASTER_RUN;
-}
-
-// The glyph cache of the anti-aliased text renderer is set up here once that renderer exists.
-void InitGlyphCache(HWND, HDC)
-{
 }
 
 } // namespace

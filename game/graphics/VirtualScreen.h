@@ -96,6 +96,3 @@ int VsIsDisplayModeSwitched();
 typedef LONG(WINAPI* DisplayModeChanger)(DEVMODEA* mode, DWORD flags);
 DisplayModeChanger VsSetDisplayModeChanger(DisplayModeChanger changer);
 
-// Composes the sample pictures of the game folder's grp folder (bg01, ch01, anm01) into the
-// scene, backup and display screens once and shows them; false when there are none.
-bool DrawStartupPicture();

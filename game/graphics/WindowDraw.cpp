@@ -36,13 +36,19 @@ void ColorOffsetRect(BYTE* dst, const BYTE* src, RECT* rect, int r, int g, int b
     b = Clamp(b, -255, 255);
     if (!ClipToScreen(rect))
         return;
+    // One table per channel: the offset and the clamp looked up at once.
+    BYTE table[3][256];
+    const int offsets[3] = {b, g, r};
+    for (int k = 0; k < 3; ++k)
+        for (int v = 0; v < 256; ++v)
+            table[k][v] = static_cast<BYTE>(Clamp(v + offsets[k], 0, 255));
     for (int y = rect->top; y <= rect->bottom; ++y) {
         const BYTE* s = src + static_cast<size_t>(y) * kPitch + rect->left * 4;
         BYTE* d = dst + static_cast<size_t>(y) * kPitch + rect->left * 4;
         for (int x = rect->left; x <= rect->right; ++x, s += 4, d += 4) {
-            BYTE blue = static_cast<BYTE>(Clamp(s[0] + b, 0, 255));
-            BYTE green = static_cast<BYTE>(Clamp(s[1] + g, 0, 255));
-            BYTE red = static_cast<BYTE>(Clamp(s[2] + r, 0, 255));
+            BYTE blue = table[0][s[0]];
+            BYTE green = table[1][s[1]];
+            BYTE red = table[2][s[2]];
             d[0] = blue;
             d[1] = green;
             d[2] = red;

@@ -5,9 +5,8 @@
 
 #include "framework/MessageBox.h"
 #include "framework/Sjis.h"
-#include "game/engine/script/ScriptContext.h"
-#include "game/engine/script/ScriptGlobals.h"
-#include "game/shell/GameApp.h"
+#include "framework/ProgramFolder.h"
+#include "framework/AppServices.h"
 
 int CSaveFile::Open(const char* path, int mode)
 {

@@ -2,12 +2,13 @@
 
 #include <windows.h>
 
-#include "game/engine/KVT.h"
 #include "game/engine/script/ScriptGlobals.h"
 #include "game/screens/MainMenu.h"
-#include "game/shell/GameApp.h"
 
 namespace {
+int* s_pSaveAllowed = nullptr;
+int* s_pLoadAllowed = nullptr;
+
 void SetSlotItems(unsigned first, bool enable)
 {
     if (!g_hMenu)
@@ -22,8 +23,8 @@ void SetSave(bool enable)
     if (g_textMode != 0)
         return;
     SetSlotItems(SAVE_MENU_FIRST, enable);
-    if (CKVT* core = GetCore())
-        core->m_bSaveAllowed = enable ? 1 : 0;
+    if (s_pSaveAllowed)
+        *s_pSaveAllowed = enable ? 1 : 0;
 }
 
 void SetLoad(bool enable)
@@ -31,9 +32,21 @@ void SetLoad(bool enable)
     if (g_textMode != 0)
         return;
     SetSlotItems(LOAD_MENU_FIRST, enable);
-    if (CKVT* core = GetCore())
-        core->m_bLoadAllowed = enable ? 1 : 0;
+    if (s_pLoadAllowed)
+        *s_pLoadAllowed = enable ? 1 : 0;
 }
+}
+
+void SetSaveLoadFlags(int* saveAllowed, int* loadAllowed)
+{
+    s_pSaveAllowed = saveAllowed;
+    s_pLoadAllowed = loadAllowed;
+}
+
+void GetSaveLoadFlags(int** saveAllowed, int** loadAllowed)
+{
+    *saveAllowed = s_pSaveAllowed;
+    *loadAllowed = s_pLoadAllowed;
 }
 
 void EnableSaveMenu()

@@ -3,6 +3,9 @@
 // The save and load items of the menu and the core's flags that let the keys Z and X and the
 // window buttons open the save and load screens. Each does nothing while the script's text mode
 // is not 0.
+// The engine core's flags that the items move with (null: none).
+void SetSaveLoadFlags(int* saveAllowed, int* loadAllowed);
+void GetSaveLoadFlags(int** saveAllowed, int** loadAllowed);
 void EnableSaveMenu();
 void DisableSaveMenu();
 void EnableLoadMenu();

@@ -428,8 +428,15 @@ static int AppBox(const char* text, UINT flags)
     return g_app.ShowMessageBox(text, flags, AppMainHwnd());
 }
 
-// Registered before WinMain runs, so every layer's message boxes carry the game's caption.
-static const bool s_bServicesRegistered = (SetAppServices(&AppMainHwnd, &AppBox), true);
+static DWORD AppClock()
+{
+    return g_app.GetTime();
+}
+
+// Registered before WinMain runs, so every layer's message boxes carry the game's caption and
+// every layer reads the application's clock and MMX flag.
+static const bool s_bServicesRegistered =
+    (SetAppServices(&AppMainHwnd, &AppBox), SetAppClock(&AppClock), SetAppMMXFlag(g_app.GetMMXFlag()), true);
 
 BOOL AppEnableMenuItem(HMENU menu, UINT id, UINT flags)
 {

@@ -46,8 +46,15 @@ void OpenAvi(MCIDEVICEID* device, HWND parent, const char* path)
     put.rc.top = 0;
     put.rc.right = client.right - client.left; // the put command takes a width and a height here
     put.rc.bottom = client.bottom - client.top;
-    if (mciSendCommandA(*device, MCI_PUT, MCI_DGV_RECT | MCI_DGV_PUT_WINDOW | MCI_DGV_PUT_CLIENT,
-                        reinterpret_cast<DWORD_PTR>(&put)) != 0) {
+    MCIERROR error = mciSendCommandA(*device, MCI_PUT,
+                                     MCI_DGV_RECT | MCI_DGV_PUT_WINDOW | MCI_DGV_PUT_CLIENT,
+                                     reinterpret_cast<DWORD_PTR>(&put));
+    // A driver that does not know the client form places the child window by the same
+    // rectangle without it.
+    if (error == MCIERR_UNRECOGNIZED_COMMAND)
+        error = mciSendCommandA(*device, MCI_PUT, MCI_DGV_RECT | MCI_DGV_PUT_WINDOW,
+                                reinterpret_cast<DWORD_PTR>(&put));
+    if (error != 0) {
         // A device that cannot be placed is closed, not left open and forgotten.
         mciSendCommandA(*device, MCI_CLOSE, 0, 0);
         *device = 0;

@@ -21,6 +21,8 @@ bool StartsWithNoCase(const char* text, const char* prefix)
 }
 }
 
+CCharaCheck* CCharaCheck::s_pCurrent = nullptr;
+
 void CCharaCheck::FreeData()
 {
     delete[] m_pVoiceData;

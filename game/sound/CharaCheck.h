@@ -7,8 +7,15 @@ struct VpkHandle;
 // Holder of the current voice's timing data (the .cog file beside a voice) and the time it started.
 class CCharaCheck {
 public:
-    CCharaCheck() : m_pVoiceData(nullptr), m_dwTriggerTime(0), m_dwDataSize(0) {}
-    ~CCharaCheck() { FreeData(); }
+    // The one the application object owns registers itself; the pictures read it.
+    CCharaCheck() : m_pVoiceData(nullptr), m_dwTriggerTime(0), m_dwDataSize(0) { s_pCurrent = this; }
+    ~CCharaCheck()
+    {
+        FreeData();
+        if (s_pCurrent == this)
+            s_pCurrent = nullptr;
+    }
+    static CCharaCheck* Current() { return s_pCurrent; }
 
     // 1 loaded, 0 not. With an archive the entry of that name, else the file at path.
     int LoadVoiceData(VpkHandle* archive, const char* path, const char* entry);
@@ -20,4 +27,7 @@ public:
     BYTE* m_pVoiceData;
     DWORD m_dwTriggerTime;
     DWORD m_dwDataSize; // bytes at m_pVoiceData
+
+private:
+    static CCharaCheck* s_pCurrent;
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <new>
 
 #include "framework/Lock.h"
 #include "framework/Thread.h"
@@ -73,11 +74,23 @@ TEST(Lock, UnlockFromAThreadThatDoesNotOwnItDoesNothing)
 
 TEST(Lock, DestroyingAHeldLockReleasesIt)
 {
-    CLock* lock = new CLock;
+    // In storage of the test's own, so that what the destructor leaves can be read.
+    alignas(CLock) unsigned char storage[sizeof(CLock)];
+    CLock* lock = new (storage) CLock;
     lock->Lock();
     lock->Lock();
-    delete lock; // must neither hang nor leave the section entered
-    SUCCEED();
+    lock->~CLock();
+    EXPECT_EQ(0, lock->GetDepth());
+    EXPECT_FALSE(lock->IsOwner());
+    // A lock made in its place is taken by another thread at once.
+    lock = new (storage) CLock;
+    HANDLE thread = NULL;
+    EXPECT_TRUE(OtherThreadGets(*lock, 5000, &thread));
+    if (thread) {
+        WaitForSingleObject(thread, 5000);
+        CloseHandle(thread);
+    }
+    lock->~CLock();
 }
 
 TEST(Lock, GuardReleasesOnEveryPath)

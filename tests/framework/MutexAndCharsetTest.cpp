@@ -44,6 +44,75 @@ TEST(Mutex, AnAbandonedMutexIsTakenOver)
     EXPECT_EQ(1, m.Create(name));
 }
 
+DWORD WINAPI OwnAndSignal(LPVOID p)
+{
+    HANDLE* handles = static_cast<HANDLE*>(p);
+    WaitForSingleObject(handles[0], 0);
+    SetEvent(handles[1]);
+    return 0; // ends owning the mutex: it is abandoned
+}
+
+struct HolderArgs {
+    HANDLE mutex;
+    HANDLE held;
+    HANDLE release;
+};
+
+DWORD WINAPI HoldUntilTold(LPVOID p)
+{
+    HolderArgs* args = static_cast<HolderArgs*>(p);
+    WaitForSingleObject(args->mutex, 0);
+    SetEvent(args->held);
+    WaitForSingleObject(args->release, 5000);
+    ReleaseMutex(args->mutex);
+    return 0;
+}
+
+TEST(Mutex, AMutexLeftByADeadOwnerIsHeldAfterItsAbandonment)
+{
+    HANDLE mutex = CreateMutexA(NULL, FALSE, NULL);
+    HANDLE owned = CreateEventA(NULL, TRUE, FALSE, NULL);
+    ASSERT_TRUE(mutex && owned);
+    HANDLE handles[2] = {mutex, owned};
+    HANDLE t = CreateThread(NULL, 0, OwnAndSignal, handles, 0, NULL);
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(t, 5000));
+    CloseHandle(t);
+    CloseHandle(owned);
+    // The wait that Hold makes is the first since the owner died: it reports the abandonment.
+    HANDLE probe = NULL;
+    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), mutex, GetCurrentProcess(), &probe, 0, FALSE,
+                                DUPLICATE_SAME_ACCESS));
+    CMutex m;
+    EXPECT_EQ(1, m.Hold(mutex));
+    EXPECT_TRUE(m.IsHeld());
+    // Held by this thread now: a second wait here returns at once as a recursive take.
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(probe, 0));
+    ReleaseMutex(probe);
+    m.Release();
+    EXPECT_FALSE(m.IsHeld());
+    CloseHandle(probe);
+}
+
+TEST(Mutex, AMutexHeldByALiveOwnerIsRefusedAndClosed)
+{
+    HolderArgs args = {CreateMutexA(NULL, FALSE, NULL), CreateEventA(NULL, TRUE, FALSE, NULL),
+                       CreateEventA(NULL, TRUE, FALSE, NULL)};
+    HANDLE t = CreateThread(NULL, 0, HoldUntilTold, &args, 0, NULL);
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(args.held, 5000));
+    HANDLE copy = NULL;
+    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), args.mutex, GetCurrentProcess(), &copy, 0, FALSE,
+                                DUPLICATE_SAME_ACCESS));
+    CMutex m;
+    EXPECT_EQ(0, m.Hold(copy));
+    EXPECT_FALSE(m.IsHeld());
+    SetEvent(args.release);
+    WaitForSingleObject(t, 5000);
+    CloseHandle(t);
+    CloseHandle(args.mutex);
+    CloseHandle(args.held);
+    CloseHandle(args.release);
+}
+
 TEST(Charset, LiteralsReachTheProgramAsShiftJis)
 {
     const unsigned char expected[] = {0x83, 0x81, 0x83, 0x62, 0x83, 0x5A, 0x81, 0x5B, 0x83, 0x57};

@@ -79,8 +79,13 @@ void CFixtureDisc::Empty() const
         return;
     do {
         std::string name = data.cFileName;
-        if (name != "." && name != "..")
+        if (name == "." || name == "..")
+            continue;
+        // RemoveTree empties and removes folders; a file on the disc's root is deleted here.
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
             RemoveTree(m_strFolder + "\\" + name);
+        else
+            DeleteFileA((m_strFolder + "\\" + name).c_str());
     } while (FindNextFileA(find, &data));
     FindClose(find);
 }
@@ -165,6 +170,13 @@ bool CopySampleFolderTo(const std::string& folder, const std::string& sub)
     } while (FindNextFileA(find, &data));
     FindClose(find);
     return copied;
+}
+
+bool CopySampleSoundsTo(const std::string& folder)
+{
+    return CopySampleFolderTo(folder, "bgm") && CopySampleFolderTo(folder, "se") &&
+           CopySampleFolderTo(folder, "cv") &&
+           CopyFileA(SourcePath("sample/clip.avi").c_str(), (folder + "\\clip.avi").c_str(), FALSE);
 }
 
 bool FolderExists(const std::string& path)

@@ -48,4 +48,6 @@ bool PutGameScript(const std::string& folder, const std::string& name, const std
 bool CopySampleScriptsTo(const std::string& folder);
 // Copies every file of the sample game's folder sub (e.g. "grp") into folder\sub.
 bool CopySampleFolderTo(const std::string& folder, const std::string& sub);
+// Copies the sample game's sounds (bgm, se, cv) and its movie into folder.
+bool CopySampleSoundsTo(const std::string& folder);
 bool FolderExists(const std::string& path);

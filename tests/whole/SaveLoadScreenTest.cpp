@@ -198,10 +198,10 @@ TEST_F(SaveLoadWhole, SaveScreenShowsTheSlotsTheCommentBoxAndRestoresUnderThePan
             << probes[i].x << "," << probes[i].y;
     EXPECT_EQ(0, SendMessageA(box, WM_GETTEXTLENGTH, 0, 0));
 
-    // Cancel ends the screen and the game picture (the sample's sky) comes back.
+    // Cancel ends the screen and the game picture (black: the script shows none) comes back.
     PressKey(VK_SPACE);
     EXPECT_TRUE(CProgramDriver::WaitUntil(
-        [&]() { return Near(ClientPixel(hwnd, 10, 10), 46, 63, 147); }, 5000))
+        [&]() { return Near(ClientPixel(hwnd, 10, 10), 0, 0, 0); }, 5000))
         << std::hex << ClientPixel(hwnd, 10, 10);
     ASSERT_TRUE(m_game.IsRunning());
     CloseAndExit(hwnd);

@@ -131,6 +131,9 @@ TEST(ScriptCommandsWhole, TheSampleGameShowsItsCaptionAndCountsItsRuns)
         std::string exe = CopyGameTo(dir.Path());
         ASSERT_FALSE(exe.empty());
         ASSERT_TRUE(CopySampleScriptsTo(dir.Path()));
+        // The sample game shows its pictures and its message window's own.
+        ASSERT_TRUE(CopySampleFolderTo(dir.Path(), "grp"));
+        ASSERT_TRUE(CopySampleSoundsTo(dir.Path()));
         ASSERT_TRUE(game.Start(exe));
         HWND window = game.WaitForWindow("KVT");
         ASSERT_TRUE(window != NULL);

@@ -3,14 +3,6 @@
 // Filled in by the backlog.
 void ClearBacklog() {}
 
-// Filled in by text rendering.
-void VsDeleteFont(VirtualScreen*) {}
-void VsCreateFont(VirtualScreen*, const char*, int) {}
-int VsGetCharWidth()
-{
-    return 0;
-}
-
 // Filled in by the backlog.
 void SetLineVoice(const char*) {}
 

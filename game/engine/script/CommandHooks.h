@@ -12,11 +12,8 @@ struct VirtualScreen;
 // origin and empties the page text.
 void ClearBacklog();
 
-// The message font of a screen (text rendering).
-void VsDeleteFont(VirtualScreen* screen);
-void VsCreateFont(VirtualScreen* screen, const char* face, int height);
-// The widest character of the font made last; 0 while no font has been made.
-int VsGetCharWidth();
+// The message font of a screen: VsDeleteFont, VsCreateFont, VsGetCharWidth (text rendering).
+#include "game/graphics/AntiFont.h"
 
 // The backlog: the voice name of the current line, taken into the next entry (32 bytes).
 void SetLineVoice(const char* name);

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 
 // Handlers of the command table, by family. A handler takes no arguments: commands below 128
 // read the rest of their line from the message buffer, the others the ten argument slots.
@@ -99,3 +100,6 @@ void CmdCvOn();
 void CmdCvOff();
 void CmdAvi();
 void CmdMovie();
+// The movie command's file: the game folder's movie folder, "mpg" when the name has no
+// extension; false when it does not fit a path.
+bool MoviePath(const char* name, char* out, size_t size);

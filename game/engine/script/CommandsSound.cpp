@@ -192,26 +192,33 @@ void CmdAvi()
     PlayAvi(path);
 }
 
-void CmdMovie()
+bool MoviePath(const char* name, char* out, size_t size)
 {
-    if (!ArgIsText(0)) {
-        ShowBadArgument("movie");
-        return;
-    }
+    if (!name || !out || size == 0)
+        return false;
     char text[CPath::kMaxPath + 2];
-    int n = std::snprintf(text, sizeof(text), "%s\\movie\\%s", g_programFolder, ArgText(0));
+    int n = std::snprintf(text, sizeof(text), "%s\\movie\\%s", g_programFolder, name);
     CPath path;
-    if (n < 0 || static_cast<size_t>(n) > CPath::kMaxPath || !path.Assign(text)) {
-        ShowBadArgument("movie");
-        return;
-    }
+    if (n < 0 || static_cast<size_t>(n) > CPath::kMaxPath || !path.Assign(text))
+        return false;
     path.Split();
     if (path.GetExt().empty()) {
         path.SetExtension("mpg");
-        if (!path.Make()) {
-            ShowBadArgument("movie");
-            return;
-        }
+        if (!path.Make())
+            return false;
     }
-    RunMovieScreen(path.GetPath(), ArgInt(1), ArgInt(2));
+    if (std::strlen(path.GetPath()) >= size)
+        return false;
+    std::strcpy(out, path.GetPath());
+    return true;
+}
+
+void CmdMovie()
+{
+    char path[CPath::kMaxPath + 1];
+    if (!ArgIsText(0) || !MoviePath(ArgText(0), path, sizeof(path))) {
+        ShowBadArgument("movie");
+        return;
+    }
+    RunMovieScreen(path, ArgInt(1), ArgInt(2));
 }

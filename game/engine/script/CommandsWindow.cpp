@@ -264,12 +264,12 @@ void CmdWnd()
         return;
     case MEMBER_FRM: {
         const char* file = ArgText(2);
-        ForWindows(n, "wnd", [file](MessageWindow* w) {
-            if (!file[0]) {
+        ForWindows(n, "wnd", [n, file](MessageWindow* w) {
+            // An empty name takes the frame of one window away; ALL loads the name in each.
+            if (!file[0] && n != kAll)
                 FreeGraphic(&w->frame);
-                return;
-            }
-            LoadFrame(w, file, ArgInt(3), ArgInt(4));
+            else
+                LoadFrame(w, file, ArgInt(3), ArgInt(4));
         });
         return;
     }

@@ -1,6 +1,9 @@
 #include "game/engine/script/ScriptGlobals.h"
 
-char g_programFolder[kProgramFolderSize];
+#include "game/graphics/PictureFile.h"
+
+static_assert(PIC_MAX_FILE_SIZE == kScriptBufferSize, "a picture file is read into the shared file buffer");
+
 VpkHandle* g_pScrArchive = nullptr;
 char* g_scriptText = nullptr;
 unsigned char* g_pFileBuffer = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 
+#include "framework/ProgramFolder.h"
 #include "game/engine/script/NodeList.h"
 
 struct VpkHandle;
@@ -8,11 +9,9 @@ struct VpkHandle;
 // Globals of the game-system start-up, the command table and the interpreter that the script
 // loader reads.
 
-const size_t kProgramFolderSize = 1024;
 const size_t kScriptBufferSize = 30722048; // g_scriptText and g_pFileBuffer
 const int kCommandCount = 255;
 
-extern char g_programFolder[kProgramFolderSize]; // folder of the running program, no '\' at its end
 extern VpkHandle* g_pScrArchive;                 // the script archive, null when missing
 extern char* g_scriptText;                       // kScriptBufferSize bytes
 extern unsigned char* g_pFileBuffer;             // kScriptBufferSize bytes

@@ -140,6 +140,9 @@ protected:
         m_hidden->x = 100;
         m_hidden->y = 60;
         g_ppSprites = NewList(&m_links, {m_bg, m_hidden, m_ch});
+        m_button = NewSprite(&m_links, "btn", PIC_RGBA, 2, 6, 0);
+        m_button->frame = 1;
+        g_ppButtons = NewList(&m_links, {m_button});
     }
     void TearDown() override
     {
@@ -161,6 +164,7 @@ protected:
     Graphic* m_bg = nullptr;
     Graphic* m_hidden = nullptr;
     Graphic* m_ch = nullptr;
+    Graphic* m_button = nullptr;
 };
 
 TEST_F(SpriteLinks, TheListIsReadThroughTheSpriteArray)
@@ -204,7 +208,7 @@ TEST_F(SpriteLinks, RedrawComposesTheBackgroundAndTheShownSprites)
     EXPECT_EQ(RGB(10, 20, 99), At(g_pVsDisplay, 0, 0));
 }
 
-TEST_F(SpriteLinks, InitEventModeEmptiesTheSpritesAndTheRunningCommand)
+TEST_F(SpriteLinks, InitEventModeEmptiesTheSpritesButtonsAndTheRunningCommand)
 {
     g_commandIndex = 17;
     m_ch->stripsMinus1 = 3;
@@ -217,6 +221,8 @@ TEST_F(SpriteLinks, InitEventModeEmptiesTheSpritesAndTheRunningCommand)
         EXPECT_EQ(0, g->stripsMinus1);
     }
     EXPECT_NE(nullptr, m_ch->pixels) << "the picture itself stays loaded";
+    EXPECT_STREQ("", m_button->name);
+    EXPECT_EQ(3, m_button->frame) << "the button is off";
     g_commandIndex = 4;
     ResetMessageWindow();
     EXPECT_EQ(-1, g_commandIndex);

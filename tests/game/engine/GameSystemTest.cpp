@@ -11,6 +11,9 @@
 #include "game/engine/ScriptConstants.h"
 #include "game/engine/ScriptStorage.h"
 #include "game/engine/script/NodeList.h"
+#include "game/engine/MessageWindow.h"
+#include "game/graphics/Graphic.h"
+#include "game/graphics/SceneGlobals.h"
 #include "game/graphics/VirtualScreen.h"
 #include "game/graphics/Vpk.h"
 #include "game/engine/script/ScriptContext.h"
@@ -30,6 +33,7 @@ public:
     bool track = true;
     bool realScreens = false;
     bool realArchives = false;
+    bool realRecordTables = false;
     std::map<void*, size_t> live;
     std::vector<std::string> log;
     std::vector<std::string> archivePaths;
@@ -121,10 +125,22 @@ public:
     bool CreateRecordTables() override
     {
         log.push_back("CreateRecordTables");
+        if (realRecordTables)
+            return CGameSystemLinks::CreateRecordTables();
         return recordTablesMade;
     }
-    void FreeRecordTables() override { log.push_back("FreeRecordTables"); }
-    void FreePictureRecords() override { log.push_back("FreePictureRecords"); }
+    void FreeRecordTables() override
+    {
+        log.push_back("FreeRecordTables");
+        if (realRecordTables)
+            CGameSystemLinks::FreeRecordTables();
+    }
+    void FreePictureRecords() override
+    {
+        log.push_back("FreePictureRecords");
+        if (realRecordTables)
+            CGameSystemLinks::FreePictureRecords();
+    }
     void FreeBacklog() override { log.push_back("FreeBacklog"); }
     void FreeReadMarks() override { log.push_back("FreeReadMarks"); }
     void FreeGlobalVariables() override { log.push_back("FreeGlobalVariables"); }
@@ -475,6 +491,23 @@ TEST_F(GameSystemTest, RepeatedStartsLeakNoLargeBuffers)
 }
 
 namespace {
+TEST_F(GameSystemTest, TheMaskPictureAndNoCurrentWindowComeWithTheSystem)
+{
+    m_links.realRecordTables = true;
+    g_curWindow = 3;
+    g_fillColour = RGB(1, 2, 3);
+    ASSERT_EQ(1, InitGameSystem(NULL, ""));
+    EXPECT_EQ(-1, g_curWindow);
+    EXPECT_EQ(0u, g_fillColour);
+    ASSERT_NE(nullptr, g_ppMaskPicture);
+    ASSERT_NE(nullptr, g_ppMaskPicture[0]);
+    EXPECT_NE(nullptr, g_ppMaskPicture[0]->pixels);
+    EXPECT_EQ(GRAPHIC_LIST_END(Graphic*), g_ppMaskPicture[1]);
+    ShutdownGameSystem();
+    EXPECT_EQ(nullptr, g_ppMaskPicture);
+    ExpectNothingLeft();
+}
+
 TEST_F(GameSystemTest, ScreensAreMadeAndReleasedWithTheSystem)
 {
     m_links.realScreens = true;

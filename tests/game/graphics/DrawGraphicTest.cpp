@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/engine/GameSystem.h"
 #include "game/graphics/DrawGraphic.h"
 #include "game/graphics/Graphic.h"
 #include "game/graphics/Scene.h"
@@ -373,6 +374,47 @@ TEST_F(DrawTest, IndexedAlphaBlendsThroughTheAlphaTable)
     DrawGraphicIndexedAlpha(&g, 2, 0, 50, 50, 10, 10, VsGetBits(g_pVsDisplay));
     DrawGraphicIndexedAlpha(&g, -5, -5, 3, 1, 0, 0, VsGetBits(g_pVsDisplay));
     EXPECT_EQ(Rgb(200, 50, 100), At(g_pVsDisplay, 10, 11));
+}
+
+TEST_F(DrawTest, IndexedAlphaGivesTheAlphaTablesPixelsAtEveryAlpha)
+{
+    // Every alpha over every screen byte value: each channel is row 255 − a of the screen's byte
+    // plus row a of the colour's byte, the fourth byte 0 except where the alpha is 0.
+    static BYTE cells[256][256];
+    static BYTE* rows[256];
+    for (int a = 0; a < 256; ++a)
+        rows[a] = cells[a];
+    BuildAlphaTable(rows);
+    std::string stream;
+    for (int a = 0; a < 256; ++a)
+        stream += a == 0 ? Bytes({0x00, 1}) : (a == 255 ? Bytes({0xFF, 1, a}) : Bytes({a, a}));
+    CGraphic g;
+    g.Load(IndexedAlpha(256, 1, stream));
+    BYTE* bits = VsGetBits(g_pVsDisplay);
+    for (int row = 0; row < 256; ++row) {
+        for (int x = 0; x < 256; ++x) {
+            BYTE* p = bits + (static_cast<size_t>(row) * 800 + x) * 4;
+            p[0] = static_cast<BYTE>(row);
+            p[1] = static_cast<BYTE>(255 - row);
+            p[2] = static_cast<BYTE>(row ^ x);
+            p[3] = 0x5A;
+        }
+        DrawGraphicIndexedAlpha(&g, 0, 0, 256, 1, 0, row, bits);
+    }
+    const BYTE* palette = reinterpret_cast<const BYTE*>(g.palette);
+    int wrong = 0;
+    for (int row = 0; row < 256; ++row)
+        for (int a = 0; a < 256; ++a) {
+            const BYTE* p = bits + (static_cast<size_t>(row) * 800 + a) * 4;
+            const BYTE screen[3] = {static_cast<BYTE>(row), static_cast<BYTE>(255 - row), static_cast<BYTE>(row ^ a)};
+            const BYTE* colour = palette + 4 * (a == 0 ? 0 : a);
+            for (int k = 0; k < 3; ++k) {
+                int want = a == 0 ? screen[k] : rows[255 - a][screen[k]] + rows[a][colour[k]];
+                wrong += p[k] != want;
+            }
+            wrong += p[3] != (a == 0 ? 0x5A : 0);
+        }
+    EXPECT_EQ(0, wrong);
 }
 
 TEST_F(DrawTest, Kind32ByBlendMode)

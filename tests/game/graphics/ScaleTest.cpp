@@ -217,6 +217,64 @@ TEST(Rotate, OutsideTakesTheBackingAndIsClipped)
     EXPECT_EQ(0x00ABCDEFu, dst2.At(0, 3));
 }
 
+// Rotate's mapping written out plainly in 64 bits: destination (i, j) of the table takes the
+// source at ((u c + v s) >> 7 + rcx, (v c − u s) >> 7 + rcy), else the backing, else black.
+DWORD RotatedReference(int i, int j, int dw, int dh, Picture& src, int sx, int sy, int sw, int sh,
+                       int rcx, int rcy, float angle, Picture* backing, DWORD old)
+{
+    double theta = angle * 0.017453292519444445;
+    long long s = static_cast<long long>(std::sin(theta) * 128);
+    long long c = static_cast<long long>(std::cos(theta) * 128);
+    // The table position rounds to the nearest source position.
+    long long u = static_cast<long long>(static_cast<double>(i) * sw / dw + 0.5f) + sx - rcx;
+    long long v = static_cast<long long>(static_cast<double>(j) * sh / dh + 0.5f) + sy - rcy;
+    long long x = ((u * c + v * s) >> 7) + rcx;
+    long long y = ((v * c - u * s) >> 7) + rcy;
+    DWORD colour = 0;
+    if (x >= 0 && x < src.s.GetWidth() && y >= 0 && y < src.s.GetHeight())
+        colour = src.At(static_cast<int>(x), static_cast<int>(y));
+    else if (backing && i < backing->s.GetWidth() && j < backing->s.GetHeight())
+        colour = backing->At(i, j);
+    return (old & 0xFF000000u) | (colour & 0x00FFFFFFu);
+}
+
+TEST(Rotate, EveryPixelFollowsTheMapping)
+{
+    struct Case {
+        int dx, dy, dw, dh, sx, sy, sw, sh, rcx, rcy;
+        float angle;
+        bool backing;
+    } cases[] = {
+        {0, 0, 40, 30, 0, 0, 40, 30, 20, 15, 17.0f, false},
+        {0, 0, 40, 30, 0, 0, 40, 30, 20, 15, -123.5f, true},
+        {-7, 5, 40, 30, 3, 2, 20, 15, 11, 9, 200.0f, true},   // clipped and enlarged
+        {2, -3, 20, 16, 0, 0, 40, 30, -5, 40, 300.25f, false}, // reduced, centre outside
+        {0, 0, 32, 24, 0, 0, 40, 30, 1 << 23, -(1 << 23), 45.0f, true}, // a far centre
+        {0, 0, 32, 24, 0, 0, 40, 30, 20, 15, 0.0f, false},
+        {0, 0, 32, 24, 0, 0, 40, 30, 20, 15, 90.0f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.angle << " at " << c.rcx << "," << c.rcy);
+        Picture src(40, 30), back(36, 28, 0x00123456), dst(36, 28, 0x66AAAAAA);
+        src.Number();
+        Picture before(36, 28, 0x66AAAAAA);
+        dst.s.Rotate(c.dx, c.dy, c.dw, c.dh, &src.s, c.sx, c.sy, c.sw, c.sh, c.rcx, c.rcy, c.angle,
+                     c.backing ? &back.s : nullptr);
+        int wrong = 0;
+        for (int y = 0; y < 28; ++y)
+            for (int x = 0; x < 36; ++x) {
+                int i = x - c.dx, j = y - c.dy;
+                DWORD want = before.At(x, y);
+                if (i >= 0 && i < c.dw && j >= 0 && j < c.dh)
+                    want = RotatedReference(i, j, c.dw, c.dh, src, c.sx, c.sy, c.sw, c.sh, c.rcx, c.rcy,
+                                            c.angle, c.backing ? &back : nullptr, want);
+                wrong += dst.At(x, y) != want;
+            }
+        EXPECT_EQ(0, wrong);
+        EXPECT_TRUE(dst.GuardIntact());
+    }
+}
+
 // An 8-bit plane as a view.
 struct Plane {
     Plane(int width, int height) : w(width), pitch((width + 3) & ~3), bytes(pitch * height + 4, 0)

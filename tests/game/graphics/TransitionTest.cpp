@@ -298,10 +298,25 @@ TEST(TransitionTest, FanOnASmallPictureStaysInside)
 {
     // The quadrant rows are those of the 800 × 600 picture: a smaller one is left alone, not
     // overrun.
-    Pic dst(40, 30, Px(5, 5, 5, 5)), to(40, 30), from(40, 30);
-    TransFan(&dst.s, &to.s, &from.s, 0.5f);
-    TransClock(&dst.s, &to.s, &from.s, 0.7f);
-    SUCCEED();
+    // Canary pixels before and after the destination's own.
+    const int w = 40, h = 30, guard = 800 * 4;
+    const DWORD canary = 0xC0FFEE11u, fill = Px(5, 5, 5, 5);
+    std::vector<DWORD> block(static_cast<size_t>(w) * h + 2 * guard, canary);
+    std::fill(block.begin() + guard, block.end() - guard, fill);
+    CSurface dst;
+    dst.AttachBits(w, h, 32, block.data() + guard);
+    Pic to(w, h, Px(1, 2, 3, 4)), from(w, h, Px(9, 8, 7, 6));
+    for (float t : {0.0f, 0.3f, 0.5f, 1.0f}) {
+        TransFan(&dst, &to.s, &from.s, t);
+        TransClock(&dst, &to.s, &from.s, t);
+    }
+    int canaries = 0, untouched = 0;
+    for (int i = 0; i < guard; ++i)
+        canaries += (block[i] == canary) + (block[block.size() - 1 - i] == canary);
+    for (int i = 0; i < w * h; ++i)
+        untouched += block[guard + i] == fill;
+    EXPECT_EQ(2 * guard, canaries);
+    EXPECT_EQ(w * h, untouched);
 }
 
 // ---- mosaic ----

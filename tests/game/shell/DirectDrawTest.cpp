@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "framework/MessageBox.h"
 #include "game/shell/DirectDraw.h"
 
 namespace {
@@ -88,8 +89,60 @@ TEST_F(DirectDrawTest, BlitMovieCopiesAndSkipsTheMenuRowsWhenAsked)
 
 TEST_F(DirectDrawTest, BlitWithoutASurfaceDoesNothing)
 {
+    HDC screen = GetDC(NULL);
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP bmp = CreateCompatibleBitmap(screen, 8, 8);
+    ReleaseDC(NULL, screen);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    RECT all = {0, 0, 8, 8};
+    HBRUSH brush = CreateSolidBrush(RGB(12, 34, 56));
+    FillRect(mem, &all, brush);
+    DeleteObject(brush);
+    m_dd.BlitMovie(mem, 8, 8, 0, 0, 0);
     m_dd.BlitMovie(NULL, 10, 10, 0, 0, 0);
-    SUCCEED();
+    EXPECT_EQ(RGB(12, 34, 56), GetPixel(mem, 0, 0));
+    EXPECT_EQ(RGB(12, 34, 56), GetPixel(mem, 7, 7));
+    EXPECT_EQ(nullptr, m_dd.GetMovieSurface().pSurface);
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+}
+
+// Answers the surface's failure message, noting whether the movie lock was held meanwhile.
+CDirectDraw* s_pBoxDirectDraw = nullptr;
+int s_nBoxes = 0;
+bool s_bBoxUnderLock = false;
+DWORD WINAPI TryTheLock(LPVOID p)
+{
+    CLock* lock = static_cast<CLock*>(p);
+    lock->Lock();
+    lock->Unlock();
+    return 0;
+}
+int BoxWhileLocked(HWND, const char*, const char*, UINT)
+{
+    ++s_nBoxes;
+    // Another thread must be able to take the movie lock while the box waits for the player.
+    HANDLE t = CreateThread(NULL, 0, TryTheLock, s_pBoxDirectDraw->GetLock(), 0, NULL);
+    s_bBoxUnderLock = WaitForSingleObject(t, 2000) != WAIT_OBJECT_0;
+    if (s_bBoxUnderLock)
+        s_pBoxDirectDraw->GetLock()->Unlock();
+    CloseHandle(t);
+    return IDOK;
+}
+
+TEST_F(DirectDrawTest, ARefusedSurfaceIsReportedOutsideTheLock)
+{
+    s_pBoxDirectDraw = &m_dd;
+    s_nBoxes = 0;
+    s_bBoxUnderLock = false;
+    MessageBoxSink previous = SetMessageBoxSink(BoxWhileLocked);
+    int made = m_dd.CreateMovieSurface(0, 0);
+    SetMessageBoxSink(previous);
+    EXPECT_EQ(0, made);
+    EXPECT_EQ(1, s_nBoxes);
+    EXPECT_FALSE(s_bBoxUnderLock);
+    EXPECT_EQ(nullptr, m_dd.GetMovieSurface().pSurface);
 }
 
 } // namespace

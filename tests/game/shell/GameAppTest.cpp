@@ -92,12 +92,13 @@ TEST(GameApp, SystemCommandsAndTheSystemMenuIcon)
 
 TEST(GameApp, TheBackgroundIsErasedOncePerRun)
 {
+    // The only erase request of this test program: the first one in the process is granted (0,
+    // the default procedure paints the class background), every later one refused, whichever
+    // application object sees it.
     CGameApp a, b;
-    LRESULT first = a.OnMessage(NULL, WM_ERASEBKGND, 0, 0);
-    // Whoever asked first in this process got the one erase; every later request is refused.
+    EXPECT_EQ(0, a.OnMessage(NULL, WM_ERASEBKGND, 0, 0));
     EXPECT_EQ(1, b.OnMessage(NULL, WM_ERASEBKGND, 0, 0));
     EXPECT_EQ(1, a.OnMessage(NULL, WM_ERASEBKGND, 0, 0));
-    (void)first;
 }
 
 TEST(GameApp, DeactivationInWindowedModeChangesNothing)
@@ -115,6 +116,21 @@ TEST(GameApp, ProbeCpuGivesALevelAndItIsCached)
     EXPECT_LE(level, 4);
     EXPECT_EQ(level, ProbeCpu());
     EXPECT_GE(level, 3); // every machine that runs this has MMX
+}
+
+} // namespace
+
+namespace {
+
+TEST(GameApp, EveryLayerReadsTheApplicationsClockAndMMXFlag)
+{
+    EXPECT_EQ(g_app.GetMMXFlag(), AppMMXFlag());
+    g_app.m_bCoarseTimer = 1;
+    DWORD before = GetTickCount();
+    DWORD t = AppTime();
+    EXPECT_LE(before, t);
+    EXPECT_LE(t, GetTickCount());
+    g_app.m_bCoarseTimer = 0;
 }
 
 } // namespace

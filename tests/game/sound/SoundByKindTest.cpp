@@ -1,3 +1,6 @@
+#include <windows.h>
+#include <commctrl.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,6 +19,7 @@ class CFakeSoundHost : public CSoundHost {
 public:
     DWORD Now() override { return now; }
     const char* GameFolder() override { return folder.c_str(); }
+    const char* VoiceArchivePath() override { return voiceArchive.c_str(); }
     bool Skipping() override { return skipping; }
     bool InBacklog() override { return backlog; }
     void BeginEffectWait() override { log.push_back("begin wait"); }
@@ -25,6 +29,7 @@ public:
 
     DWORD now = 0;
     std::string folder;
+    std::string voiceArchive;
     bool skipping = false;
     bool backlog = false;
     Graphic** sprites = nullptr;
@@ -332,6 +337,54 @@ TEST_F(SoundByKindTest, AVoiceOfASwitchedOffCharacterStopsThePreviousAndPlaysNot
     EXPECT_EQ("aa0001.ogg", Name(SND_CV));
 }
 
+// An archive of the given entries: 32-byte directory entries, an empty end entry, the data.
+std::string Archive(const std::vector<std::pair<std::string, std::string>>& entries)
+{
+    std::string dir;
+    std::string data;
+    size_t dirSize = 32 * (entries.size() + 1);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        std::string e(32, '\0');
+        std::memcpy(&e[0], entries[i].first.data(), entries[i].first.size());
+        unsigned offset = static_cast<unsigned>(dirSize + data.size() - 32 * (i + 1));
+        unsigned size = static_cast<unsigned>(entries[i].second.size());
+        for (int k = 0; k < 4; ++k) {
+            e[16 + k] = static_cast<char>((offset >> (8 * k)) & 0xFF);
+            e[20 + k] = static_cast<char>((size >> (8 * k)) & 0xFF);
+        }
+        dir += e;
+        data += entries[i].second;
+    }
+    return dir + std::string(32, '\0') + data;
+}
+
+TEST_F(SoundByKindTest, AVoiceFoundOnlyInTheVoiceArchivePlaysFromMemory)
+{
+    std::string ogg = FileBytes(SoundData("m44_500.ogg"));
+    m_host.voiceArchive = m_dir.File("CV.VPK");
+    ASSERT_TRUE(WriteFileBytes(m_host.voiceArchive,
+                               Archive({{"zz02.ogg", ogg}, {"zz03.wav", FileBytes(SoundData("s22_300.wav"))}})));
+    CMessageBoxRecorder boxes;
+    ASSERT_EQ(1, PlaySoundByKind("zz02", "cv", 1, 0, 0));
+    EXPECT_EQ("zz02.ogg", Name(SND_CV));
+    ASSERT_NE(nullptr, g_pCvArchive) << "opened by the voice";
+    ASSERT_NE(nullptr, g_sound.channels[SND_CV].pImage);
+    EXPECT_EQ(ogg.size(), g_sound.channels[SND_CV].dwImageSize);
+    EXPECT_FALSE(AllZero(HalfBytes(SND_CV, 0), 0, 40000)) << "the first half was primed";
+    // The stop frees the image and closes the archive, both on this thread.
+    StopSoundChannel(SND_CV);
+    EXPECT_EQ("", Name(SND_CV));
+    EXPECT_EQ(nullptr, g_sound.channels[SND_CV].pImage);
+    EXPECT_EQ(nullptr, g_sound.channels[SND_CV].pArchive);
+    EXPECT_EQ(nullptr, g_pCvArchive);
+    // A WAV is only read as a loose file.
+    EXPECT_EQ(0, PlaySoundByKind("zz03", "cv", 1, 0, 0));
+    EXPECT_EQ("", Name(SND_CV));
+    EXPECT_EQ(nullptr, g_sound.channels[SND_CV].pArchive);
+    EXPECT_TRUE(boxes.Boxes().empty());
+    CloseVoiceArchive();
+}
+
 TEST(VoiceTables, PrefixesGiveRowsSlotsAndColumns)
 {
     struct Case {
@@ -465,6 +518,81 @@ TEST(CharaCheck, LoadVoiceDataReadsTheWholeFileOrNothing)
     EXPECT_EQ(0, chara.LoadVoiceData(nullptr, dir.File("none.cog").c_str(), "none.cog"));
     EXPECT_EQ(nullptr, chara.m_pVoiceData);
     EXPECT_EQ(0u, chara.m_dwDataSize);
+}
+
+} // namespace
+
+namespace {
+
+// The voice controls of the sound dialog, as plain child windows of a test window.
+class VoiceControlsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_saved = g_settings;
+        DefaultSystemSettings(&g_settings, 3);
+        INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_BAR_CLASSES};
+        InitCommonControlsEx(&icc);
+        m_hDialog = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr,
+                                  GetModuleHandleA(nullptr), nullptr);
+        for (int i = 0; i <= 10; ++i) {
+            CreateWindowA(TRACKBAR_CLASSA, "", WS_CHILD, 0, 20 * i, 100, 20, m_hDialog,
+                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(1040 + i)), nullptr, nullptr);
+            CreateWindowA("BUTTON", "", WS_CHILD | BS_CHECKBOX, 120, 20 * i, 20, 20, m_hDialog,
+                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(150 + i)), nullptr, nullptr);
+        }
+    }
+    void TearDown() override
+    {
+        DestroyWindow(m_hDialog);
+        g_settings = m_saved;
+    }
+    bool Enabled(int id) { return IsWindowEnabled(GetDlgItem(m_hDialog, id)) != FALSE; }
+    bool Checked(int id) { return IsDlgButtonChecked(m_hDialog, id) == BST_CHECKED; }
+    LRESULT Position(int id) { return SendDlgItemMessageA(m_hDialog, id, TBM_GETPOS, 0, 0); }
+
+    HWND m_hDialog = NULL;
+    SystemSettings m_saved;
+};
+
+TEST_F(VoiceControlsTest, OnlyTheSwitchedOnGenderIsEnabledAndOthersStaysUsable)
+{
+    ASSERT_TRUE(m_hDialog != NULL);
+    g_settings.voiceGenderBits = 1; // male voices only
+    g_settings.charVoiceLevel[33] = 30; // "ga" and "bga", column 1048
+    g_settings.charVoiceLevel[34] = 30;
+    InitVoiceControls(m_hDialog);
+    InitVoiceChecks(m_hDialog);
+    for (int id = 1040; id <= 1047; ++id)
+        EXPECT_FALSE(Enabled(id)) << id;
+    EXPECT_TRUE(Enabled(1048));
+    EXPECT_TRUE(Enabled(1049));
+    EXPECT_TRUE(Enabled(1050));
+    EXPECT_TRUE(Enabled(160));
+    EXPECT_FALSE(Enabled(150));
+    EXPECT_EQ(30, Position(1048));
+    EXPECT_TRUE(Checked(158));
+    // Voices off: nothing is usable.
+    g_settings.voiceOn = 0;
+    InitVoiceControls(m_hDialog);
+    EXPECT_FALSE(Enabled(1048));
+    EXPECT_FALSE(Enabled(1050));
+}
+
+TEST_F(VoiceControlsTest, ACheckBoxFlipsEverySlotOfItsColumn)
+{
+    InitVoiceChecks(m_hDialog);
+    ASSERT_TRUE(Checked(150));
+    ToggleVoiceCheck(m_hDialog, 150);
+    // aa, baa and bmd share the first column.
+    EXPECT_EQ(0, g_settings.charVoiceOn[0]);
+    EXPECT_EQ(0, g_settings.charVoiceOn[1]);
+    EXPECT_EQ(0, g_settings.charVoiceOn[2]);
+    EXPECT_EQ(1, g_settings.charVoiceOn[3]);
+    EXPECT_FALSE(Checked(150));
+    ToggleVoiceCheck(m_hDialog, 150);
+    EXPECT_EQ(1, g_settings.charVoiceOn[1]);
+    EXPECT_TRUE(Checked(150));
 }
 
 } // namespace

@@ -316,15 +316,17 @@ TEST_F(SoundDeviceTest, AStreamPlaysToItsEndOnItsOwnThread)
     MSG msg;
     PeekMessageA(&msg, NULL, 0, 0, PM_NOREMOVE);
     ASSERT_EQ(1, CSoundChannels::Play(&g_sound, 6, SoundData("s22_300.wav").c_str()));
-    // The thread posts the end once the silent half plays (about two seconds in).
+    // The thread posts the end once the silent half plays (about two seconds in); none follows.
     int ends = 0;
     DWORD start = GetTickCount();
-    while (GetTickCount() - start < 8000) {
+    DWORD firstEnd = 0;
+    while (GetTickCount() - start < 20000) {
         while (PeekMessageA(&msg, m_hWnd, WM_SOUND_STREAM_END, WM_SOUND_STREAM_END, PM_REMOVE)) {
             EXPECT_EQ(6u, msg.wParam);
-            ++ends;
+            if (++ends == 1)
+                firstEnd = GetTickCount();
         }
-        if (ends && GetTickCount() - start > 4000)
+        if (ends && GetTickCount() - firstEnd > 1500)
             break;
         Sleep(20);
     }

@@ -118,9 +118,9 @@ inline std::string FileBytes(const std::string& path)
 
 // The engine's record with a fake buffer on every channel and no stream threads: the tests call
 // FillHalf themselves, as the threads would.
-class SoundRecordTest : public ::testing::Test {
-protected:
-    void SetUp() override
+class CFakeSoundRecord {
+public:
+    CFakeSoundRecord()
     {
         CreateSoundLocks();
         DefaultSystemSettings(&g_settings, 3);
@@ -139,13 +139,8 @@ protected:
             ch->pBuffer = m_buffers[c];
         }
         g_sound.bUsable = 1;
-        // The end message goes to the thread's own queue while there is no main window.
-        MSG msg;
-        PeekMessageA(&msg, NULL, 0, 0, PM_NOREMOVE);
-        DrainEndMessages();
     }
-
-    void TearDown() override
+    ~CFakeSoundRecord()
     {
         for (int c = 0; c < SOUND_CHANNEL_COUNT; ++c)
             CSoundChannels::Stop(&g_sound, c);
@@ -155,10 +150,31 @@ protected:
             ch->pFormat = nullptr;
             ch->pBuffer = nullptr;
             delete m_buffers[c];
-            m_buffers[c] = nullptr;
         }
         g_sound.bUsable = 0;
         g_soundState = SoundState();
+        std::memset(g_soundFades, 0, sizeof(SoundFade) * SOUND_CHANNEL_COUNT);
+    }
+    CFakeSoundBuffer* m_buffers[SOUND_CHANNEL_COUNT] = {};
+};
+
+class SoundRecordTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_pRecord = new CFakeSoundRecord;
+        for (int c = 0; c < SOUND_CHANNEL_COUNT; ++c)
+            m_buffers[c] = m_pRecord->m_buffers[c];
+        // The end message goes to the thread's own queue while there is no main window.
+        MSG msg;
+        PeekMessageA(&msg, NULL, 0, 0, PM_NOREMOVE);
+        DrainEndMessages();
+    }
+
+    void TearDown() override
+    {
+        delete m_pRecord;
+        m_pRecord = nullptr;
         DrainEndMessages();
         SetSoundHost(nullptr);
     }
@@ -202,5 +218,6 @@ protected:
         return bytes.substr(at + 8);
     }
 
+    CFakeSoundRecord* m_pRecord = nullptr;
     CFakeSoundBuffer* m_buffers[SOUND_CHANNEL_COUNT] = {};
 };

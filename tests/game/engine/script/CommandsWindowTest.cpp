@@ -139,6 +139,18 @@ TEST_F(WindowCommands, FramesWidenTheWindowAndAnEmptyNameRemovesThem)
     EXPECT_EQ('\0', w->frame.name[0]);
 }
 
+TEST_F(WindowCommands, PictureNamesLongerThanTheirFieldAreRefused)
+{
+    Picture("abcdefghijk.bmp", 40, 20);  // 15 bytes: fits the 16-byte field
+    Picture("abcdefghijkl.bmp", 40, 20); // 16 bytes: does not
+    EXPECT_EQ(Boxes{}, Run({"wnd(1,NUM)", "wnd(0,FRM,\"abcdefghijk.bmp\",0,0)"}));
+    EXPECT_STREQ("abcdefghijk.bmp", WindowAt(0)->frame.name);
+    Boxes shown = Run({"wnd(0,FRM,\"abcdefghijkl.bmp\",0,0)", "wnd(0,BTN,\"abcdefghijkl.bmp\",\"k\",0,0)"});
+    EXPECT_EQ(2u, shown.size());
+    EXPECT_STREQ("abcdefghijk.bmp", WindowAt(0)->frame.name);
+    EXPECT_EQ(nullptr, WindowAt(0)->buttons);
+}
+
 TEST_F(WindowCommands, IconStripsFollowTheirShapeAndAFailedLoadDividesByNothing)
 {
     Picture("icon.bmp", 16, 48);
@@ -301,6 +313,49 @@ TEST_F(WindowCommands, AClickOnAButtonThatIsOnPutsItsNumberInReg)
     EXPECT_EQ(BTN_PRESSED, ButtonAt(1)->graphic.frame);
     EXPECT_EQ(BTN_NORMAL, ButtonAt(2)->graphic.frame);
     EXPECT_EQ(BTN_OFF, ButtonAt(0)->graphic.frame);
+}
+
+// The cursor where a test puts it, in an active window.
+class CursorLinks : public CEventModeLinks {
+public:
+    HWND ActiveWindow() override { return reinterpret_cast<HWND>(1); }
+    void Cursor(int* x, int* y) override
+    {
+        *x = m_pt.x;
+        *y = m_pt.y;
+    }
+    POINT m_pt = {0, 0};
+};
+
+TEST_F(WindowCommands, TheButtonUnderTheCursorIsHighlightedWhileTheScriptWaitsForButtons)
+{
+    Run({"btn(2,NUM)"});
+    for (int i = 0; i < 2; ++i) {
+        Graphic* g = &ButtonAt(i)->graphic;
+        g->x = static_cast<short>(100 * i);
+        g->width = 50;
+        g->height = 60;
+        g->stripsMinus1 = 2;
+        g->frame = BTN_NORMAL;
+    }
+    CursorLinks links;
+    CEventModeLinks* previous = SetEventModeLinks(&links);
+    HWND main = reinterpret_cast<HWND>(1);
+    links.m_pt = {120, 19};
+    EventHover(main);
+    EXPECT_EQ(BTN_NORMAL, ButtonAt(1)->graphic.frame); // no button wait yet
+    g_pending = PND_BUTTON;
+    EventHover(main);
+    EXPECT_EQ(BTN_NORMAL, ButtonAt(0)->graphic.frame);
+    EXPECT_EQ(BTN_HOVERED, ButtonAt(1)->graphic.frame);
+    links.m_pt = {120, 20}; // below the first of the three 20-row frames
+    EventHover(main);
+    EXPECT_EQ(BTN_NORMAL, ButtonAt(1)->graphic.frame);
+    // Another window than the active one sees nothing.
+    links.m_pt = {10, 10};
+    EventHover(reinterpret_cast<HWND>(2));
+    EXPECT_EQ(BTN_NORMAL, ButtonAt(0)->graphic.frame);
+    SetEventModeLinks(previous);
 }
 
 TEST_F(WindowCommands, WindowsOnAndOffNeedACurrentWindow)

@@ -1,0 +1,3 @@
+#include "framework/ProgramFolder.h"
+
+char g_programFolder[kProgramFolderSize];

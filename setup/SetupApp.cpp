@@ -1,0 +1,321 @@
+#include "setup/SetupApp.h"
+
+#include <shellapi.h>
+
+#include <new>
+
+#include "setup/CopyDialog.h"
+#include "setup/InstallDialog.h"
+#include "setup/LaunchDialog.h"
+#include "setup/common/InstallerMessage.h"
+#include "setup/common/Path.h"
+#include "setup/common/Text.h"
+
+CSetupApp g_setupApp;
+
+static const char kWindowClass[] = "Setup";
+static const char kRelaunchArgument[] = "H_Disk";
+
+CLaunchDialog* GetLaunchDialog()
+{
+    return g_setupApp.m_pLaunch;
+}
+
+CInstallDialog* GetInstallDialog()
+{
+    return g_setupApp.m_pInstall;
+}
+
+CCopyDialog* GetCopyDialog()
+{
+    return g_setupApp.m_pCopy;
+}
+
+CSetupApp::CSetupApp()
+    : m_hInstance(NULL), m_pWindow(nullptr), m_pLaunch(nullptr), m_pInstall(nullptr),
+      m_pCopy(nullptr), m_bCoarseTimer(0), m_TimeCaps(), m_nState(SETUP_RUNNING),
+      m_bTimerPeriodBegun(false)
+{
+}
+
+CSetupApp::~CSetupApp()
+{
+    m_Dialogs.Clear();
+    delete m_pWindow;
+    m_pWindow = nullptr;
+    delete m_pLaunch;
+    m_pLaunch = nullptr;
+    delete m_pInstall;
+    m_pInstall = nullptr;
+    delete m_pCopy;
+    m_pCopy = nullptr;
+    if (m_bTimerPeriodBegun) {
+        timeEndPeriod(m_TimeCaps.wPeriodMin);
+        m_bTimerPeriodBegun = false;
+    }
+    m_Mutex.Release();
+}
+
+std::string CSetupApp::FirstArgument(const char* commandLine)
+{
+    // Split as the C runtime splits: blanks separate, double quotes group.
+    const char* p = commandLine ? commandLine : "";
+    while (*p) {
+        while (*p == ' ' || *p == '\t')
+            ++p;
+        if (!*p)
+            break;
+        std::string arg;
+        bool quoted = false;
+        for (; *p && (quoted || (*p != ' ' && *p != '\t')); ++p) {
+            if (*p == '"') {
+                if (quoted && p[1] == '"') {
+                    arg += '"';
+                    ++p;
+                } else {
+                    quoted = !quoted;
+                }
+            } else {
+                arg += *p;
+            }
+        }
+        if (!arg.empty())
+            return arg;
+    }
+    return std::string();
+}
+
+std::string CSetupApp::Quote(const std::string& text)
+{
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"')
+            quoted += '"';
+        quoted += c;
+    }
+    quoted += '"';
+    return quoted;
+}
+
+int CSetupApp::MessageBox(const char* text, UINT flags) const
+{
+    return InstallerMessageBox(GetMainHwnd(), text, flags);
+}
+
+int CSetupApp::CopyFileReplacing(const char* source, const char* target)
+{
+    if (GetFileAttributesA(target) != INVALID_FILE_ATTRIBUTES) {
+        if (!SetFileAttributesA(target, FILE_ATTRIBUTE_ARCHIVE))
+            return 2;
+        if (!DeleteFileA(target))
+            return 4;
+    }
+    if (!CopyFileA(source, target, FALSE))
+        return 1;
+    if (!SetFileAttributesA(target, FILE_ATTRIBUTE_ARCHIVE))
+        return 2;
+    return 0;
+}
+
+int CSetupApp::RelaunchFromTemp()
+{
+    char module[MAX_PATH + 1] = {};
+    DWORD n = GetModuleFileNameA(NULL, module, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH)
+        return 1;
+    char temp[MAX_PATH + 1] = {};
+    n = GetTempPathA(MAX_PATH, temp);
+    if (n == 0 || n >= MAX_PATH)
+        return 1;
+    std::string tempFolder = temp;
+    AddBackslash(&tempFolder);
+
+    CPath source(module);
+    std::string target = tempFolder + source.GetFileName();
+    int result = CopyFileReplacing(module, target.c_str());
+    if (result != 0)
+        return result;
+    std::string iniSource = std::string(source.GetDir()) + "setup.ini";
+    std::string iniTarget = tempFolder + "setup.ini";
+    result = CopyFileReplacing(iniSource.c_str(), iniTarget.c_str());
+    if (result != 0)
+        return result;
+
+    // The copy takes the mutex as soon as it starts.
+    m_Mutex.Release();
+    HINSTANCE started = ShellExecuteA(NULL, "open", target.c_str(), kRelaunchArgument,
+                                      tempFolder.c_str(), SW_SHOWNORMAL);
+    return reinterpret_cast<INT_PTR>(started) > 32 ? 0 : 3;
+}
+
+void CSetupApp::CentreWindow(CREATESTRUCTA* cs)
+{
+    RECT rc = {0, 0, cs->cx, cs->cy};
+    AdjustWindowRectEx(&rc, static_cast<DWORD>(cs->style), cs->hMenu != NULL,
+                       cs->dwExStyle);
+    int w = rc.right - rc.left;
+    int h = rc.bottom - rc.top;
+    RECT desk;
+    if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &desk, 0)) {
+        desk.left = desk.top = 0;
+        desk.right = GetSystemMetrics(SM_CXSCREEN);
+        desk.bottom = GetSystemMetrics(SM_CYSCREEN);
+    }
+    int dw = desk.right - desk.left;
+    int dh = desk.bottom - desk.top;
+    int x = (dw - w > 1 ? dw - w : 1) / 2;
+    int y = (dh - h > 1 ? dh - h : 1) / 2;
+    m_pWindow->SetPos(HWND_NOTOPMOST, x, y, w, h, 0);
+}
+
+int CSetupApp::Init(HINSTANCE instance, const char* commandLine)
+{
+    if (!m_Mutex.Create(kSingleInstanceMutexName))
+        return 0;
+    m_strArgument = FirstArgument(commandLine);
+
+    if (!TextEqualNoCase(m_strArgument.c_str(), kRelaunchArgument)) {
+        static const char* const kRelaunchMessages[] = {
+            nullptr,
+            "setup.exeのコピーに失敗しました。",
+            "アトリビュートの変更に失敗しました。",
+            "setup.exeの起動に失敗しました。",
+            "前回のsetup.exeの削除に失敗しました。",
+        };
+        int result = RelaunchFromTemp();
+        if (result >= 1 && result <= 4)
+            MessageBox(kRelaunchMessages[result], MB_OK);
+        return 0;
+    }
+
+    m_hInstance = instance;
+    if (timeGetDevCaps(&m_TimeCaps, sizeof(m_TimeCaps)) != TIMERR_NOERROR) {
+        m_TimeCaps.wPeriodMin = 10;
+        m_TimeCaps.wPeriodMax = 10;
+    }
+    m_bCoarseTimer = (m_TimeCaps.wPeriodMin > 9) ? 1 : 0;
+    if (!m_bCoarseTimer && timeBeginPeriod(m_TimeCaps.wPeriodMin) == TIMERR_NOERROR)
+        m_bTimerPeriodBegun = true;
+
+    m_pWindow = new (std::nothrow) CWindow;
+    if (!m_pWindow) {
+        MessageBox("Window Class の作成に失敗しました", MB_OK);
+        return 0;
+    }
+    m_pWindow->m_Listeners.Add(this);
+    CREATESTRUCTA cs = {};
+    cs.hInstance = instance;
+    cs.lpszName = kWindowClass;
+    cs.lpszClass = kWindowClass;
+    cs.style = static_cast<LONG>(WS_POPUP);
+    if (m_pWindow->Create(&cs) != 0) {
+        MessageBox("ウィンドウの作成に失敗しました。", MB_OK);
+        return 0;
+    }
+    CentreWindow(&cs);
+    m_pWindow->Show(SW_SHOW);
+
+    m_pLaunch = new (std::nothrow) CLaunchDialog(m_pWindow);
+    if (!m_pLaunch) {
+        MessageBox("起動Dialog Class の作成に失敗しました", MB_OK);
+        return 0;
+    }
+    m_Dialogs.Add(m_pLaunch);
+    m_pInstall = new (std::nothrow) CInstallDialog(m_pWindow);
+    if (!m_pInstall) {
+        MessageBox("インストールDialog Class の作成に失敗しました", MB_OK);
+        return 0;
+    }
+    m_Dialogs.Add(m_pInstall);
+    m_pCopy = new (std::nothrow) CCopyDialog(m_pWindow);
+    if (!m_pCopy) {
+        MessageBox("コピーDialog Class の作成に失敗しました", MB_OK);
+        return 0;
+    }
+    m_Dialogs.Add(m_pCopy);
+
+    m_pWindow->SetForeground();
+    m_pWindow->SetFocus();
+    if (!m_pLaunch->CreateModeless())
+        return 0;
+    return 1;
+}
+
+int CSetupApp::PumpOne()
+{
+    MSG msg;
+    if (!PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE))
+        return 0;
+    if (!m_Dialogs.IsDialogMessageAll(&msg)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    return 1;
+}
+
+void CSetupApp::Run()
+{
+    for (;;) {
+        PumpOne();
+        Sleep(0);
+        if (m_nState == SETUP_QUIT)
+            break;
+        m_Dialogs.IdleAll();
+        if ((m_pInstall && m_pInstall->HasWindow()) || (m_pCopy && m_pCopy->HasWindow()))
+            continue;
+        if (m_pLaunch && !m_pLaunch->m_bEnabled) {
+            m_pWindow->SetForeground();
+            m_pWindow->SetFocus();
+            if (m_pLaunch->HasWindow())
+                m_pLaunch->Enable(1);
+        }
+    }
+    m_Mutex.Release();
+    if (m_pLaunch)
+        m_pLaunch->RunAtExit();
+    Sleep(500);
+}
+
+void CSetupApp::OnDestroy(HWND hwnd)
+{
+    ShowWindow(hwnd, SW_HIDE);
+    SetWindowLongA(hwnd, GWL_STYLE, static_cast<LONG>(WS_POPUP));
+    SetWindowPos(hwnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    PostQuitMessage(0);
+    m_nState = SETUP_QUIT;
+}
+
+void CSetupApp::OnClose(HWND hwnd)
+{
+    SetForegroundWindow(hwnd);
+    SetFocus(hwnd);
+    DestroyWindow(hwnd);
+}
+
+LRESULT CSetupApp::OnSysCommand(WPARAM wParam)
+{
+    // Maximising and the screen saver have no place in the launcher.
+    if (wParam == 0xF030 || wParam == 0xF032 || wParam == 0xF140)
+        return 1;
+    return 0;
+}
+
+LRESULT CSetupApp::OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM)
+{
+    switch (msg) {
+    case WM_DESTROY:
+        OnDestroy(hwnd);
+        return 0;
+    case WM_CLOSE:
+        OnClose(hwnd);
+        // Handled: the window is gone, nothing is left for the default procedure.
+        return 1;
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK:
+        return wParam == HTSYSMENU ? 1 : 0;
+    case WM_SYSCOMMAND:
+        return OnSysCommand(wParam);
+    default:
+        return 0;
+    }
+}

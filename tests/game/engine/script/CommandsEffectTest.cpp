@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "CommandTestState.h"
+#include "game/engine/ScriptConstants.h"
+#include "game/engine/script/Commands.h"
+#include "game/graphics/SpriteRecords.h"
+#include "tests/game/engine/EffectFixtures.h"
+
+using namespace effects_test;
+
+namespace {
+using Boxes = std::vector<std::string>;
+const DWORD CLOCK = 0xC10C;
+
+class EffectCommands : public EffectTestOf<CommandTest> {
+protected:
+    void SetUp() override
+    {
+        EffectTestOf<CommandTest>::SetUp();
+        AppendScriptConstants(&g_namedConsts);
+        m_links.now = 50000;
+        g_pending = PND_NONE;
+    }
+    void TearDown() override
+    {
+        FreeSpriteRecords();
+        FreeMaskRecord();
+        EffectTestOf<CommandTest>::TearDown();
+    }
+};
+
+struct StartCase {
+    const char* line;
+    DWORD type;      // 0: nothing starts
+    DWORD p[6];      // CLOCK stands for the clock at the start
+};
+
+const StartCase kStarts[] = {
+    {"ud(OL_CUTIN)", EFFECT_UD_CUT, {0, 0, 800, 600, 0, 0}},
+    {"ud(OL_RGB)", EFFECT_UD_RGB, {0, 0, 800, 600, 1000, CLOCK}},
+    {"ud(OL_RGB,250)", EFFECT_UD_RGB, {0, 0, 800, 600, 250, CLOCK}},
+    {"ud(OL_MASK,\"\",0)", EFFECT_UD_MASK, {0, 0, 800, 600, 1000, CLOCK}},
+    {"ud(OL_MASK,\"\",300)", EFFECT_UD_MASK, {0, 0, 800, 600, 300, CLOCK}},
+    {"ud(OL_BL)", EFFECT_UD_BL, {0, 0, 800, 600, 12, 0}},
+    {"ud(OL_BB,5)", EFFECT_UD_BB, {0, 0, 800, 600, 5, 0}},
+    {"ud(OL_WL)", EFFECT_UD_WL, {0, 0, 800, 600, 12, 0}},
+    {"ud(OL_WB,3)", EFFECT_UD_WB, {0, 0, 800, 600, 3, 0}},
+    {"ud(19)", EFFECT_UD_ZOOM_IN, {0, 0, 800, 600, 1000, CLOCK}},
+    {"ud(36,70)", EFFECT_UD_COLLAPSE_H, {0, 0, 800, 600, 70, CLOCK}},
+    {"ud(3,500)", EFFECT_UD_CUT, {0, 0, 800, 600, 0, 0}},
+    {"ud(14)", EFFECT_UD_CUT, {0, 0, 800, 600, 0, 0}},
+    {"ud(37)", EFFECT_UD_CUT, {0, 0, 800, 600, 0, 0}},
+    {"ud(-1)", EFFECT_UD_CUT, {0, 0, 800, 600, 0, 0}},
+    {"ef(1,EF_L2R,10,20,30)", EFFECT_EF_L2R, {1, 10, 20, 30, 1000, CLOCK}},
+    {"ef(0,EF_B2T,10,20,30,400)", EFFECT_EF_B2T, {0, 10, 20, 30, 400, CLOCK}},
+    {"ef(1,EF_SLR,5,5,5,5)", EFFECT_EF_SLR, {1, 0, 0, 0, 0, 0}},
+    {"ef(ALL,EF_STB)", EFFECT_EF_STB, {0xFFFFFFFFu, 0, 0, 0, 0, 0}},
+    {"ef(1,EF_RRL)", EFFECT_EF_RRL, {1, 0, 0, 0, 0, 0}},
+    {"ef(1,18,5,6,500)", EFFECT_EF_QUAKE, {1, 5, 6, 15, 0, 0}},
+    {"ef(1,19,5,6,32)", EFFECT_EF_QUAKE_SPLIT, {1, 5, 6, 0, 0, 0}},
+    {"ef(1,20)", EFFECT_EF_BOX1, {1, 0, 0, 0, 0, 0}},
+    {"ef(1,28)", EFFECT_EF_STRIPS, {1, 0, 0, 0, 0, 0}},
+    // No such effect, or a sprite it cannot move: nothing starts and nothing waits.
+    {"ef(1,5)", 0, {}},
+    {"ef(1,29)", 0, {}},
+    {"ef(2,EF_L2R,0,0,10)", 0, {}},
+    {"ef(ALL,EF_L2R,0,0,10)", 0, {}},
+    {"ef(-7,EF_SLR)", 0, {}},
+    {"bout()", EFFECT_BOUT, {1000, CLOCK, 0, 0, 0, 0}},
+    {"bin(300)", EFFECT_BIN, {300, CLOCK, 0, 0, 0, 0}},
+    {"wout()", EFFECT_WOUT, {1000, CLOCK, 0, 0, 0, 0}},
+    {"win(20)", EFFECT_WIN, {20, CLOCK, 0, 0, 0, 0}},
+    {"mosout()", EFFECT_MOSOUT, {0, 0, 800, 600, 0, 0}},
+    {"mosin()", EFFECT_MOSIN, {0, 0, 800, 600, 0, 0}},
+};
+
+TEST_F(EffectCommands, EachCommandStartsItsEffectWithTheDefaults)
+{
+    for (const StartCase& c : kStarts) {
+        SCOPED_TRACE(c.line);
+        ClearEffects();
+        g_effectSlots[0].type = EFFECT_GAUGE;
+        g_pending = PND_NONE;
+        m_links.now = CLOCK;
+        Boxes shown = Run({"spr(2)", c.line});
+        if (c.type == 0) {
+            EXPECT_EQ(static_cast<DWORD>(EFFECT_GAUGE), g_effectSlots[0].type);
+            EXPECT_EQ(PND_NONE, g_pending);
+            continue;
+        }
+        EXPECT_EQ(c.type, g_effectSlots[0].type);
+        for (int k = 0; k < 6; ++k)
+            EXPECT_EQ(c.p[k], g_effectSlots[0].p[k]) << "p" << (k + 1);
+        EXPECT_EQ(PND_EFFECT, g_pending);
+    }
+}
+
+TEST_F(EffectCommands, AHeldWaitBecomesAHeldEffect)
+{
+    for (const char* line : {"ud(1)", "bout()", "mosin()", "ef(1,EF_SLR)"}) {
+        SCOPED_TRACE(line);
+        g_pending = PND_HOLD;
+        Run({"spr(2)", line});
+        EXPECT_EQ(PND_HOLD_EFFECT, g_pending);
+    }
+}
+
+TEST_F(EffectCommands, WindowsAreHiddenOrKeptAsEachCommandSays)
+{
+    struct Case {
+        const char* line;
+        int current; // state of the current window (it starts shown)
+        int other;   // state of the other window (it starts hidden by wndoff)
+    };
+    const Case cases[] = {
+        {"ud(OL_CUTIN)", WND_SHOWN, WND_OFF},
+        {"ud(OL_RGB)", WND_OFF, WND_OFF},
+        {"ef(1,EF_SLR)", WND_SHOWN, WND_OFF},
+        {"ef(1,20)", WND_OFF, WND_OFF},
+        {"bout()", WND_OFF, WND_OFF},
+        {"mosin()", WND_HIDDEN, WND_OFF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        ASSERT_TRUE(MakeWindows(2));
+        g_curWindow = 0;
+        WindowAt(0)->state = WND_SHOWN;
+        WindowAt(1)->state = WND_OFF;
+        Run({"spr(2)", c.line});
+        EXPECT_EQ(c.current, WindowAt(0)->state);
+        EXPECT_EQ(c.other, WindowAt(1)->state);
+    }
+}
+
+TEST_F(EffectCommands, UdShowsTheOldPictureFromTheLayerAndComposesTheNewOne)
+{
+    // The last composition lies in the layer screen; the new scene is a plain fill.
+    VsFill(g_pVsLayer, Ref(kOld));
+    VsFill(g_pVsDisplay, Ref(0x123456));
+    Run({"fill(0,0,255)", "ud(OL_RGB)"});
+    EXPECT_EQ(kOld, PixelOf(g_pVsBackup, 3, 3));
+    EXPECT_EQ(kOld, PixelOf(g_pVsDisplay, 3, 3));
+    EXPECT_EQ(0xFF0000u, PixelOf(g_pVsScene, 3, 3));
+}
+
+TEST_F(EffectCommands, WinStartsFromWhite)
+{
+    Run({"fill(0,0,0)", "win(500)"});
+    EXPECT_EQ(0xFFFFFFu, PixelOf(g_pVsDisplay, 400, 300));
+}
+
+TEST_F(EffectCommands, MaskNamesGetTheirExtensionWithinTheNameField)
+{
+    Boxes shown = Run({"ud(OL_MASK,\"wipe01\",0)"});
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_NE(std::string::npos, shown[0].find("wipe01.msk")) << shown[0];
+    ASSERT_NE(nullptr, g_ppMaskPicture);
+    // Twelve bytes and ".msk" do not fit the record's 15: refused, the record untouched.
+    shown = Run({"ud(OL_MASK,\"abcdefghijkl\",0)"});
+    EXPECT_EQ(1u, shown.size());
+    EXPECT_EQ('\0', g_ppMaskPicture[0]->name[0]);
+    EXPECT_EQ(static_cast<DWORD>(EFFECT_UD_MASK), g_effectSlots[0].type);
+}
+
+TEST_F(EffectCommands, MonoSelectsAFilterAndFiltersShownPictures)
+{
+    CFlatPicture bg(4, 4, 0xFF0000, "bg");
+    CFlatPicture hidden(4, 4, 0xFF0000, "");
+    Sprites({&bg, &hidden});
+    Run({"mono(-1)"});
+    EXPECT_EQ(FILTER_NONE, g_colorFilter);
+    EXPECT_EQ(0xFF0000u, reinterpret_cast<DWORD*>(bg.pixels)[0] & 0xFFFFFF);
+    Run({"mono(0)"});
+    EXPECT_EQ(FILTER_MONO, g_colorFilter);
+    DWORD grey = reinterpret_cast<DWORD*>(bg.pixels)[0] & 0xFFFFFF;
+    EXPECT_EQ(grey & 0xFF, (grey >> 8) & 0xFF);
+    EXPECT_EQ(grey & 0xFF, (grey >> 16) & 0xFF);
+    EXPECT_EQ(0xFF0000u, reinterpret_cast<DWORD*>(hidden.pixels)[0] & 0xFFFFFF);
+    g_colorFilter = 0;
+    g_ppSprites = nullptr;
+}
+
+TEST_F(EffectCommands, RasterSwitchesStateAndVariant)
+{
+    struct Case {
+        const char* line;
+        int state, variant;
+    };
+    const Case cases[] = {{"raster(1)", 1, 0}, {"raster(2)", 1, 1}, {"raster(7)", 1, 1},
+                          {"raster(1)", 1, 0}, {"raster(0)", 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        Run({c.line});
+        EXPECT_EQ(c.state, g_rasterState);
+        EXPECT_EQ(c.variant, CoreRasterVariant());
+    }
+    g_rasterState = 0;
+    CoreRasterVariant() = 0;
+}
+
+TEST_F(EffectCommands, AnimatedSpriteTestByIndexAndKind)
+{
+    CFlatPicture bg(4, 4, 0, "bg");
+    CFlatPicture parts(4, 4, 0, "p");
+    CFlatPicture frames(4, 4, 0, "f");
+    CFlatPicture off(4, 4, 0, "");
+    parts.kind = 2;
+    frames.kind = 3;
+    off.kind = 1;
+    Sprites({&bg, &parts, &frames, &off});
+    const int which[] = {0, 1, 2, 3, 4, 99, -1, -2, -3, -4, -5, INT_MIN};
+    const int expected[] = {0, 1, 1, 0, 0, 0, 1, 1, 0, 1, 0, 0};
+    for (size_t i = 0; i < sizeof(which) / sizeof(which[0]); ++i)
+        EXPECT_EQ(expected[i], IsAnimatedSpriteShown(which[i])) << which[i];
+    g_ppSprites = nullptr;
+    EXPECT_EQ(0, IsAnimatedSpriteShown(-1));
+}
+
+} // namespace

@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "SoundFixtures.h"
+#include "framework/AppServices.h"
+#include "game/sound/Avi.h"
+#include "support/MessageBoxRecorder.h"
+
+namespace {
+
+HWND s_hParent = NULL;
+
+BOOL CALLBACK CollectVisible(HWND child, LPARAM list)
+{
+    if (IsWindowVisible(child))
+        reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
+    return TRUE;
+}
+
+class AviTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "AviTestWindow";
+        RegisterClassA(&wc);
+        RECT r = {0, 0, 400, 300};
+        AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
+        s_hParent = CreateWindowA("AviTestWindow", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                                  r.right - r.left, r.bottom - r.top, nullptr, nullptr, wc.hInstance,
+                                  nullptr);
+        SetAppServices([]() { return s_hParent; }, nullptr);
+    }
+    void TearDown() override
+    {
+        StopAvi();
+        g_aviDevice = 0;
+        SetAppServices(nullptr, nullptr);
+        DestroyWindow(s_hParent);
+        s_hParent = NULL;
+    }
+    static std::vector<HWND> Children()
+    {
+        std::vector<HWND> out;
+        EnumChildWindows(s_hParent, CollectVisible, reinterpret_cast<LPARAM>(&out));
+        return out;
+    }
+    static void Pump()
+    {
+        MSG msg;
+        for (int i = 0; i < 20; ++i) {
+            while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&msg);
+                DispatchMessageA(&msg);
+            }
+            Sleep(10);
+        }
+    }
+};
+
+TEST_F(AviTest, StopWithoutAnAviSendsNothing)
+{
+    CMessageBoxRecorder boxes;
+    EXPECT_EQ(0u, StopAvi());
+    EXPECT_EQ(0u, g_aviDevice);
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST_F(AviTest, PathsThatDoNotFitOrDoNotOpenShowNothing)
+{
+    std::string longPath = "C:\\" + std::string(260, 'a') + ".avi";
+    CMessageBoxRecorder boxes;
+    EXPECT_EQ(0, PlayAvi(longPath.c_str()));
+    EXPECT_EQ(0u, g_aviDevice);
+    EXPECT_EQ(0, PlayAvi(SoundData("absent.avi").c_str()));
+    EXPECT_EQ(0u, g_aviDevice);
+    EXPECT_TRUE(Children().empty());
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST_F(AviTest, AnAviCoversTheClientAreaUntilItIsStopped)
+{
+    ASSERT_TRUE(s_hParent != NULL);
+    std::string clip = HostPath(VELMORA_SOURCE_DIR "/sample/clip.avi");
+    EXPECT_EQ(0, PlayAvi(clip.c_str()));
+    ASSERT_NE(0u, g_aviDevice);
+    Pump();
+    std::vector<HWND> children = Children();
+    ASSERT_EQ(1u, children.size());
+    RECT parent, child;
+    GetClientRect(s_hParent, &parent);
+    GetClientRect(children[0], &child);
+    // The movie is 160 x 120; its window takes the whole client area.
+    EXPECT_EQ(parent.right, child.right);
+    EXPECT_EQ(parent.bottom, child.bottom);
+    EXPECT_EQ(0u, StopAvi());
+    EXPECT_EQ(0u, g_aviDevice);
+    Pump();
+    EXPECT_TRUE(Children().empty());
+}
+
+} // namespace

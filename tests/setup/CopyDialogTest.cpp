@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include <shlobj.h>
+
+#include <string>
+
+#include "setup/common/InstallKey.h"
+#include "setup/resources/resource.h"
+#include "support/MessageBoxRecorder.h"
+#include "support/TestFiles.h"
+#include "tests/setup/SetupFixture.h"
+
+namespace {
+
+TEST(CopyDialog, PercentOfTheRequiredBytes)
+{
+    struct Case {
+        unsigned long long done, required;
+        bool final;
+        int percent;
+    } cases[] = {
+        {0, 1000, false, 0},     {999, 1000, false, 99},  {1000, 1000, false, 100},
+        {5000, 1000, false, 100}, {0, 0, false, 0},       {123, 0, false, 0},
+        {0, 0, true, 100},        {1, 3, false, 33},      {6000000000ull, 12000000000ull, false, 50},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.percent, CCopyDialog::ProgressPercent(c.done, c.required, c.final))
+            << c.done << "/" << c.required;
+}
+
+std::string PercentText(HWND hwnd)
+{
+    char text[64] = {};
+    GetDlgItemTextA(hwnd, IDC_PERCENT, text, sizeof(text));
+    return text;
+}
+
+TEST(CopyDialog, ProgressNeverShows100BeforeTheEnd)
+{
+    SetupDialogs d;
+    d.install.m_nRequiredBytes = 1000;
+    CTempDir dir;
+    d.launch.m_SourcePath.Assign(dir.File("setup.ini"));
+    CMessageBoxRecorder boxes;
+    ASSERT_TRUE(d.copy.CreateModeless());
+    HWND hwnd = d.copy.GetHwnd();
+    HWND bar = GetDlgItem(hwnd, IDC_PROGRESS);
+    int last = 0;
+    last = d.copy.UpdateProgress(0, last, false);
+    EXPECT_EQ(0, last);
+    EXPECT_EQ("0%　完了", PercentText(hwnd));
+    last = d.copy.UpdateProgress(500, last, false);
+    EXPECT_EQ(50, last);
+    EXPECT_EQ("50%　完了", PercentText(hwnd));
+    EXPECT_EQ(50, SendMessageA(bar, PBM_GETPOS, 0, 0));
+    // Every byte done, and more than required (files already there count too): still 99.
+    last = d.copy.UpdateProgress(1000, last, false);
+    EXPECT_EQ(99, last);
+    EXPECT_EQ("99%　完了", PercentText(hwnd));
+    last = d.copy.UpdateProgress(4000, last, false);
+    EXPECT_EQ(99, last);
+    EXPECT_EQ("99%　完了", PercentText(hwnd));
+    last = d.copy.UpdateProgress(0, last, true);
+    EXPECT_EQ(100, last);
+    EXPECT_EQ("100%　完了", PercentText(hwnd));
+    EXPECT_EQ(100, SendMessageA(bar, PBM_GETPOS, 0, 0));
+    d.copy.Close(0);
+}
+
+TEST(CopyDialog, ShortcutEntries)
+{
+    struct Case {
+        std::string value;
+        bool ok;
+        std::string target, name;
+    } cases[] = {
+        {"game.exe,Velmora", true, "game.exe", "Velmora"},
+        {"bin\\game.exe,Play", true, "bin\\game.exe", "Play"},
+        {"game.exe", false, "", ""},
+        {"game.exe,", false, "", ""},
+        {",Name", false, "", ""},
+        {"..\\x.exe,Name", false, "", ""},
+        {"game.exe,..\\..\\Startup\\x", false, "", ""},
+        {"game.exe,sub\\x", false, "", ""},
+        {"a,b,c", false, "", ""}, // "b,c" is a name with a comma: refused? no, kept whole
+    };
+    cases[8].ok = true;
+    cases[8].target = "a";
+    cases[8].name = "b,c";
+    for (const Case& c : cases) {
+        std::string target, name;
+        EXPECT_EQ(c.ok, CCopyDialog::SplitShortcut(c.value, &target, &name)) << c.value;
+        if (c.ok) {
+            EXPECT_EQ(c.target, target);
+            EXPECT_EQ(c.name, name);
+        }
+    }
+}
+
+const char kSubKey[] = "VelmoraCopyTest";
+const char kGroup[] = "VelmoraCopyTestGroup";
+
+std::string ProgramsFolder()
+{
+    char programs[MAX_PATH] = {};
+    SHGetSpecialFolderPathA(NULL, programs, CSIDL_PROGRAMS, FALSE);
+    return programs;
+}
+
+// A disc folder with a setup.ini, a destination folder and the dialogs pointed at both.
+struct CopyFixture {
+    CopyFixture()
+    {
+        CreateDirectoryA(disc.File("grp").c_str(), NULL);
+        WriteFileBytes(disc.File("game.exe"), std::string(5000, 'g'));
+        WriteFileBytes(disc.File("empty.dat"), "");
+        WriteFileBytes(disc.File("grp\\a.bmp"), std::string(3000, 'a'));
+        WriteFileBytes(disc.File("grp\\b.bmp"), std::string(70, 'b'));
+        ini = std::string("[Init]\r\nFullSize=8070\r\n[ItemFull]\r\n1:1=game.exe\r\n"
+                          "1:2=empty.dat\r\n1:3=grp\\*.bmp\r\n[Reg]\r\nSubKey=") +
+              kSubKey + "\r\nDisplayName=Copy Test\r\n[Start]\r\nGroup=" + kGroup +
+              "\r\nx=game.exe,Play\r\n";
+        WriteFileBytes(disc.File("setup.ini"), ini);
+        d.launch.m_SourcePath.Assign(disc.File("setup.ini"));
+        d.launch.m_Ini.SetFile(disc.File("setup.ini").c_str());
+        d.install.m_Destination.Assign(dest.Path() + "\\Game\\");
+        d.install.m_nRequiredBytes = 8070;
+        d.install.m_nInstallType = 0;
+    }
+    ~CopyFixture()
+    {
+        RegDeleteKeyA(HKEY_LOCAL_MACHINE, InstallKeyPath(kSubKey).c_str());
+        RegDeleteKeyA(HKEY_LOCAL_MACHINE, UninstallKeyPath(kSubKey).c_str());
+        std::string group = ProgramsFolder() + "\\" + kGroup;
+        DeleteFileA((group + "\\Play.LNK").c_str());
+        RemoveDirectoryA(group.c_str());
+    }
+    std::string Dest(const std::string& name) const { return dest.Path() + "\\Game\\" + name; }
+    SetupDialogs d;
+    CTempDir disc;
+    CTempDir dest;
+    std::string ini;
+};
+
+TEST(CopyDialog, CopiesRegistersAndMakesShortcuts)
+{
+    CopyFixture f;
+    // A file already there with the source's size is not copied again.
+    ASSERT_TRUE(CreateDirectoryA((f.dest.Path() + "\\Game").c_str(), NULL));
+    ASSERT_TRUE(WriteFileBytes(f.Dest("game.exe"), std::string(5000, 'x')));
+    CMessageBoxRecorder boxes;
+    ASSERT_TRUE(f.d.copy.CreateModeless());
+    EXPECT_EQ(4u, f.d.copy.m_List.Count());
+    f.d.copy.OnIdle();
+    EXPECT_FALSE(f.d.copy.HasWindow());
+    // The end message; then the launcher reads the installation again (here without a setup.ini
+    // beside the program, so it names the missing keys).
+    ASSERT_LE(1u, boxes.Boxes().size());
+    EXPECT_EQ("インストールは終了しました", boxes.Boxes()[0].text);
+
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(f.Dest("game.exe"), &bytes));
+    EXPECT_EQ(std::string(5000, 'x'), bytes);
+    ASSERT_TRUE(ReadFileBytes(f.Dest("empty.dat"), &bytes));
+    EXPECT_TRUE(bytes.empty());
+    ASSERT_TRUE(ReadFileBytes(f.Dest("grp\\a.bmp"), &bytes));
+    EXPECT_EQ(std::string(3000, 'a'), bytes);
+    ASSERT_TRUE(ReadFileBytes(f.Dest("grp\\b.bmp"), &bytes));
+    EXPECT_EQ(std::string(70, 'b'), bytes);
+
+    std::string path;
+    ASSERT_TRUE(ReadInstallPath(kSubKey, &path));
+    EXPECT_EQ(f.dest.Path() + "\\Game\\", path);
+    HKEY key;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, UninstallKeyPath(kSubKey).c_str(),
+                                           0, KEY_READ, &key));
+    std::string text;
+    EXPECT_TRUE(ReadRegistryText(key, "UninstallString", &text));
+    EXPECT_EQ(f.dest.Path() + "\\Game\\Uninst.exe", text);
+    EXPECT_TRUE(ReadRegistryText(key, "DisplayName", &text));
+    EXPECT_EQ("CopyTest", text); // setup.ini drops blanks
+    RegCloseKey(key);
+    std::string link = ProgramsFolder() + "\\" + kGroup + "\\Play.LNK";
+    ASSERT_TRUE(FileExists(link));
+    EXPECT_TRUE(f.d.copy.m_List.First() == nullptr);
+    // The shortcut names the installed program as its target and icon.
+    CoInitialize(NULL);
+    IShellLinkA* shellLink = nullptr;
+    IPersistFile* file = nullptr;
+    ASSERT_TRUE(SUCCEEDED(CoCreateInstance(CLSID_ShellLink, NULL, CLSCTX_INPROC_SERVER,
+                                           IID_IShellLinkA,
+                                           reinterpret_cast<void**>(&shellLink))));
+    ASSERT_TRUE(SUCCEEDED(shellLink->QueryInterface(IID_IPersistFile,
+                                                    reinterpret_cast<void**>(&file))));
+    wchar_t wide[MAX_PATH];
+    MultiByteToWideChar(CP_ACP, 0, link.c_str(), -1, wide, MAX_PATH);
+    EXPECT_TRUE(SUCCEEDED(file->Load(wide, STGM_READ)));
+    char target[MAX_PATH] = {}, icon[MAX_PATH] = {}, folder[MAX_PATH] = {};
+    int index = -1;
+    shellLink->GetPath(target, MAX_PATH, NULL, 0);
+    shellLink->GetIconLocation(icon, MAX_PATH, &index);
+    shellLink->GetWorkingDirectory(folder, MAX_PATH);
+    EXPECT_EQ(f.Dest("game.exe"), target);
+    EXPECT_EQ(f.Dest("game.exe"), icon);
+    EXPECT_EQ(0, index);
+    EXPECT_EQ(f.dest.Path() + "\\Game", folder);
+    file->Release();
+    shellLink->Release();
+    CoUninitialize();
+}
+
+TEST(CopyDialog, AMissingDiscCancelledRegistersNothing)
+{
+    CopyFixture f;
+    // A file of disc 2, which is not in the drive.
+    std::string ini = f.ini;
+    ini.replace(ini.find("[Reg]"), 0, "2:1=disc2.dat\r\n");
+    ASSERT_TRUE(WriteFileBytes(f.disc.File("setup.ini"), ini));
+    CMessageBoxRecorder boxes;
+    boxes.Answer(IDOK);     // put the disc in: still missing
+    boxes.Answer(IDCANCEL); // give up
+    ASSERT_TRUE(f.d.copy.CreateModeless());
+    f.d.copy.OnIdle();
+    ASSERT_EQ(3u, boxes.Boxes().size());
+    EXPECT_EQ("Disc2 をセットして下さい。", boxes.Boxes()[0].text);
+    EXPECT_EQ("インストールは中止されました", boxes.Boxes()[2].text);
+    std::string path;
+    EXPECT_FALSE(ReadInstallPath(kSubKey, &path));
+    EXPECT_TRUE(FileExists(f.Dest("game.exe")));
+}
+
+TEST(CopyDialog, CancelWhileCopyingStopsTheWalkSafely)
+{
+    CopyFixture f;
+    CMessageBoxRecorder boxes;
+    boxes.Answer(IDYES); // stop the install
+    ASSERT_TRUE(f.d.copy.CreateModeless());
+    PostMessageA(f.d.copy.GetHwnd(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    f.d.copy.OnIdle();
+    ASSERT_EQ(2u, boxes.Boxes().size());
+    EXPECT_EQ("インストールを中止しますか？", boxes.Boxes()[0].text);
+    EXPECT_EQ("インストールは中止されました", boxes.Boxes()[1].text);
+    EXPECT_FALSE(f.d.copy.HasWindow());
+    EXPECT_TRUE(f.d.copy.m_List.First() == nullptr);
+    EXPECT_FALSE(FileExists(f.Dest("game.exe")));
+    std::string path;
+    EXPECT_FALSE(ReadInstallPath(kSubKey, &path));
+}
+
+TEST(CopyDialog, AListLeavingTheFolderCopiesNothing)
+{
+    CopyFixture f;
+    std::string ini = f.ini;
+    ini.replace(ini.find("[Reg]"), 0, "1:9=..\\outside.dat\r\n");
+    ASSERT_TRUE(WriteFileBytes(f.disc.File("setup.ini"), ini));
+    CMessageBoxRecorder boxes;
+    ASSERT_TRUE(f.d.copy.CreateModeless());
+    f.d.copy.OnIdle();
+    ASSERT_EQ(1u, boxes.Boxes().size());
+    EXPECT_NE(std::string::npos, boxes.Boxes()[0].text.find("..\\outside.dat"));
+    EXPECT_FALSE(f.d.copy.HasWindow());
+    EXPECT_FALSE(FileExists(f.Dest("game.exe")));
+    EXPECT_FALSE(FileExists(f.dest.Path() + "\\outside.dat"));
+}
+
+} // namespace

@@ -1,0 +1,293 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "FakeFileSystem.h"
+#include "setup/common/InstallKey.h"
+#include "setup/common/Window.h"
+#include "support/MessageBoxRecorder.h"
+#include "support/TestFiles.h"
+#include "uninst/DeleteDialog.h"
+#include "uninst/UninstDialog.h"
+
+namespace {
+
+const char kSubKey[] = "VelmoraUninstUnitTest";
+
+// A hidden owner window that collects the WM_CLOSE the dialogs post to end the program.
+CWindow* OwnerWindow()
+{
+    static CWindow* s_window = nullptr;
+    if (!s_window) {
+        s_window = new CWindow();
+        CREATESTRUCTA cs = {};
+        cs.hInstance = GetModuleHandleA(NULL);
+        cs.style = WS_POPUP;
+        cs.lpszName = "UninstTestOwner";
+        cs.lpszClass = "UninstTestOwner";
+        s_window->Create(&cs);
+    }
+    return s_window;
+}
+
+bool TakeClose()
+{
+    MSG msg;
+    bool posted = false;
+    while (PeekMessageA(&msg, OwnerWindow()->m_hWnd, WM_CLOSE, WM_CLOSE, PM_REMOVE))
+        posted = true;
+    return posted;
+}
+
+void DeleteKeys()
+{
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, InstallKeyPath(kSubKey).c_str());
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, UninstallKeyPath(kSubKey).c_str());
+}
+
+HKEY CreateKey(const std::string& path)
+{
+    HKEY key = NULL;
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, NULL, 0, KEY_ALL_ACCESS, NULL, &key,
+                        NULL) != ERROR_SUCCESS)
+        return NULL;
+    return key;
+}
+
+bool KeyExists(const std::string& path)
+{
+    HKEY key = NULL;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
+std::string SetupIni(const std::string& subKey)
+{
+    return "[Default]\r\nFolder=Sample\r\n[Reg]\r\nSubKey=" + subKey +
+           "\r\nDisplayName=Sample\r\n[ItemFull]\r\n1:1=game.exe\r\n1:2=Uninst.exe\r\n"
+           "1:3=setup.ini\r\n[Start]\r\nGroup=SampleGroup\r\n1=game.exe,Sample\r\n";
+}
+
+class UninstDialogs : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        DeleteKeys();
+        TakeClose();
+        ASSERT_FALSE(m_Own.Path().empty());
+        ASSERT_FALSE(m_Installed.Path().empty());
+        ASSERT_TRUE(WriteFileBytes(m_Own.File("setup.ini"), SetupIni(kSubKey)));
+        m_Dialog.m_OwnPath.Assign(m_Own.File("Uninst.exe"));
+        m_Dialog.m_SourcePath.Assign(m_Own.File("Uninst.exe"));
+        m_Dialog.m_WindowsFolder.Assign("C:\\windows\\");
+    }
+    void TearDown() override
+    {
+        DeleteKeys();
+        TakeClose();
+    }
+    void Register(const char* path)
+    {
+        HKEY key = CreateKey(InstallKeyPath(kSubKey));
+        ASSERT_NE(nullptr, key);
+        if (path) {
+            ASSERT_TRUE(WriteRegistryText(key, "Path", path));
+        }
+        RegCloseKey(key);
+    }
+
+    CTempDir m_Own;
+    CTempDir m_Installed;
+    CUninstDialog m_Dialog{OwnerWindow()};
+};
+
+// Not installed: the program ends silently, without a message.
+TEST_F(UninstDialogs, QuietExits)
+{
+    struct Case {
+        const char* what;
+        bool key;
+        std::string path; // "" with key: no Path value
+        bool setupIni;
+    };
+    const std::string folder = m_Installed.Path() + "\\";
+    const Case cases[] = {
+        {"no install key", false, "", false},
+        {"no Path", true, "", false},
+        {"no setup.ini in the folder", true, folder, false},
+        {"a relative Path", true, "Game\\", true},
+        {"a Path that steps up", true, folder + "..\\", true},
+        {"a network Path", true, "\\\\server\\share\\Game\\", true},
+    };
+    for (const Case& c : cases) {
+        DeleteKeys();
+        DeleteFileA(m_Installed.File("setup.ini").c_str());
+        if (c.setupIni) {
+            ASSERT_TRUE(WriteFileBytes(m_Installed.File("setup.ini"), SetupIni(kSubKey)));
+        }
+        if (c.key)
+            Register(c.path.empty() ? nullptr : c.path.c_str());
+        CMessageBoxRecorder boxes;
+        EXPECT_EQ(0, m_Dialog.ReadInstallInfo()) << c.what;
+        EXPECT_EQ(0, m_Dialog.m_bInstalled) << c.what;
+        EXPECT_TRUE(TakeClose()) << c.what;
+        EXPECT_TRUE(boxes.Boxes().empty()) << c.what;
+        EXPECT_TRUE(m_Dialog.GetInstallFolder().empty()) << c.what;
+    }
+}
+
+TEST_F(UninstDialogs, InstalledGameIsFound)
+{
+    ASSERT_TRUE(WriteFileBytes(m_Installed.File("setup.ini"), SetupIni(kSubKey)));
+    // Stored without the trailing backslash: it is added.
+    Register(m_Installed.Path().c_str());
+    CMessageBoxRecorder boxes;
+    EXPECT_EQ(1, m_Dialog.ReadInstallInfo());
+    EXPECT_EQ(1, m_Dialog.m_bInstalled);
+    EXPECT_FALSE(TakeClose());
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_EQ(m_Installed.Path() + "\\", m_Dialog.GetInstallFolder());
+    EXPECT_EQ(m_Installed.File("game.exe"), m_Dialog.m_InstallPath.Str());
+    EXPECT_EQ(m_Installed.File("setup.ini"), m_Dialog.m_SecondPath.Str());
+    EXPECT_EQ("Sample", m_Dialog.m_strDefaultFolder);
+    EXPECT_EQ(m_Own.File("setup.ini"), m_Dialog.m_Ini.GetFile());
+}
+
+TEST_F(UninstDialogs, SetupIniOfTheSourceWhenNoneIsBeside)
+{
+    ASSERT_TRUE(DeleteFileA(m_Own.File("setup.ini").c_str()));
+    CTempDir disc;
+    ASSERT_TRUE(WriteFileBytes(disc.File("setup.ini"), SetupIni(kSubKey)));
+    m_Dialog.m_SourcePath.Assign(disc.File("setup.ini"));
+    ASSERT_TRUE(WriteFileBytes(m_Installed.File("setup.ini"), SetupIni(kSubKey)));
+    Register((m_Installed.Path() + "\\").c_str());
+    EXPECT_EQ(1, m_Dialog.ReadInstallInfo());
+    EXPECT_EQ(disc.File("setup.ini"), m_Dialog.m_Ini.GetFile());
+}
+
+TEST_F(UninstDialogs, MissingKeysOfSetupIniAreNamed)
+{
+    ASSERT_TRUE(WriteFileBytes(m_Own.File("setup.ini"), "[Init]\r\nGameDisk=1\r\n"));
+    CMessageBoxRecorder boxes;
+    EXPECT_EQ(0, m_Dialog.ReadInstallInfo());
+    ASSERT_EQ(2u, boxes.Boxes().size());
+    EXPECT_EQ("デフォルトのインストール先が指定されていません。", boxes.Boxes()[0].text);
+    EXPECT_EQ("レジストリのサブキーが指定されていません。", boxes.Boxes()[1].text);
+    EXPECT_TRUE(TakeClose());
+}
+
+struct ShellCall {
+    std::string file;
+    std::string parameters;
+    std::string folder;
+    int show;
+};
+std::vector<ShellCall> g_shellCalls;
+
+HINSTANCE WINAPI RecordShellExecute(HWND, const char*, const char* file, const char* parameters,
+                                    const char* folder, int show)
+{
+    g_shellCalls.push_back({file ? file : "", parameters ? parameters : "", folder ? folder : "",
+                            show});
+    return reinterpret_cast<HINSTANCE>(33);
+}
+
+TEST_F(UninstDialogs, RestartTakesTheSourcePathQuoted)
+{
+    CUninstDialog::ShellExecuteSink previous = CUninstDialog::s_pfnShellExecute;
+    CUninstDialog::s_pfnShellExecute = RecordShellExecute;
+    g_shellCalls.clear();
+    // Started from the uninstall entry: nothing to restart.
+    m_Dialog.RunAtExit();
+    EXPECT_TRUE(g_shellCalls.empty());
+
+    m_Dialog.m_RestartPath.Assign("C:\\Temp Folder\\setup.exe");
+    m_Dialog.m_SourcePath.Assign("C:\\My Games\\100% 表\\Uninst.exe");
+    m_Dialog.RunAtExit();
+    CUninstDialog::s_pfnShellExecute = previous;
+    ASSERT_EQ(1u, g_shellCalls.size());
+    EXPECT_EQ("C:\\Temp Folder\\setup.exe", g_shellCalls[0].file);
+    EXPECT_EQ("\"C:\\My Games\\100% 表\\Uninst.exe\"", g_shellCalls[0].parameters);
+    EXPECT_EQ("C:\\Temp Folder\\", g_shellCalls[0].folder);
+    EXPECT_EQ(SW_SHOWNORMAL, g_shellCalls[0].show);
+}
+
+class DeleteDialogs : public UninstDialogs {
+protected:
+    CDeleteDialog m_Delete{OwnerWindow(), &m_Dialog};
+};
+
+TEST_F(DeleteDialogs, UnregisterRemovesBothKeysOnly)
+{
+    HKEY install = CreateKey(InstallKeyPath(kSubKey));
+    HKEY entry = CreateKey(UninstallKeyPath(kSubKey));
+    HKEY other = CreateKey(InstallKeyPath(std::string(kSubKey) + "Other"));
+    ASSERT_TRUE(install && entry && other);
+    RegCloseKey(install);
+    RegCloseKey(entry);
+    RegCloseKey(other);
+    m_Delete.m_Ini.SetFile(m_Own.File("setup.ini").c_str());
+    EXPECT_EQ(1, m_Delete.UnregisterInstall());
+    EXPECT_FALSE(KeyExists(InstallKeyPath(kSubKey)));
+    EXPECT_FALSE(KeyExists(UninstallKeyPath(kSubKey)));
+    EXPECT_TRUE(KeyExists(InstallKeyPath(std::string(kSubKey) + "Other")));
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, InstallKeyPath(std::string(kSubKey) + "Other").c_str());
+}
+
+// A sub-key that would name the parent key (or none) deletes nothing and stops the uninstall.
+TEST_F(DeleteDialogs, UnregisterRefusesSubKeysThatNameTheParent)
+{
+    HKEY other = CreateKey(InstallKeyPath(std::string(kSubKey) + "Other"));
+    ASSERT_NE(nullptr, other);
+    RegCloseKey(other);
+    for (const char* subKey : {"\\", "0", "\\\\", "x\\\\"}) {
+        ASSERT_TRUE(WriteFileBytes(m_Own.File("setup.ini"), SetupIni(subKey)));
+        m_Delete.m_Ini.SetFile(m_Own.File("setup.ini").c_str());
+        CMessageBoxRecorder boxes;
+        EXPECT_EQ(0, m_Delete.UnregisterInstall()) << subKey;
+        ASSERT_EQ(1u, boxes.Boxes().size()) << subKey;
+        EXPECT_EQ("初期化ファイルのレジストリ指定で失敗しました。", boxes.Boxes()[0].text);
+        EXPECT_EQ("アンインストール", boxes.Boxes()[0].caption);
+        EXPECT_TRUE(KeyExists("Software\\Tarvo")) << subKey;
+        EXPECT_TRUE(KeyExists(InstallKeyPath(std::string(kSubKey) + "Other"))) << subKey;
+    }
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, InstallKeyPath(std::string(kSubKey) + "Other").c_str());
+}
+
+TEST_F(DeleteDialogs, StartMenuGroupIsEmptiedAndRemoved)
+{
+    CTempDir programs;
+    const std::string group = programs.File("SampleGroup");
+    ASSERT_TRUE(CreateDirectoryA(group.c_str(), NULL));
+    ASSERT_TRUE(WriteFileBytes(group + "\\Sample.LNK", "link"));
+    ASSERT_TRUE(WriteFileBytes(programs.File("Other.LNK"), "link"));
+    m_Delete.m_Ini.SetFile(m_Own.File("setup.ini").c_str());
+    m_Delete.SetProgramsFolder(programs.Path());
+    EXPECT_EQ(1, m_Delete.RemoveStartMenu());
+    EXPECT_FALSE(FileExists(group));
+    EXPECT_TRUE(FileExists(programs.File("Other.LNK")));
+
+    // No group named: the message, and the uninstall does not count as done.
+    ASSERT_TRUE(WriteFileBytes(m_Own.File("setup.ini"), "[Start]\r\n1=game.exe,Sample\r\n"));
+    CMessageBoxRecorder boxes;
+    EXPECT_EQ(0, m_Delete.RemoveStartMenu());
+    ASSERT_EQ(1u, boxes.Boxes().size());
+    EXPECT_EQ("初期化ファイルのショートカット指定で失敗しました。", boxes.Boxes()[0].text);
+}
+
+TEST_F(DeleteDialogs, NoBatchBeforeTheUninstallIsDone)
+{
+    CFakeFileSystem fs;
+    m_Delete.SetFileSystem(&fs);
+    m_Delete.m_bDone = 0;
+    EXPECT_EQ(0, m_Delete.WriteSelfDeleteBatch());
+    EXPECT_TRUE(fs.Touched().empty());
+    m_Delete.SetFileSystem(nullptr);
+}
+
+}

@@ -1,0 +1,337 @@
+#include <gtest/gtest.h>
+
+#include <shlobj.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "support/TestFiles.h"
+#include "whole/Driver.h"
+#include "whole/Fixtures.h"
+
+namespace {
+
+const char kSampleSubKey[] = "VelmoraSample";
+const char kInstallFolder[] = "C:\\VelmoraSetupTest\\VelmoraSample\\";
+const char kLauncherCaption[] = "Velmora ver1.0";
+
+std::string ProgramsFolder()
+{
+    char programs[MAX_PATH] = {};
+    SHGetSpecialFolderPathA(NULL, programs, CSIDL_PROGRAMS, FALSE);
+    return programs;
+}
+
+// The sample game's install disc in the drive that tools/test maps to BUILD/setuptest: laid
+// out from the build and the sample as tools/make-sample-disc lays it out, emptied again at the
+// end, together with everything an install leaves.
+class CSampleDisc {
+public:
+    CSampleDisc() : m_strFolder(BuildPath("setuptest")), m_cLetter(0)
+    {
+        Clean();
+        for (const char* sub : {"", "\\txt", "\\grp", "\\DirectX9", "\\demo"})
+            CreateDirectoryA((m_strFolder + sub).c_str(), NULL);
+        bool ok = CopyFileA(BuildPath("setup\\setup.exe").c_str(),
+                            (m_strFolder + "\\setup.exe").c_str(), FALSE) &&
+                  CopyFileA(GameExe().c_str(), (m_strFolder + "\\game.exe").c_str(), FALSE) &&
+                  CopySampleScriptsTo(m_strFolder) && CopySampleFolderTo(m_strFolder, "grp") &&
+                  CopyFileA(SourcePath("sample\\disc\\disk_id.ini").c_str(),
+                            (m_strFolder + "\\disk_id.ini").c_str(), FALSE);
+        m_bHaveUninst = CopyFileA(BuildPath("uninst\\uninst.exe").c_str(),
+                                  (m_strFolder + "\\Uninst.exe").c_str(), FALSE) != 0;
+        std::string ini;
+        ok = ok && ReadFileBytes(SourcePath("sample\\disc\\setup.ini"), &ini);
+        if (!m_bHaveUninst)
+            ini = WithoutLinesNaming(ini, "Uninst.exe");
+        m_nSize = ListedSize(ini);
+        ReplaceAll(&ini, "FullSize=0", "FullSize=" + std::to_string(m_nSize));
+        ReplaceAll(&ini, "MiniSize=0", "MiniSize=" + std::to_string(m_nSize));
+        ok = ok && WriteFileBytes(m_strFolder + "\\setup.ini", ini);
+        m_bReady = ok;
+        for (char letter = 'A'; letter <= 'Z' && !m_cLetter; ++letter) {
+            char root[4] = {letter, ':', '\\', '\0'};
+            std::string seen;
+            if (GetDriveTypeA(root) == DRIVE_CDROM &&
+                ReadFileBytes(std::string(root) + "setup.ini", &seen) && seen == ini)
+                m_cLetter = letter;
+        }
+    }
+    ~CSampleDisc() { Clean(); }
+
+    bool Ready() const { return m_bReady && m_cLetter; }
+    char Letter() const { return m_cLetter; }
+    std::string Root() const { return std::string(1, m_cLetter) + ":\\"; }
+    const std::string& Folder() const { return m_strFolder; }
+    bool HaveUninst() const { return m_bHaveUninst; }
+
+    // The files an install copies, relative to the disc.
+    std::vector<std::string> ListedFiles() const
+    {
+        std::vector<std::string> files = {"game.exe", "setup.ini"};
+        if (m_bHaveUninst)
+            files.push_back("Uninst.exe");
+        for (const char* sub : {"txt", "grp"}) {
+            WIN32_FIND_DATAA data;
+            HANDLE find = FindFirstFileA((m_strFolder + "\\" + sub + "\\*").c_str(), &data);
+            if (find == INVALID_HANDLE_VALUE)
+                continue;
+            do {
+                if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                    files.push_back(std::string(sub) + "\\" + data.cFileName);
+            } while (FindNextFileA(find, &data));
+            FindClose(find);
+        }
+        return files;
+    }
+
+    static void Clean()
+    {
+        RegDeleteKeyA(HKEY_LOCAL_MACHINE,
+                      (std::string("Software\\Tarvo\\") + kSampleSubKey).c_str());
+        RegDeleteKeyA(HKEY_LOCAL_MACHINE,
+                      (std::string("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\UnInstall\\") +
+                       kSampleSubKey)
+                          .c_str());
+        RemoveTree("C:\\VelmoraSetupTest");
+        RemoveTree(ProgramsFolder() + "\\Velmora");
+        RemoveTree(BuildPath("setuptest"));
+    }
+
+private:
+    static void ReplaceAll(std::string* text, const std::string& from, const std::string& to)
+    {
+        for (size_t at = text->find(from); at != std::string::npos;
+             at = text->find(from, at + to.size()))
+            text->replace(at, from.size(), to);
+    }
+    static std::string WithoutLinesNaming(const std::string& text, const std::string& name)
+    {
+        std::string out;
+        size_t pos = 0;
+        while (pos < text.size()) {
+            size_t end = text.find('\n', pos);
+            end = (end == std::string::npos) ? text.size() : end + 1;
+            std::string line = text.substr(pos, end - pos);
+            if (line.find(name) == std::string::npos)
+                out += line;
+            pos = end;
+        }
+        return out;
+    }
+    unsigned long long ListedSize(const std::string& ini) const
+    {
+        unsigned long long size = ini.size() + 32;
+        for (const std::string& f : ListedFiles()) {
+            if (f == "setup.ini")
+                continue;
+            WIN32_FILE_ATTRIBUTE_DATA data;
+            if (GetFileAttributesExA((m_strFolder + "\\" + f).c_str(), GetFileExInfoStandard,
+                                     &data))
+                size += data.nFileSizeLow;
+        }
+        return size;
+    }
+
+    std::string m_strFolder;
+    char m_cLetter;
+    bool m_bReady = false;
+    bool m_bHaveUninst = false;
+    unsigned long long m_nSize = 0;
+};
+
+std::string TempSetupPath()
+{
+    char temp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temp);
+    std::string path = temp;
+    if (!path.empty() && path.back() != '\\')
+        path += '\\';
+    return path + "setup.exe";
+}
+
+// The first visible dialog of the program whose caption or text holds what.
+HWND WaitForDialogWith(CProgramDriver& program, const std::string& what,
+                       DWORD timeoutMs = CProgramDriver::kDefaultTimeoutMs)
+{
+    HWND found = NULL;
+    CProgramDriver::WaitUntil(
+        [&]() {
+            for (HWND dialog : program.FindDialogs()) {
+                if (CProgramDriver::WindowText(dialog).find(what) != std::string::npos ||
+                    CProgramDriver::DialogText(dialog).find(what) != std::string::npos) {
+                    found = dialog;
+                    return true;
+                }
+            }
+            return false;
+        },
+        timeoutMs);
+    return found;
+}
+
+// Answers the message box that shows text with the button id.
+void Answer(CProgramDriver& program, const std::string& text, int id, DWORD timeoutMs = 30000)
+{
+    HWND box = WaitForDialogWith(program, text, timeoutMs);
+    std::string shown;
+    if (!box)
+        for (HWND dialog : program.FindDialogs())
+            shown += "[" + CProgramDriver::WindowText(dialog) + ": " +
+                     CProgramDriver::DialogText(dialog) + "] ";
+    ASSERT_TRUE(box != NULL) << "no box: " << text << "; shown: " << shown;
+    EXPECT_TRUE(CProgramDriver::PressButton(box, id));
+    CProgramDriver::WaitUntil([&]() { return !IsWindow(box) || !IsWindowVisible(box); }, 5000);
+}
+
+bool Enabled(HWND dialog, int id)
+{
+    return IsWindowEnabled(GetDlgItem(dialog, id)) != 0;
+}
+
+unsigned long long SizeOf(const std::string& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
+        return ~0ull;
+    return (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+std::string RegistryText(const std::string& key, const char* name)
+{
+    HKEY h;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS)
+        return "<no key>";
+    char value[1024] = {};
+    DWORD size = sizeof(value) - 1, type = 0;
+    LONG result = RegQueryValueExA(h, name, NULL, &type, reinterpret_cast<BYTE*>(value), &size);
+    RegCloseKey(h);
+    if (result != ERROR_SUCCESS)
+        return "<no value>";
+    if (type == REG_DWORD)
+        return std::to_string(*reinterpret_cast<DWORD*>(value));
+    return value;
+}
+
+TEST(SetupWhole, InstallsTheSampleGameFromTheDiscAndStartsIt)
+{
+    CFixtureDisc other; // the other tests' disc stays empty: setup takes the first disc
+    CSampleDisc disc;
+    ASSERT_TRUE(disc.Ready()) << "no CD-ROM drive shows " << disc.Folder()
+                              << " (tools/test maps one with tools/cdrom)";
+    for (char letter = 'A'; letter < disc.Letter(); ++letter) {
+        char root[4] = {letter, ':', '\\', '\0'};
+        ASSERT_FALSE(GetDriveTypeA(root) == DRIVE_CDROM &&
+                     FileExists(std::string(root) + "setup.ini"))
+            << root << " holds a setup.ini before the sample disc";
+    }
+
+    // Started from the disc, setup copies itself to the temporary folder, starts the copy and
+    // ends.
+    CProgramDriver first;
+    ASSERT_TRUE(first.Start(disc.Root() + "setup.exe", "", disc.Root()));
+    DWORD code = 1;
+    EXPECT_TRUE(first.WaitForExit(CProgramDriver::kDefaultTimeoutMs, &code));
+    EXPECT_EQ(0u, code);
+    CProgramDriver setup;
+    ASSERT_TRUE(setup.AttachToWindowOf(TempSetupPath(), "#32770", 20000))
+        << "no launcher from " << TempSetupPath();
+    std::string ini;
+    EXPECT_TRUE(ReadFileBytes(TempSetupPath().substr(0, TempSetupPath().size() - 9) + "setup.ini",
+                              &ini));
+
+    HWND launcher = WaitForDialogWith(setup, kLauncherCaption);
+    ASSERT_TRUE(launcher != NULL);
+    std::vector<std::string> buttons = CProgramDriver::ButtonTexts(launcher);
+    ASSERT_GE(buttons.size(), 6u);
+    EXPECT_EQ("インストール(&I)", buttons[0]);
+    EXPECT_TRUE(Enabled(launcher, 3));
+    EXPECT_FALSE(Enabled(launcher, 1041));
+    EXPECT_FALSE(Enabled(launcher, 1044));
+
+    // Install: the destination dialog proposes the default folder under the default root.
+    ASSERT_TRUE(CProgramDriver::PressButton(launcher, 3));
+    HWND install = WaitForDialogWith(setup, "インストール先の指定");
+    ASSERT_TRUE(install != NULL);
+    char text[300] = {};
+    GetDlgItemTextA(install, 1001, text, sizeof(text));
+    EXPECT_EQ(std::string("C:\\Tarvo\\VelmoraSample\\"), text);
+    EXPECT_FALSE(IsWindowEnabled(launcher)) << "the launcher stays disabled meanwhile";
+    // The sample offers both install types; the full one is chosen.
+    EXPECT_EQ(BST_CHECKED, SendMessageA(GetDlgItem(install, 1020), BM_GETCHECK, 0, 0));
+    ASSERT_TRUE(SendMessageA(GetDlgItem(install, 1001), WM_SETTEXT, 0,
+                             reinterpret_cast<LPARAM>(kInstallFolder)));
+    ASSERT_TRUE(CProgramDriver::PressButton(install, IDOK));
+    Answer(setup, "インストールしてよろしいですか？", IDOK);
+    Answer(setup, "が存在しません、新規に作成しますか？", IDYES);
+    Answer(setup, "インストールは終了しました", IDOK, 60000);
+
+    // Every listed file is there with the disc's size.
+    for (const std::string& f : disc.ListedFiles())
+        EXPECT_EQ(SizeOf(disc.Folder() + "\\" + f), SizeOf(kInstallFolder + f)) << f;
+    std::string key = std::string("Software\\Tarvo\\") + kSampleSubKey;
+    EXPECT_EQ(kInstallFolder, RegistryText(key, "Path"));
+    EXPECT_EQ("0", RegistryText(key, "InstType"));
+    EXPECT_EQ("game.exe", RegistryText(key, "Exe"));
+    std::string entry =
+        std::string("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\UnInstall\\") + kSampleSubKey;
+    EXPECT_EQ("VelmoraSample", RegistryText(entry, "DisplayName"));
+    EXPECT_EQ(std::string(kInstallFolder) + "Uninst.exe", RegistryText(entry, "UninstallString"));
+    EXPECT_TRUE(FileExists(ProgramsFolder() + "\\Velmora\\Velmora.LNK"));
+    if (disc.HaveUninst()) {
+        EXPECT_TRUE(FileExists(ProgramsFolder() + "\\Velmora\\Uninstall.LNK"));
+    }
+
+    // Back in the launcher, the game can be started; setup ends and the installed game runs.
+    ASSERT_TRUE(CProgramDriver::WaitUntil(
+        [&]() { return IsWindowVisible(launcher) && Enabled(launcher, 1041); }, 15000));
+    EXPECT_FALSE(Enabled(launcher, 3));
+    ASSERT_TRUE(CProgramDriver::PressButton(launcher, 1041));
+    EXPECT_TRUE(setup.WaitForExit(20000, &code));
+    CProgramDriver game;
+    std::string installedGame = std::string(kInstallFolder) + "game.exe";
+    ASSERT_TRUE(game.AttachToWindowOf(installedGame, "KVT", 20000));
+    HWND window = game.WaitForWindow("KVT");
+    ASSERT_TRUE(window != NULL);
+    // It found its install: the save folder is made beside the installed program.
+    EXPECT_TRUE(CProgramDriver::WaitUntil(
+        [&]() { return FolderExists(std::string(kInstallFolder) + "save"); }, 10000));
+    game.Post(window, WM_CLOSE);
+    HWND question = game.WaitForDialog();
+    ASSERT_TRUE(question != NULL);
+    CProgramDriver::PressButton(question, IDOK);
+    EXPECT_TRUE(game.WaitForExit());
+}
+
+} // namespace
+
+namespace {
+
+TEST(SetupWhole, RelaunchArgumentInAnyCaseRunsInPlaceAndASecondInstanceEndsSilently)
+{
+    CFixtureDisc other;
+    CSampleDisc disc;
+    ASSERT_TRUE(disc.Ready()) << "no CD-ROM drive shows " << disc.Folder();
+
+    CProgramDriver setup;
+    ASSERT_TRUE(setup.Start(disc.Root() + "setup.exe", "h_DISK", disc.Root()));
+    HWND launcher = WaitForDialogWith(setup, kLauncherCaption);
+    ASSERT_TRUE(launcher != NULL) << "the launcher runs in the started process itself";
+    EXPECT_TRUE(setup.IsRunning());
+
+    // Any of the three programs holds the shared mutex: a second setup ends without a word.
+    CProgramDriver second;
+    ASSERT_TRUE(second.Start(disc.Root() + "setup.exe", "", disc.Root()));
+    DWORD code = 1;
+    EXPECT_TRUE(second.WaitForExit(CProgramDriver::kDefaultTimeoutMs, &code));
+    EXPECT_EQ(0u, code);
+    EXPECT_TRUE(setup.FindDialogs().size() == 1u);
+
+    // Exit ends setup and starts nothing.
+    ASSERT_TRUE(CProgramDriver::PressButton(launcher, IDCANCEL));
+    EXPECT_TRUE(setup.WaitForExit(CProgramDriver::kDefaultTimeoutMs, &code));
+    EXPECT_EQ(0u, code);
+}
+
+} // namespace

@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "support/TestFiles.h"
+#include "whole/Driver.h"
+#include "whole/Fixtures.h"
+
+namespace {
+
+std::string Script(std::initializer_list<const char*> lines)
+{
+    std::string text = "::START\r\n";
+    for (const char* line : lines)
+        text += std::string(line) + "\r\n";
+    return text + "::END\r\n";
+}
+
+bool WaitForCaption(HWND window, const std::string& caption, DWORD timeoutMs = 15000)
+{
+    return CProgramDriver::WaitUntil(
+        [&]() { return CProgramDriver::WindowText(window) == caption; }, timeoutMs);
+}
+
+// The movie's child window: a visible child that is not the save screen's hidden comment box.
+HWND FindMovieWindow(HWND window)
+{
+    for (HWND child = FindWindowExA(window, NULL, nullptr, nullptr); child;
+         child = FindWindowExA(window, child, nullptr, nullptr)) {
+        char cls[32] = {};
+        GetClassNameA(child, cls, sizeof(cls));
+        if (IsWindowVisible(child) && lstrcmpiA(cls, "Edit") != 0)
+            return child;
+    }
+    return NULL;
+}
+
+void CloseGame(CProgramDriver* game, HWND window)
+{
+    ASSERT_TRUE(CProgramDriver::Post(window, WM_CLOSE));
+    HWND box = game->WaitForDialog();
+    ASSERT_TRUE(box != NULL);
+    ASSERT_TRUE(CProgramDriver::PressButton(box, IDOK));
+    EXPECT_TRUE(game->WaitForExit());
+}
+
+// Points ALSA's default device of a game this test starts at a file: everything the game plays
+// lands there (DirectSound's mix: 32-bit float, stereo, 48 kHz). A Windows program's sound
+// driver reads the Unix environment, which a child only inherits from a Unix parent: the game is
+// started through env(1) with the variable set.
+class CSoundCapture {
+public:
+    explicit CSoundCapture(const std::string& name)
+    {
+        std::string unixDir = std::string(VELMORA_BUILD_DIR) + "/sound-capture";
+        CreateDirectoryA(HostPath(unixDir).c_str(), nullptr);
+        m_strUnixRaw = unixDir + "/" + name + ".raw";
+        m_strRaw = HostPath(m_strUnixRaw);
+        DeleteFileA(m_strRaw.c_str());
+        m_strUnixConf = unixDir + "/" + name + ".conf";
+        std::string text = "pcm.!default { type file slave { pcm { type null } } file \"" + m_strUnixRaw +
+                           "\" format \"raw\" }\nctl.!default { type hw card 0 }\n";
+        WriteFileBytes(HostPath(m_strUnixConf), text);
+    }
+    // Starts exe with the capture as its sound device and drives it.
+    bool Start(CProgramDriver* game, const std::string& exe)
+    {
+        std::string line = "env ALSA_CONFIG_PATH=" + m_strUnixConf + " /usr/bin/wine \"" + exe + "\"";
+        std::vector<char> text(line.begin(), line.end());
+        text.push_back('\0');
+        STARTUPINFOA si = {};
+        si.cb = sizeof(si);
+        PROCESS_INFORMATION pi = {};
+        if (!CreateProcessA("Z:\\usr\\bin\\env", text.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                            nullptr, &si, &pi))
+            return false;
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+        return game->AttachToWindowOf(exe, "KVT");
+    }
+    ~CSoundCapture() { DeleteFileA(m_strRaw.c_str()); }
+    size_t Size() const
+    {
+        WIN32_FILE_ATTRIBUTE_DATA data;
+        if (!GetFileAttributesExA(m_strRaw.c_str(), GetFileExInfoStandard, &data))
+            return 0;
+        return data.nFileSizeLow;
+    }
+    // The samples (both channels interleaved) of the bytes [from, to).
+    std::vector<float> Samples(size_t from, size_t to) const
+    {
+        std::string bytes;
+        ReadFileBytes(m_strRaw, &bytes);
+        if (to > bytes.size())
+            to = bytes.size();
+        from -= from % 4;
+        std::vector<float> out;
+        for (size_t at = from; at + 4 <= to; at += 4) {
+            float v;
+            std::memcpy(&v, bytes.data() + at, 4);
+            out.push_back(v);
+        }
+        return out;
+    }
+
+private:
+    std::string m_strUnixRaw;
+    std::string m_strUnixConf;
+    std::string m_strRaw;
+};
+
+double Rms(const std::vector<float>& s, size_t from, size_t count)
+{
+    double sum = 0;
+    size_t n = 0;
+    for (size_t i = from; i < from + count && i < s.size(); ++i, ++n)
+        sum += static_cast<double>(s[i]) * s[i];
+    return n ? std::sqrt(sum / n) : 0.0;
+}
+
+// Sign changes of the left channel in a window of frames.
+int ZeroCrossings(const std::vector<float>& s, size_t firstFrame, size_t frames)
+{
+    int crossings = 0;
+    for (size_t f = firstFrame + 1; f < firstFrame + frames && 2 * f < s.size(); ++f)
+        if ((s[2 * f] >= 0) != (s[2 * (f - 1)] >= 0))
+            ++crossings;
+    return crossings;
+}
+
+// A copy of the game with the sample's sounds, running the given START script.
+HWND StartWithSounds(CProgramDriver* game, const CTempDir& dir, const std::string& start,
+                     CSoundCapture* capture = nullptr)
+{
+    std::string exe = CopyGameTo(dir.Path());
+    if (exe.empty() || !CopySampleSoundsTo(dir.Path()) || !PutGameScript(dir.Path(), "START", start))
+        return NULL;
+    if (!(capture ? capture->Start(game, exe) : game->Start(exe)))
+        return NULL;
+    return game->WaitForWindow("KVT");
+}
+
+TEST(SoundWhole, MusicReachesTheDeviceUntilBgmoffEndsIt)
+{
+    CSoundCapture capture("bgm");
+    CTempDir dir;
+    CProgramDriver game;
+    HWND window = StartWithSounds(&game, dir,
+                                  Script({"bgmon(\"theme\", 0)", "title(\"playing\")", "wait(1500)",
+                                          "bgmoff(1)", "title(\"stopped\")"}),
+                                  &capture);
+    ASSERT_TRUE(window != NULL);
+    ASSERT_TRUE(WaitForCaption(window, "playing"));
+    ASSERT_TRUE(WaitForCaption(window, "stopped"));
+    size_t atStop = capture.Size();
+    Sleep(800);
+    size_t later = capture.Size();
+    EXPECT_TRUE(game.FindDialogs().empty());
+    CloseGame(&game, window);
+
+    ASSERT_GT(atStop, 48000u * 8 / 2) << "half a second at least was played";
+    ASSERT_GT(later, atStop) << "the device goes on after the stop";
+    // While the music played: loud frames whose left channel crosses zero at the tones' rate.
+    std::vector<float> music = capture.Samples(0, atStop);
+    size_t loudWindows = 0;
+    size_t frames = music.size() / 2;
+    for (size_t f = 0; f + 4800 <= frames; f += 4800) {
+        // Only windows that are loud all through: the music's start and end are left out.
+        bool loud = true;
+        for (size_t part = f; part < f + 4800 && loud; part += 480)
+            loud = Rms(music, 2 * part, 2 * 480) > 0.02;
+        if (loud) {
+            ++loudWindows;
+            int crossings = ZeroCrossings(music, f, 4800); // a tenth of a second
+            EXPECT_GT(crossings, 60) << f;
+            EXPECT_LT(crossings, 200) << f;
+        }
+    }
+    EXPECT_GE(loudWindows, 3u);
+    // After bgmoff: silence (the last half of what came after the stop, past the mixer's lead).
+    std::vector<float> after = capture.Samples(atStop + (later - atStop) / 2, later);
+    ASSERT_GT(after.size(), 4800u);
+    EXPECT_LT(Rms(after, 0, after.size()), 0.0005);
+}
+
+TEST(SoundWhole, AnAviPlaysInAChildWindowOverTheClientArea)
+{
+    CTempDir dir;
+    CProgramDriver game;
+    HWND window = StartWithSounds(&game, dir, Script({"title(\"movie\")", "avi(\"clip\")"}));
+    ASSERT_TRUE(window != NULL);
+    ASSERT_TRUE(WaitForCaption(window, "movie"));
+    HWND movie = NULL;
+    EXPECT_TRUE(CProgramDriver::WaitUntil([&]() {
+        movie = FindMovieWindow(window);
+        return movie != NULL;
+    }));
+    ASSERT_TRUE(movie != NULL);
+    RECT client, child;
+    GetClientRect(window, &client);
+    GetClientRect(movie, &child);
+    EXPECT_EQ(client.right, child.right);
+    EXPECT_EQ(client.bottom, child.bottom);
+    EXPECT_TRUE(game.FindDialogs().empty());
+    CloseGame(&game, window);
+}
+
+TEST(SoundWhole, TheSampleGamePlaysItsSoundsWithoutAMessage)
+{
+    CSoundCapture capture("sample");
+    CTempDir dir;
+    CProgramDriver game;
+    std::string exe = CopyGameTo(dir.Path());
+    ASSERT_FALSE(exe.empty());
+    ASSERT_TRUE(CopySampleScriptsTo(dir.Path()));
+    ASSERT_TRUE(CopySampleSoundsTo(dir.Path()));
+    // The sample game shows its pictures before it plays.
+    ASSERT_TRUE(CopySampleFolderTo(dir.Path(), "grp"));
+    ASSERT_TRUE(capture.Start(&game, exe));
+    HWND window = game.WaitForWindow("KVT");
+    ASSERT_TRUE(window != NULL);
+    // The sample ends on its movie.
+    EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return FindMovieWindow(window) != NULL; }));
+    Sleep(1000);
+    EXPECT_TRUE(game.FindDialogs().empty());
+    CloseGame(&game, window);
+    // The movie's own sound opens the device too and writes its 16-bit samples into the same
+    // file: only windows that read as plausible float samples count.
+    std::vector<float> all = capture.Samples(0, capture.Size());
+    size_t loud = 0;
+    for (size_t at = 0; at + 9600 <= all.size(); at += 9600) {
+        bool plausible = true;
+        for (size_t i = at; i < at + 9600 && plausible; ++i)
+            plausible = std::isfinite(all[i]) && std::fabs(all[i]) <= 1.0f;
+        if (plausible && Rms(all, at, 9600) > 0.02)
+            ++loud;
+    }
+    EXPECT_GE(loud, 3u);
+}
+
+} // namespace

@@ -1,0 +1,533 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "support/TestFiles.h"
+#include "whole/Driver.h"
+#include "whole/Fixtures.h"
+
+namespace {
+
+const char kSubKey[] = "VelmoraUninstWholeTest";
+const char kGroup[] = "VelmoraUninstTest";
+// The names of the sample disc's setup.ini.
+const char kSampleSubKey[] = "VelmoraSample";
+const char kSampleGroup[] = "Velmora";
+const char kBase[] = "C:\\VelmoraUninstTest";
+const char kUserFolder[] = "C:\\VelmoraUserData";
+// Blanks, a percent sign and 表 (95 5C): the batch must quote and keep them.
+const char kInstallFolder[] = "C:\\VelmoraUninstTest\\サンプル 100% 表示\\";
+const char kUsersBatch[] = "C:\\Delete.bat";
+
+std::string ProgramsFolder()
+{
+    char path[MAX_PATH + 1] = {};
+    if (!SHGetSpecialFolderPathA(NULL, path, CSIDL_PROGRAMS, TRUE))
+        return std::string();
+    return path;
+}
+
+std::string GroupFolder(const char* group = kGroup)
+{
+    return ProgramsFolder() + "\\" + group;
+}
+
+std::string InstallKey(const char* subKey = kSubKey)
+{
+    return std::string("Software\\Tarvo\\") + subKey;
+}
+
+std::string UninstallEntry(const char* subKey = kSubKey)
+{
+    return std::string("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\UnInstall\\") + subKey;
+}
+
+bool KeyExists(const std::string& path)
+{
+    HKEY key = NULL;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
+bool WriteKey(const std::string& path, const std::vector<std::pair<const char*, std::string>>& texts)
+{
+    HKEY key = NULL;
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, NULL, 0, KEY_ALL_ACCESS, NULL, &key,
+                        NULL) != ERROR_SUCCESS)
+        return false;
+    bool ok = true;
+    for (const auto& text : texts)
+        ok = ok && RegSetValueExA(key, text.first, 0, REG_SZ,
+                                  reinterpret_cast<const BYTE*>(text.second.c_str()),
+                                  static_cast<DWORD>(text.second.size() + 1)) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return ok;
+}
+
+const char kSetupIni[] =
+    "[Default]\r\nFolder=SampleGame\r\n"
+    "[Init]\r\nGameDisk=1\r\nInstDisk=1\r\nFullSize=1000000\r\nMiniSize=1000000\r\n"
+    "[ItemFull]\r\n1:1=game.exe\r\n1:2=Uninst.exe\r\n1:3=setup.ini\r\n1:4=txt\\*.TXT\r\n"
+    "1:5=grp\\*\r\n"
+    "[Reg]\r\nSubKey=VelmoraUninstWholeTest\r\nDisplayName=VelmoraSample\r\n"
+    "[Start]\r\nGroup=VelmoraUninstTest\r\n1=game.exe,Sample\r\n2=Uninst.exe,Uninstall\r\n";
+
+// The sample game installed as setup installs it: its files, setup.ini and Uninst.exe in the
+// install folder, the install key, the uninstall entry and the shortcuts; and the user's own
+// files beside it, elsewhere on the drive and a batch of the same name at the drive's root.
+class UninstWholeBase : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        Clean();
+        ASSERT_TRUE(CreateDirectoryA(kBase, NULL));
+        ASSERT_TRUE(WriteFileBytes(std::string(kBase) + "\\user beside.txt", "beside"));
+        ASSERT_TRUE(CreateDirectoryA(kUserFolder, NULL));
+        ASSERT_TRUE(WriteFileBytes(std::string(kUserFolder) + "\\keep.txt", "keep"));
+        ASSERT_TRUE(WriteFileBytes(std::string(kUserFolder) + "\\setup.ini", "[mine]\r\n"));
+        ASSERT_TRUE(WriteFileBytes(kUsersBatch, "rem the user's own batch\r\n"));
+    }
+    void TearDown() override { Clean(); }
+
+    // Installs as setup does: the files, setup.ini and Uninst.exe in the install folder, the
+    // install key, the uninstall entry and the shortcuts.
+    void InstallByHand()
+    {
+        ASSERT_TRUE(CreateDirectoryA(kInstallFolder, NULL));
+        std::string folder = kInstallFolder;
+        ASSERT_TRUE(CopyFileA(GameExe().c_str(), (folder + "game.exe").c_str(), FALSE));
+        ASSERT_TRUE(CopyFileA(BuildPath("uninst/uninst.exe").c_str(), Uninst().c_str(), FALSE));
+        ASSERT_TRUE(CopySampleScriptsTo(FolderForCopies()));
+        ASSERT_TRUE(CopySampleFolderTo(FolderForCopies(), "grp"));
+        ASSERT_TRUE(WriteFileBytes(folder + "setup.ini", kSetupIni));
+        ASSERT_TRUE(WriteKey(InstallKey(), {{"Path", folder}, {"Exe", "game.exe"}}));
+        ASSERT_TRUE(WriteKey(UninstallEntry(), {{"DisplayName", "VelmoraSample"},
+                                                {"UninstallString", Uninst()}}));
+        ASSERT_FALSE(ProgramsFolder().empty());
+        CreateDirectoryA(GroupFolder().c_str(), NULL);
+        ASSERT_TRUE(WriteFileBytes(GroupFolder() + "\\Sample.LNK", "L"));
+        ASSERT_TRUE(WriteFileBytes(GroupFolder() + "\\Uninstall.LNK", "L"));
+    }
+
+    static std::string FolderForCopies()
+    {
+        std::string folder = kInstallFolder;
+        return folder.substr(0, folder.size() - 1);
+    }
+    static std::string Uninst() { return std::string(kInstallFolder) + "Uninst.exe"; }
+
+    static void Clean()
+    {
+        for (const char* subKey : {kSubKey, kSampleSubKey}) {
+            RegDeleteKeyA(HKEY_LOCAL_MACHINE, InstallKey(subKey).c_str());
+            RegDeleteKeyA(HKEY_LOCAL_MACHINE, UninstallEntry(subKey).c_str());
+        }
+        RemoveTree(kBase);
+        RemoveTree(kUserFolder);
+        if (!ProgramsFolder().empty()) {
+            RemoveTree(GroupFolder());
+            RemoveTree(GroupFolder(kSampleGroup));
+        }
+        DeleteFileA(kUsersBatch);
+        // What a failed run of the uninstaller may have left beside the user's batch.
+        DeleteFileA("C:\\Delete1.bat");
+        DeleteFileA("C:\\Delete1.pif");
+    }
+
+    // The user's files are all there, unchanged.
+    static void ExpectUsersFiles()
+    {
+        std::string bytes;
+        EXPECT_TRUE(ReadFileBytes(std::string(kBase) + "\\user beside.txt", &bytes));
+        EXPECT_EQ("beside", bytes);
+        EXPECT_TRUE(ReadFileBytes(std::string(kUserFolder) + "\\keep.txt", &bytes));
+        EXPECT_EQ("keep", bytes);
+        EXPECT_TRUE(ReadFileBytes(std::string(kUserFolder) + "\\setup.ini", &bytes));
+        EXPECT_EQ("[mine]\r\n", bytes);
+        EXPECT_TRUE(ReadFileBytes(kUsersBatch, &bytes));
+        EXPECT_EQ("rem the user's own batch\r\n", bytes);
+    }
+
+    // The first visible dialog of the program that shows text.
+    static HWND WaitForText(CProgramDriver& program, const std::string& text,
+                            DWORD timeoutMs = CProgramDriver::kDefaultTimeoutMs)
+    {
+        HWND found = NULL;
+        CProgramDriver::WaitUntil(
+            [&] {
+                for (HWND dialog : program.FindDialogs())
+                    if (CProgramDriver::DialogText(dialog) == text)
+                        found = dialog;
+                return found != NULL || !program.IsRunning();
+            },
+            timeoutMs);
+        return found;
+    }
+
+    static std::string ArgRecorderCopy(const std::string& folder)
+    {
+        std::string copy = folder + "\\setup.exe";
+        if (!CopyFileA(BuildPath("tests/argrecorder.exe").c_str(), copy.c_str(), FALSE))
+            return std::string();
+        return copy;
+    }
+
+    // The uninstaller run to its end: question, confirmation, the deleting, the final message;
+    // then the batch takes the rest.
+    static void UninstallToTheEnd(CProgramDriver& uninst, const char* subKey = kSubKey,
+                                  const char* group = kGroup)
+    {
+        HWND question = WaitForText(uninst, "アンインストールを開始します。\nよろしいですか？");
+        ASSERT_NE(nullptr, question);
+        EXPECT_EQ("アンインストール", CProgramDriver::WindowText(question));
+        EXPECT_EQ((std::vector<std::string>{"続行(&C)", "中止(&X)"}),
+                  CProgramDriver::ButtonTexts(question));
+        ASSERT_TRUE(CProgramDriver::PressButton(question, 1019));
+
+        HWND sure = WaitForText(uninst, "削除してよろしいですか？");
+        ASSERT_NE(nullptr, sure);
+        EXPECT_EQ("アンインストール", CProgramDriver::WindowText(sure));
+        ASSERT_TRUE(CProgramDriver::PressButton(sure, IDOK));
+
+        HWND done = WaitForText(uninst, "アンインストールは終了しました", 60000);
+        ASSERT_NE(nullptr, done);
+        // Everything but the running program and setup.ini is gone before the batch starts.
+        EXPECT_FALSE(FileExists(std::string(kInstallFolder) + "game.exe"));
+        EXPECT_FALSE(FolderExists(std::string(kInstallFolder) + "txt"));
+        EXPECT_FALSE(FolderExists(std::string(kInstallFolder) + "grp"));
+        EXPECT_TRUE(FileExists(std::string(kInstallFolder) + "setup.ini"));
+        EXPECT_FALSE(KeyExists(InstallKey(subKey)));
+        EXPECT_FALSE(KeyExists(UninstallEntry(subKey)));
+        EXPECT_FALSE(FolderExists(GroupFolder(group)));
+        ASSERT_TRUE(CProgramDriver::PressButton(done, IDOK));
+        EXPECT_TRUE(uninst.WaitForExit(30000));
+    }
+
+    // The batch takes the uninstaller, setup.ini and the folder, then its own two files; the
+    // user's files stay.
+    static void ExpectAllRemoved(const char* subKey = kSubKey, const char* group = kGroup)
+    {
+        EXPECT_TRUE(CProgramDriver::WaitUntil(
+            [] {
+                return !FolderExists(FolderForCopies()) && !FileExists("C:\\Delete1.bat") &&
+                       !FileExists("C:\\Delete1.pif");
+            },
+            90000));
+        EXPECT_FALSE(FolderExists(FolderForCopies()));
+        EXPECT_FALSE(FileExists("C:\\Delete1.bat"));
+        EXPECT_FALSE(FileExists("C:\\Delete1.pif"));
+        EXPECT_FALSE(FileExists("C:\\Delete.pif"));
+        EXPECT_FALSE(KeyExists(InstallKey(subKey)));
+        EXPECT_FALSE(KeyExists(UninstallEntry(subKey)));
+        EXPECT_FALSE(FolderExists(GroupFolder(group)));
+        EXPECT_TRUE(FolderExists(kBase));
+        ExpectUsersFiles();
+    }
+};
+
+class UninstWhole : public UninstWholeBase {
+protected:
+    void SetUp() override
+    {
+        UninstWholeBase::SetUp();
+        InstallByHand();
+    }
+};
+
+TEST_F(UninstWhole, RemovesTheInstallAndNothingOfTheUsers)
+{
+    CProgramDriver uninst;
+    ASSERT_TRUE(uninst.Start(Uninst()));
+    UninstallToTheEnd(uninst);
+    ExpectAllRemoved();
+}
+
+// Cancel in the question: nothing is removed and the launcher that started it comes back,
+// given the source path as its one argument.
+// The argument is the setup.ini of the first CD-ROM drive that holds one, else the
+// uninstaller's own path.
+TEST_F(UninstWhole, CancelRestartsTheLauncher)
+{
+    std::string launcherFolder = std::string(kBase) + "\\launcher copy";
+    ASSERT_TRUE(CreateDirectoryA(launcherFolder.c_str(), NULL));
+    std::string launcher = ArgRecorderCopy(launcherFolder);
+    ASSERT_FALSE(launcher.empty());
+    CFixtureDisc disc;
+    ASSERT_NE(0, disc.Letter());
+    for (bool withDisc : {false, true}) {
+        if (withDisc) {
+            ASSERT_TRUE(disc.Put("setup.ini", kSetupIni));
+        }
+        DeleteFileA((launcher + ".args").c_str());
+        CProgramDriver uninst;
+        ASSERT_TRUE(uninst.Start(Uninst(), "\"" + launcher + "\""));
+        HWND question = WaitForText(uninst, "アンインストールを開始します。\nよろしいですか？");
+        ASSERT_NE(nullptr, question);
+        ASSERT_TRUE(CProgramDriver::PressButton(question, IDCANCEL));
+        EXPECT_TRUE(uninst.WaitForExit(30000));
+
+        std::string args;
+        EXPECT_TRUE(CProgramDriver::WaitUntil(
+            [&] { return ReadFileBytes(launcher + ".args", &args) && !args.empty(); }, 30000));
+        std::string source =
+            withDisc ? std::string(1, disc.Letter()) + ":\\setup.ini" : Uninst();
+        EXPECT_NE(std::string::npos, args.find("\"" + source + "\"")) << args;
+    }
+    // Nothing was removed.
+    EXPECT_TRUE(FileExists(std::string(kInstallFolder) + "game.exe"));
+    EXPECT_TRUE(FileExists(Uninst()));
+    EXPECT_TRUE(KeyExists(InstallKey()));
+    EXPECT_TRUE(KeyExists(UninstallEntry()));
+    EXPECT_TRUE(FileExists(GroupFolder() + "\\Sample.LNK"));
+    EXPECT_FALSE(FileExists("C:\\Delete1.bat"));
+    ExpectUsersFiles();
+}
+
+// Not installed (no install key): the program ends at once without a window, still
+// restarting the launcher it was given.
+TEST_F(UninstWhole, NotInstalledEndsWithoutAWindow)
+{
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, InstallKey().c_str());
+    std::string launcher = ArgRecorderCopy(kBase);
+    ASSERT_FALSE(launcher.empty());
+    CProgramDriver uninst;
+    ASSERT_TRUE(uninst.Start(Uninst(), "\"" + launcher + "\""));
+    bool sawDialog = false;
+    CProgramDriver::WaitUntil(
+        [&] {
+            if (!uninst.FindDialogs().empty())
+                sawDialog = true;
+            return !uninst.IsRunning();
+        },
+        20000);
+    EXPECT_TRUE(uninst.WaitForExit(1000));
+    EXPECT_FALSE(sawDialog);
+    std::string args;
+    EXPECT_TRUE(CProgramDriver::WaitUntil(
+        [&] { return ReadFileBytes(launcher + ".args", &args) && !args.empty(); }, 30000));
+    EXPECT_TRUE(FileExists(std::string(kInstallFolder) + "game.exe"));
+    EXPECT_TRUE(FileExists(Uninst()));
+    ExpectUsersFiles();
+}
+
+}
+
+namespace {
+
+// A setup.ini that names a file beside the install folder: the uninstaller deletes nothing at
+// all, says which name it refused and shows its question again.
+TEST_F(UninstWhole, ANameThatLeavesTheFolderStopsBeforeAnythingIsDeleted)
+{
+    std::string bad = std::string(kSetupIni);
+    size_t at = bad.find("1:5=grp\\*\r\n");
+    ASSERT_NE(std::string::npos, at);
+    bad.insert(at, "1:6=..\\userbeside.txt\r\n");
+    ASSERT_TRUE(WriteFileBytes(std::string(kBase) + "\\userbeside.txt", "beside too"));
+    ASSERT_TRUE(WriteFileBytes(std::string(kInstallFolder) + "setup.ini", bad));
+
+    CProgramDriver uninst;
+    ASSERT_TRUE(uninst.Start(Uninst()));
+    HWND question = WaitForText(uninst, "アンインストールを開始します。\nよろしいですか？");
+    ASSERT_NE(nullptr, question);
+    ASSERT_TRUE(CProgramDriver::PressButton(question, 1019));
+    HWND sure = WaitForText(uninst, "削除してよろしいですか？");
+    ASSERT_NE(nullptr, sure);
+    ASSERT_TRUE(CProgramDriver::PressButton(sure, IDOK));
+    HWND refused = WaitForText(uninst, "削除するファイルの指定 ..\\userbeside.txt が不正です。");
+    ASSERT_NE(nullptr, refused);
+    EXPECT_EQ("アンインストール", CProgramDriver::WindowText(refused));
+    ASSERT_TRUE(CProgramDriver::PressButton(refused, IDOK));
+    // The question again; cancel ends the program.
+    question = WaitForText(uninst, "アンインストールを開始します。\nよろしいですか？");
+    ASSERT_NE(nullptr, question);
+    ASSERT_TRUE(CProgramDriver::PressButton(question, IDCANCEL));
+    EXPECT_TRUE(uninst.WaitForExit(30000));
+
+    std::string bytes;
+    EXPECT_TRUE(ReadFileBytes(std::string(kBase) + "\\userbeside.txt", &bytes));
+    EXPECT_EQ("beside too", bytes);
+    EXPECT_TRUE(FileExists(std::string(kInstallFolder) + "game.exe"));
+    EXPECT_TRUE(FileExists(std::string(kInstallFolder) + "txt\\START.TXT"));
+    EXPECT_TRUE(FileExists(Uninst()));
+    EXPECT_TRUE(KeyExists(InstallKey()));
+    EXPECT_TRUE(FileExists(GroupFolder() + "\\Sample.LNK"));
+    EXPECT_FALSE(FileExists("C:\\Delete1.bat"));
+    ExpectUsersFiles();
+}
+
+}
+
+namespace {
+
+std::string TempSetupCopy()
+{
+    char temp[MAX_PATH + 1] = {};
+    DWORD n = GetTempPathA(MAX_PATH, temp);
+    if (n == 0 || n >= MAX_PATH)
+        return std::string();
+    std::string path = temp;
+    if (path.back() != '\\')
+        path += '\\';
+    return path + "setup.exe";
+}
+
+// Answers the program's message boxes by their text (a leading part of it) until one with the
+// text wanted shows, which is returned unanswered.
+HWND AnswerUntil(CProgramDriver& program, const std::vector<std::pair<std::string, int>>& answers,
+                 const std::string& wanted, DWORD timeoutMs)
+{
+    HWND found = NULL;
+    CProgramDriver::WaitUntil(
+        [&] {
+            for (HWND dialog : program.FindDialogs()) {
+                std::string text = CProgramDriver::DialogText(dialog);
+                if (text == wanted) {
+                    found = dialog;
+                    return true;
+                }
+                for (const auto& answer : answers)
+                    if (text.compare(0, answer.first.size(), answer.first) == 0)
+                        CProgramDriver::PressButton(dialog, answer.second);
+            }
+            return !program.IsRunning();
+        },
+        timeoutMs);
+    return found;
+}
+
+// The launcher dialog of the running setup copy (the one with the uninstall button).
+HWND WaitForLauncher(CProgramDriver& setup)
+{
+    HWND launcher = NULL;
+    CProgramDriver::WaitUntil(
+        [&] {
+            for (HWND dialog : setup.FindDialogs())
+                if (GetDlgItem(dialog, 1044))
+                    launcher = dialog;
+            return launcher != NULL || !setup.IsRunning();
+        },
+        30000);
+    return launcher;
+}
+
+// As an installer user: the sample game installed from the disc with setup.exe, then removed
+// again through the launcher's uninstall button; the launcher comes back, offering to install.
+TEST_F(UninstWholeBase, SetupInstallsAndItsUninstallButtonRemovesAgain)
+{
+    CFixtureDisc disc;
+    ASSERT_NE(0, disc.Letter());
+    const std::string discFolder = disc.Folder();
+    ASSERT_TRUE(CopyFileA(BuildPath("setup/setup.exe").c_str(),
+                          (discFolder + "\\setup.exe").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA(GameExe().c_str(), (discFolder + "\\game.exe").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA(BuildPath("uninst/uninst.exe").c_str(),
+                          (discFolder + "\\Uninst.exe").c_str(), FALSE));
+    ASSERT_TRUE(CopySampleScriptsTo(discFolder));
+    ASSERT_TRUE(CopySampleFolderTo(discFolder, "grp"));
+    // The sample disc's own setup.ini, with install sizes as tools/make-sample-disc gives them.
+    std::string ini;
+    ASSERT_TRUE(ReadFileBytes(SourcePath("sample/disc/setup.ini"), &ini));
+    for (const char* key : {"FullSize=0", "MiniSize=0"}) {
+        size_t at = ini.find(key);
+        ASSERT_NE(std::string::npos, at) << key;
+        ini.replace(at, std::strlen(key), std::string(key, std::strlen(key) - 1) + "1000000");
+    }
+    ASSERT_TRUE(disc.Put("setup.ini", ini));
+    const std::string discSetup = std::string(1, disc.Letter()) + ":\\setup.exe";
+
+    CProgramDriver fromDisc;
+    ASSERT_TRUE(fromDisc.Start(discSetup));
+    EXPECT_TRUE(fromDisc.WaitForExit(30000));
+    CProgramDriver setup;
+    ASSERT_TRUE(setup.AttachToWindowOf(TempSetupCopy(), "#32770", 30000));
+    HWND launcher = WaitForLauncher(setup);
+    ASSERT_NE(nullptr, launcher);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(launcher, 1044)));
+    ASSERT_TRUE(CProgramDriver::PressButton(launcher, 3));
+
+    HWND destination = NULL;
+    ASSERT_TRUE(CProgramDriver::WaitUntil([&] {
+        for (HWND dialog : setup.FindDialogs())
+            if (GetDlgItem(dialog, 1001))
+                destination = dialog;
+        return destination != NULL;
+    }));
+    ASSERT_TRUE(SetDlgItemTextA(destination, 1001, kInstallFolder));
+    ASSERT_TRUE(CProgramDriver::PressButton(destination, IDOK));
+    HWND installed = AnswerUntil(setup,
+                                 {{"インストールしてよろしいですか？", IDOK},
+                                  {"指定のインストール先フォルダ「", IDYES}},
+                                 "インストールは終了しました", 120000);
+    ASSERT_NE(nullptr, installed);
+    ASSERT_TRUE(CProgramDriver::PressButton(installed, IDOK));
+    EXPECT_TRUE(FileExists(std::string(kInstallFolder) + "game.exe"));
+    EXPECT_TRUE(FileExists(std::string(kInstallFolder) + "txt\\START.TXT"));
+    EXPECT_TRUE(FileExists(Uninst()));
+    EXPECT_TRUE(KeyExists(InstallKey(kSampleSubKey)));
+    EXPECT_TRUE(KeyExists(UninstallEntry(kSampleSubKey)));
+    EXPECT_TRUE(FileExists(GroupFolder(kSampleGroup) + "\\Velmora.LNK"));
+    EXPECT_TRUE(FileExists(GroupFolder(kSampleGroup) + "\\Uninstall.LNK"));
+
+    // The launcher knows the game now; its uninstall button hands over to Uninst.exe.
+    ASSERT_TRUE(CProgramDriver::WaitUntil(
+        [&] { return IsWindowEnabled(GetDlgItem(launcher, 1044)) != FALSE; }, 30000));
+    ASSERT_TRUE(CProgramDriver::PressButton(launcher, 1044));
+    EXPECT_TRUE(setup.WaitForExit(30000));
+    CProgramDriver uninst;
+    ASSERT_TRUE(uninst.AttachToWindowOf(Uninst(), "#32770", 30000));
+    UninstallToTheEnd(uninst, kSampleSubKey, kSampleGroup);
+
+    // Restarted from the disc, the launcher offers to install again.
+    CProgramDriver again;
+    ASSERT_TRUE(again.AttachToWindowOf(TempSetupCopy(), "#32770", 60000));
+    HWND launcherAgain = WaitForLauncher(again);
+    ASSERT_NE(nullptr, launcherAgain);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(launcherAgain, 3)));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(launcherAgain, 1044)));
+    ASSERT_TRUE(CProgramDriver::PressButton(launcherAgain, IDCANCEL));
+    EXPECT_TRUE(again.WaitForExit(30000));
+
+    ExpectAllRemoved(kSampleSubKey, kSampleGroup);
+}
+
+}
+
+namespace {
+
+// Beside another holder of the shared mutex (game or setup running) the uninstaller ends at
+// once: no window, nothing removed, nothing restarted.
+TEST_F(UninstWhole, ASecondProgramOfTheThreeEndsSilently)
+{
+    std::string launcher = ArgRecorderCopy(kBase);
+    ASSERT_FALSE(launcher.empty());
+    HANDLE mutex = CreateMutexA(NULL, TRUE, "_K_V_T_8_");
+    ASSERT_NE(nullptr, mutex);
+    CProgramDriver uninst;
+    ASSERT_TRUE(uninst.Start(Uninst(), "\"" + launcher + "\""));
+    bool sawDialog = false;
+    CProgramDriver::WaitUntil(
+        [&] {
+            if (!uninst.FindDialogs().empty())
+                sawDialog = true;
+            return !uninst.IsRunning();
+        },
+        20000);
+    EXPECT_TRUE(uninst.WaitForExit(1000));
+    ReleaseMutex(mutex);
+    CloseHandle(mutex);
+    EXPECT_FALSE(sawDialog);
+    Sleep(500);
+    EXPECT_FALSE(FileExists(launcher + ".args"));
+    EXPECT_TRUE(FileExists(std::string(kInstallFolder) + "game.exe"));
+    EXPECT_TRUE(KeyExists(InstallKey()));
+    ExpectUsersFiles();
+}
+
+}
