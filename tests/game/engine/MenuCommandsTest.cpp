@@ -10,8 +10,13 @@
 #include "game/engine/KVT.h"
 #include "game/engine/MenuCommands.h"
 #include "game/engine/MenuDispatch.h"
+#include "game/engine/script/NodeList.h"
+#include "game/engine/script/ScriptGlobals.h"
+#include "game/screens/GlobalVars.h"
 #include "game/screens/MainMenu.h"
 #include "game/screens/Settings.h"
+#include "support/MessageBoxRecorder.h"
+#include "support/TestFiles.h"
 
 namespace {
 
@@ -322,13 +327,27 @@ TEST_F(MenuTest, CommandsReachTheirHandlers)
     EXPECT_EQ(1, g_settings.effectsOff);
     g_inCommand = 0;
 
-    // Battle-easy: the flag, the setting and the check mark agree after each toggle.
+    // Battle-easy: the flag, the setting, the check mark and the global script variable agree
+    // after each toggle (the variable is kept in a save folder of the test's own).
+    CTempDir dir;
+    char folder[sizeof(g_programFolder)];
+    std::memcpy(folder, g_programFolder, sizeof(folder));
+    ASSERT_LT(dir.Path().size(), sizeof(g_programFolder));
+    std::strcpy(g_programFolder, dir.Path().c_str());
+    ASSERT_TRUE(CreateDirectoryA(dir.File("save").c_str(), NULL));
+    CMessageBoxRecorder boxes;
     for (int expect : {1, 0, 1}) {
         core.OnCommand(NULL, MENU_BATTLE_EASY, 0, 0);
         EXPECT_EQ(expect, core.m_bBattleEasy);
         EXPECT_EQ(expect, g_settings.battleEasy);
         EXPECT_EQ(expect == 1, Checked(g_hMenu, MENU_BATTLE_EASY));
+        int value = -1;
+        FindScriptVariable("btl_easy_g", 1, &value);
+        EXPECT_EQ(expect, value);
     }
+    EXPECT_TRUE(boxes.Boxes().empty());
+    NodeFreeList(&g_globalVars);
+    std::memcpy(g_programFolder, folder, sizeof(folder));
 }
 
 TEST_F(MenuTest, MenuGreyedWhileAScreenRunsAndEnabledAfter)
