@@ -4,6 +4,7 @@
 #include "game/engine/GameSystem.h"
 #include "game/engine/KVT.h"
 #include "game/engine/script/CommandsSystem.h"
+#include "game/graphics/AntiFont.h"
 #include "game/engine/script/CommandHooks.h"
 #include "game/screens/ScreenLinks.h"
 #include "game/shell/GameApp.h"
@@ -24,6 +25,29 @@ public:
     HDC WindowDC() override { return g_hWindowDC; }
     void StopSoundChannel(int channel) override { ::StopSoundChannel(channel); }
     const char* Memo() override { return g_memo; }
+    bool GetAntiFont(LOGFONTA* font) override
+    {
+        if (!g_antiFont.IsInitialised())
+            return false;
+        *font = g_antiFont.GetLogFont();
+        return true;
+    }
+    void SetAntiFont(const LOGFONTA* font, HDC dc) override
+    {
+        if (!font || !g_antiFont.IsInitialised())
+            return;
+        LOGFONTA copy = *font;
+        g_antiFont.SetFont(&copy, dc);
+    }
+    void DrawText(HDC dc, void* bits, int x, int y, const char* text, COLORREF colour) override
+    {
+        if (!text)
+            return;
+        if (g_antiFont.IsInitialised() && bits)
+            g_antiFont.DrawString(static_cast<BYTE*>(bits), colour, x, y, text, lstrlenA(text));
+        else
+            CScreenLinks::DrawText(dc, bits, x, y, text, colour);
+    }
     void AllowSaveAndLoad() override
     {
         if (CKVT* core = GetCore()) {

@@ -375,9 +375,9 @@ void CSaveLoadScreen::DrawRowTexts(int row)
     const ScreenButton& b = SAVE_BUTTONS[row];
     const Row& r = m_Rows[row];
     CScreenLinks* links = GetScreenLinks();
-    links->DrawText(m_Back.dc, b.x + 2, b.y + 2, r.text, kWhite);
+    links->DrawText(m_Back.dc, m_Back.bits, b.x + 2, b.y + 2, r.text, kWhite);
     if (r.used)
-        links->DrawText(m_Back.dc, b.x + 50, b.y + 20, r.comment, kWhite);
+        links->DrawText(m_Back.dc, m_Back.bits, b.x + 50, b.y + 20, r.comment, kWhite);
     if (m_nNewest == m_nPage * SAVE_ROWS_PER_PAGE + row)
         m_View[0].BlendAlpha(kNewX, b.y + 2, kNewW, kNewH, &m_Chip, kNewSourceX, kNewSourceY);
 }

@@ -30,7 +30,7 @@ void CScreenLinks::MoveCursorTo(int x, int y)
 
 void CScreenLinks::UpdateMenuBar(HWND) {}
 
-void CScreenLinks::DrawText(HDC dc, int x, int y, const char* text, COLORREF colour)
+void CScreenLinks::DrawText(HDC dc, void*, int x, int y, const char* text, COLORREF colour)
 {
     if (!dc || !text)
         return;

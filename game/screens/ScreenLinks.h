@@ -31,8 +31,9 @@ public:
     // The anti-aliased renderer's font: its LOGFONTA (false while it has none) and a new one.
     virtual bool GetAntiFont(LOGFONTA*) { return false; }
     virtual void SetAntiFont(const LOGFONTA*, HDC) {}
-    // Text in colour at (x, y) of the buffer behind dc (the renderer's font, else the dc's own).
-    virtual void DrawText(HDC dc, int x, int y, const char* text, COLORREF colour);
+    // Text in colour at (x, y) of an 800 x 600 buffer: its pixels for the anti-aliased renderer,
+    // its dc for GDI text in the dc's own font.
+    virtual void DrawText(HDC dc, void* bits, int x, int y, const char* text, COLORREF colour);
 
     // The engine: the memo text of the script, and the save and load keys allowed again after
     // a load.
