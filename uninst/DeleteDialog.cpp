@@ -116,14 +116,14 @@ void CDeleteDialog::SetStatus(const std::string& text)
 
 void CDeleteDialog::DeleteFiles()
 {
-    for (int i = 0; i < 16 && HasWindow(); ++i) {
-        PumpMessage();
-        Sleep(1);
-    }
     // The walk keeps its own copy of the names: a cancel meanwhile frees the list.
     std::vector<std::string> names;
     for (FileListNode* node = m_pCurrent; node; node = node->pNext)
         names.push_back(node->szName);
+    for (int i = 0; i < 16 && HasWindow(); ++i) {
+        PumpMessage();
+        Sleep(1);
+    }
     CDialogProgress progress(this);
     const std::string folder = m_pConfirmation->GetInstallFolder();
     if (folder.empty() || !DeleteInstalledFiles(folder, names, *m_pFs, progress))

@@ -222,13 +222,12 @@ TEST(SoundWhole, TheSampleGamePlaysItsSoundsWithoutAMessage)
     ASSERT_TRUE(capture.Start(&game, exe));
     HWND window = game.WaitForWindow("KVT");
     ASSERT_TRUE(window != NULL);
-    // The sample ends on its movie.
-    EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return FindMovieWindow(window) != NULL; }));
-    Sleep(1000);
+    // The sample starts its music, wind, chime and voice before its scene waits for the player.
+    Sleep(3000);
     EXPECT_TRUE(game.FindDialogs().empty());
     CloseGame(&game, window);
-    // The movie's own sound opens the device too and writes its 16-bit samples into the same
-    // file: only windows that read as plausible float samples count.
+    // Only windows that read as plausible float samples count (a movie's own sound would open
+    // the device too and write 16-bit samples into the same file).
     std::vector<float> all = capture.Samples(0, capture.Size());
     size_t loud = 0;
     for (size_t at = 0; at + 9600 <= all.size(); at += 9600) {

@@ -1,11 +1,5 @@
 #include "game/engine/script/CommandHooks.h"
 
-// Filled in by the backlog.
-void ClearBacklog() {}
-
-// Filled in by the backlog.
-void SetLineVoice(const char*) {}
-
 // Filled in by the movie screen.
 void RunMovieScreen(const char*, int, int) {}
 

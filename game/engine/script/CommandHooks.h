@@ -1,4 +1,5 @@
 #pragma once
+#include <windows.h>
 
 #include "game/sound/Avi.h"         // StopAvi
 #include "game/sound/SoundByKind.h" // StopSoundChannel, MusicStopsOnTitle
@@ -12,11 +13,9 @@ struct VirtualScreen;
 // origin and empties the page text.
 void ClearBacklog();
 
-// The message font of a screen: VsDeleteFont, VsCreateFont, VsGetCharWidth (text rendering).
+// The message font of a screen: VsDeleteFont, VsCreateFont, VsGetCharWidth, VsSetTextColor,
+// VsTextOut (text rendering).
 #include "game/graphics/AntiFont.h"
-
-// The backlog: the voice name of the current line, taken into the next entry (32 bytes).
-void SetLineVoice(const char* name);
 
 // The movie screen: plays the movie at path at (x, y) and returns when it has ended.
 void RunMovieScreen(const char* path, int x, int y);
