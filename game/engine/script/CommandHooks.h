@@ -23,10 +23,9 @@ void RunMovieScreen(const char* path, int x, int y);
 // The effect engine: the gauge effect (62) over the gauge rectangle for time ms.
 void StartGaugeEffect(int x, int y, int width, int height, int time);
 
-// The backlog: redraws the page of the backlog view (a font change).
+// A font change: the page of the backlog view, and the current window with what has been typed
+// on its page so far.
 void RedrawBacklogPage();
-// The printer: redraws the current window with the page text and what of the message has been
-// typed so far (a font change).
 void RedrawPrintedMessage();
 
 // The scene replay: its list starts again at the first page (back to title).
