@@ -124,7 +124,8 @@ protected:
         CProgramDriver::Post(hwnd, WM_CLOSE);
         HWND box = m_game.WaitForDialog(10000);
         ASSERT_TRUE(box != NULL);
-        EXPECT_EQ("終了してもよろしいですか？", CProgramDriver::DialogText(box));
+        EXPECT_EQ("終了してもよろしいですか？", CProgramDriver::DialogText(box))
+            << "a box captioned " << CProgramDriver::WindowText(box);
         CProgramDriver::PressButton(box, IDOK);
         DWORD code = 1;
         EXPECT_TRUE(m_game.WaitForExit(20000, &code));
@@ -185,11 +186,42 @@ TEST_F(SaveLoadWhole, SaveScreenShowsTheSlotsTheCommentBoxAndRestoresUnderThePan
     SendMessageA(box, WM_GETTEXT, sizeof(text), reinterpret_cast<LPARAM>(text));
     EXPECT_EQ("abc" + std::string(static_cast<size_t>(length) - 3, '.'), std::string(text));
 
-    // Yes: the game cannot be saved yet, so the panel stays.
+    // Yes: the game asks once more and saves the slot with the typed comment and a thumbnail.
     Click(hwnd, 244 + 64, 322 + 16);
-    Sleep(300);
-    EXPECT_TRUE(IsWindowVisible(box));
-    // No: the box goes and the screen is as it was under the panel.
+    HWND question = m_game.WaitForDialog(10000);
+    ASSERT_TRUE(question != NULL);
+    EXPECT_EQ("セーブします。よろしいですか？", CProgramDriver::DialogText(question));
+    CProgramDriver::PressButton(question, IDOK);
+    EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return IsWindowVisible(box) == 0; }, 5000));
+    std::string saved, thumbnail;
+    EXPECT_TRUE(CProgramDriver::WaitUntil(
+        [&]() {
+            return ReadFileBytes(m_dir.File("save") + "\\file04.dat", &saved) && saved.size() > 112 &&
+                   saved.compare(80, 3, "abc") == 0;
+        },
+        5000));
+    EXPECT_TRUE(CProgramDriver::WaitUntil(
+        [&]() {
+            return ReadFileBytes(m_dir.File("save") + "\\file04c.dat", &thumbnail) &&
+                   thumbnail.size() == 400u * 300u * 4u;
+        },
+        5000))
+        << thumbnail.size();
+    // The slot saved last is the newest: its row keeps the NEW mark.
+    EXPECT_TRUE(CProgramDriver::WaitUntil(
+        [&]() { return Near(ClientPixel(hwnd, 748, 54 + 44 * 3 + 3), 220, 40, 40); }, 5000))
+        << std::hex << ClientPixel(hwnd, 748, 54 + 44 * 3 + 3);
+
+    // No: the panel opened again over the saved row goes, and the screen is as it was under it.
+    MoveTo(hwnd, 600, 54 + 44 * 3 + 20);
+    Sleep(500);
+    before.clear();
+    for (const POINT& p : probes)
+        before.push_back(ClientPixel(hwnd, p.x, p.y));
+    Click(hwnd, 600, 54 + 44 * 3 + 20);
+    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return IsWindowVisible(box) != 0; }, 5000));
+    SendMessageA(box, WM_GETTEXT, sizeof(text), reinterpret_cast<LPARAM>(text));
+    EXPECT_EQ("abc", std::string(text).substr(0, 3));
     Click(hwnd, 428 + 64, 322 + 16);
     EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return IsWindowVisible(box) == 0; }, 5000));
     Sleep(300);
@@ -226,23 +258,23 @@ TEST_F(SaveLoadWhole, EveryMenuItemOnceWithoutACrash)
     ASSERT_TRUE(hwnd != NULL);
     HMENU menu = GetMenu(hwnd);
     ASSERT_TRUE(menu != NULL);
-    // Each item as the menu sends it; the questions are answered with Cancel.
-    std::vector<UINT> ids = {106, 107, 32990, 32988, 32989, 108, 32981, 32982, 32983, 32984,
-                             32985, 32991, 32992, 32993, 32986, 32987, 117, 112};
+    // Each item as the menu sends it. Whatever it asks or opens (the settings dialogs, the save
+    // question, the load message, the return-to-title and exit questions) is answered with
+    // Cancel, as the Esc key gives it.
+    std::vector<UINT> ids = {106,   107,   32990, 32988, 32989, 32981, 32982, 32983, 32984, 32985,
+                             32992, 32993, 32986, 32987, 117,   108,   32991, 112,   113,   114};
     for (UINT id = 32781; id <= 32980; id += 33)
         ids.push_back(id);
     for (UINT id : ids) {
         SCOPED_TRACE(id);
-        SendMessageTimeoutA(hwnd, WM_COMMAND, id, 0, SMTO_NORMAL, 10000, nullptr);
-        ASSERT_TRUE(m_game.IsRunning());
-    }
-    for (UINT id : {113u, 114u}) {
-        SCOPED_TRACE(id);
         CProgramDriver::Post(hwnd, WM_COMMAND, id, 0);
-        HWND box = m_game.WaitForDialog(10000);
-        ASSERT_TRUE(box != NULL);
-        CProgramDriver::PressButton(box, IDCANCEL);
-        Sleep(300);
+        for (int answered = 0; answered < 3; ++answered) {
+            HWND box = m_game.WaitForDialog(1500);
+            if (!box)
+                break;
+            CProgramDriver::Post(box, WM_COMMAND, IDCANCEL, 0);
+            EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return !IsWindow(box); }, 5000));
+        }
         ASSERT_TRUE(m_game.IsRunning());
     }
     // Full screen and back again.

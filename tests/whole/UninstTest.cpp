@@ -407,6 +407,9 @@ HWND AnswerUntil(CProgramDriver& program, const std::vector<std::pair<std::strin
             return !program.IsRunning();
         },
         timeoutMs);
+    if (!found)
+        for (HWND dialog : program.FindDialogs())
+            ADD_FAILURE() << "left open: " << CProgramDriver::DialogText(dialog);
     return found;
 }
 
@@ -440,7 +443,13 @@ TEST_F(UninstWholeBase, SetupInstallsAndItsUninstallButtonRemovesAgain)
     ASSERT_TRUE(CopyFileA(BuildPath("uninst/uninst.exe").c_str(),
                           (discFolder + "\\Uninst.exe").c_str(), FALSE));
     ASSERT_TRUE(CopySampleScriptsTo(discFolder));
-    ASSERT_TRUE(CopySampleFolderTo(discFolder, "grp"));
+    // A few of the sample's pictures stand for its grp folder: the installer copies by sectors,
+    // and the test is about what it installs and removes, not about a long copy.
+    CreateDirectoryA((discFolder + "\\grp").c_str(), NULL);
+    for (const char* picture : {"bg01.bmp", "ch01.pxl", "anm01.pxl", "wframe.pxl", "wbtn.bmp"})
+        ASSERT_TRUE(CopyFileA(SourcePath(std::string("sample/grp/") + picture).c_str(),
+                              (discFolder + "\\grp\\" + picture).c_str(), FALSE))
+            << picture;
     // The sample disc's own setup.ini, with install sizes as tools/make-sample-disc gives them.
     std::string ini;
     ASSERT_TRUE(ReadFileBytes(SourcePath("sample/disc/setup.ini"), &ini));
