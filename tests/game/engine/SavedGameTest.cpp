@@ -87,6 +87,18 @@ protected:
         m_state.Int("DEF", 3);
         NodeAppend(&g_scriptVars, "box", SIGIL_LIST, nullptr);
         m_state.Int("k", 1, &g_namedConsts);
+        // Frames as the interpreter makes them.
+        ScriptNode* jsb = NodeAppend(&g_callStack, "jsb", SIGIL_LIST, nullptr);
+        int line = 2;
+        NodeAppend(reinterpret_cast<ScriptNode**>(&jsb->value), "jsb", SIGIL_STRING, "START");
+        NodeAppend(reinterpret_cast<ScriptNode**>(&jsb->value), "jsb", SIGIL_INT, &line);
+        ScriptNode* gsb = NodeAppend(&g_callStack, "gsb", SIGIL_LIST, nullptr);
+        ScriptNode** sub = reinterpret_cast<ScriptNode**>(&gsb->value);
+        NodeAppend(sub, "gsb", SIGIL_STRING, "SUB");
+        NodeAppend(sub, "gsb", SIGIL_STRING, "STEP");
+        NodeAppend(sub, "gsb", SIGIL_INT, &line);
+        NodeAppend(sub, "gsb", SIGIL_STRING, "lab");
+        NodeAppend(&g_callStack, "wh", SIGIL_INT, &line);
         // The plate opacity comes from the settings, not from the file.
         WindowAt(0)->plateOpacity = static_cast<BYTE>(g_settings.filterLevel);
         WindowAt(1)->plateOpacity = static_cast<BYTE>(g_settings.filterLevel);
@@ -156,6 +168,7 @@ TEST_F(SavedGameTest, SaveThenLoadRestoresTheGame)
     g_rootContext.line = 1;
     m_links.choices.clear();
     GaugeAt(0)->value = 1;
+    NodePopTo(&g_callStack, "top");
 
     m_boxes.Reset();
     ASSERT_EQ(LoadGame(0), 1);
@@ -164,6 +177,16 @@ TEST_F(SavedGameTest, SaveThenLoadRestoresTheGame)
     EXPECT_EQ(m_state.IntOf("a"), 7);
     EXPECT_EQ(m_state.StrOf("name"), "太郎");
     EXPECT_EQ(NodeFind("b", g_scriptVars), nullptr);
+    EXPECT_EQ(m_state.CallStackNames(), std::vector<std::string>({"top", "jsb", "gsb", "wh"}));
+    ScriptNode* gsb = NodeFind("gsb", g_callStack);
+    ASSERT_NE(gsb, nullptr);
+    ASSERT_EQ(gsb->sigil, SIGIL_LIST);
+    ScriptNode* file = static_cast<ScriptNode*>(gsb->value);
+    ASSERT_NE(file, nullptr);
+    EXPECT_STREQ(NodeText(file), "SUB");
+    ASSERT_NE(file->next, nullptr);
+    ASSERT_NE(file->next->next, nullptr);
+    EXPECT_EQ(*static_cast<int*>(file->next->next->value), 2);
     EXPECT_EQ(WindowAt(1)->x, 20);
     EXPECT_EQ(WindowAt(1)->tintColor[0], 10);
     EXPECT_EQ(g_curWindow, 1);
