@@ -8,10 +8,14 @@
 #include "framework/AppServices.h"
 #include "framework/MessageBox.h"
 #include "framework/Sjis.h"
+#include "game/engine/Backlog.h"
+#include "game/engine/Choices.h"
 #include "game/engine/Effects.h"
 #include "game/engine/EventMode.h"
 #include "game/engine/KVT.h"
+#include "game/engine/MessagePrinter.h"
 #include "game/engine/script/Commands.h"
+#include "game/engine/script/CommandHooks.h"
 #include "game/engine/script/CommandsSystem.h"
 #include "game/engine/script/ScriptContext.h"
 #include "game/engine/script/ScriptGlobals.h"
@@ -302,6 +306,62 @@ bool ReplaceSaveFile(const std::string& path, const void* data, DWORD size)
     return true;
 }
 } // namespace
+
+void CSavedGameLinks::GetChoices(std::vector<SavedChoice>* out)
+{
+    out->clear();
+    int count = g_choiceCount < 0 ? 0 : g_choiceCount > kMaxChoices ? kMaxChoices : g_choiceCount;
+    for (int i = 0; i < count; ++i) {
+        const ChoiceRecord& c = g_choices[i];
+        SavedChoice sc;
+        sc.x = c.x;
+        sc.y = c.y;
+        sc.w = c.width;
+        sc.h = c.height;
+        sc.text = BoundedText(c.text, sizeof(c.text));
+        out->push_back(sc);
+    }
+}
+
+void CSavedGameLinks::SetChoices(const std::vector<SavedChoice>& choices)
+{
+    int count = static_cast<int>(choices.size() < static_cast<size_t>(kMaxChoices) ? choices.size()
+                                                                                  : kMaxChoices);
+    for (int i = 0; i < count; ++i) {
+        ChoiceRecord& c = g_choices[i];
+        c.x = static_cast<short>(choices[i].x);
+        c.y = static_cast<short>(choices[i].y);
+        c.width = static_cast<short>(choices[i].w);
+        c.height = static_cast<short>(choices[i].h);
+        CopyName(c.text, sizeof(c.text), choices[i].text);
+    }
+    g_choiceCount = count;
+}
+
+int CSavedGameLinks::WindowRedrawPending() { return g_windowRedrawPending; }
+
+std::string CSavedGameLinks::NewestBacklogVoice()
+{
+    ScriptNode* last = NodeLast(g_backlog);
+    if (!last || last->sigil != SIGIL_BACKLOG || !last->value)
+        return std::string();
+    return BoundedText(EntryHeader(last)->voice, kLineVoiceSize);
+}
+
+void CSavedGameLinks::RestartBacklog(const char* voice, const char* text)
+{
+    // Clearing the backlog also empties the page text and sets the window's cursor home.
+    std::string page = BoundedText(g_pageText, kMsgBufferSize - 1);
+    ClearBacklog();
+    CopyName(g_pageText, kMsgBufferSize, page);
+    SetLineVoice(voice);
+    AddBacklogEntry(text == g_pageText ? page.c_str() : text);
+}
+
+void CSavedGameLinks::ExpandMessageText(const char* line)
+{
+    ::ExpandMessageText(line);
+}
 
 CSavedGameLinks* SetSavedGameLinks(CSavedGameLinks* links)
 {

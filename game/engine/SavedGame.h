@@ -19,21 +19,20 @@ void CollectSaveState(SaveGameState* state);
 bool SaveStateFits(const SaveGameState& state);
 bool ApplySaveState(const SaveGameState& state);
 
-// Where saving and loading meet the choices, the printer and the backlog, which are built on
-// their own. The built-in methods keep nothing; tests install their own.
+// Where saving and loading meet the choices, the printer and the backlog; tests install their
+// own to see the engine's part alone.
 class CSavedGameLinks {
 public:
     virtual ~CSavedGameLinks() {}
-    virtual void GetChoices(std::vector<SavedChoice>*) {}
-    virtual void SetChoices(const std::vector<SavedChoice>&) {}
-    virtual int WindowRedrawPending() { return 0; }
-    virtual void SetWindowRedrawPending(int) {}
+    virtual void GetChoices(std::vector<SavedChoice>* out);
+    virtual void SetChoices(const std::vector<SavedChoice>& choices);
+    virtual int WindowRedrawPending();
     // The voice name of the newest backlog entry ("" without one).
-    virtual std::string NewestBacklogVoice() { return std::string(); }
+    virtual std::string NewestBacklogVoice();
     // The backlog emptied, then one entry of text under the line voice.
-    virtual void RestartBacklog(const char* /*voice*/, const char* /*text*/) {}
+    virtual void RestartBacklog(const char* voice, const char* text);
     // The printer's copy stage of a script line into the message buffer.
-    virtual void ExpandMessageText(const char* /*line*/) {}
+    virtual void ExpandMessageText(const char* line);
 };
 
 // Null restores the built-in links; returns the previous ones.

@@ -5,7 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "game/engine/Backlog.h"
+#include "game/engine/Choices.h"
 #include "game/engine/Effects.h"
+#include "game/engine/MessagePrinter.h"
+#include "game/engine/script/CommandHooks.h"
 #include "game/engine/EventMode.h"
 #include "game/engine/SavedGame.h"
 #include "game/engine/script/CommandsSystem.h"
@@ -43,18 +47,18 @@ public:
     void GetChoices(std::vector<SavedChoice>* out) override { *out = choices; }
     void SetChoices(const std::vector<SavedChoice>& in) override { choices = in; }
     int WindowRedrawPending() override { return redraw; }
-    void SetWindowRedrawPending(int v) override { redraw = v; }
     std::string NewestBacklogVoice() override { return voice; }
     void RestartBacklog(const char* v, const char* text) override
     {
         backlogVoice = v;
         backlogText = text;
     }
+    void ExpandMessageText(const char* line) override { expanded = line; }
 
     std::vector<SavedChoice> choices;
     int redraw = 0;
     std::string voice;
-    std::string backlogVoice, backlogText;
+    std::string backlogVoice, backlogText, expanded;
 };
 
 class SavedGameTest : public testing::Test {
@@ -83,6 +87,18 @@ protected:
         m_state.Int("DEF", 3);
         NodeAppend(&g_scriptVars, "box", SIGIL_LIST, nullptr);
         m_state.Int("k", 1, &g_namedConsts);
+        // Frames as the interpreter makes them.
+        ScriptNode* jsb = NodeAppend(&g_callStack, "jsb", SIGIL_LIST, nullptr);
+        int line = 2;
+        NodeAppend(reinterpret_cast<ScriptNode**>(&jsb->value), "jsb", SIGIL_STRING, "START");
+        NodeAppend(reinterpret_cast<ScriptNode**>(&jsb->value), "jsb", SIGIL_INT, &line);
+        ScriptNode* gsb = NodeAppend(&g_callStack, "gsb", SIGIL_LIST, nullptr);
+        ScriptNode** sub = reinterpret_cast<ScriptNode**>(&gsb->value);
+        NodeAppend(sub, "gsb", SIGIL_STRING, "SUB");
+        NodeAppend(sub, "gsb", SIGIL_STRING, "STEP");
+        NodeAppend(sub, "gsb", SIGIL_INT, &line);
+        NodeAppend(sub, "gsb", SIGIL_STRING, "lab");
+        NodeAppend(&g_callStack, "wh", SIGIL_INT, &line);
         // The plate opacity comes from the settings, not from the file.
         WindowAt(0)->plateOpacity = static_cast<BYTE>(g_settings.filterLevel);
         WindowAt(1)->plateOpacity = static_cast<BYTE>(g_settings.filterLevel);
@@ -152,6 +168,7 @@ TEST_F(SavedGameTest, SaveThenLoadRestoresTheGame)
     g_rootContext.line = 1;
     m_links.choices.clear();
     GaugeAt(0)->value = 1;
+    NodePopTo(&g_callStack, "top");
 
     m_boxes.Reset();
     ASSERT_EQ(LoadGame(0), 1);
@@ -160,6 +177,16 @@ TEST_F(SavedGameTest, SaveThenLoadRestoresTheGame)
     EXPECT_EQ(m_state.IntOf("a"), 7);
     EXPECT_EQ(m_state.StrOf("name"), "太郎");
     EXPECT_EQ(NodeFind("b", g_scriptVars), nullptr);
+    EXPECT_EQ(m_state.CallStackNames(), std::vector<std::string>({"top", "jsb", "gsb", "wh"}));
+    ScriptNode* gsb = NodeFind("gsb", g_callStack);
+    ASSERT_NE(gsb, nullptr);
+    ASSERT_EQ(gsb->sigil, SIGIL_LIST);
+    ScriptNode* file = static_cast<ScriptNode*>(gsb->value);
+    ASSERT_NE(file, nullptr);
+    EXPECT_STREQ(NodeText(file), "SUB");
+    ASSERT_NE(file->next, nullptr);
+    ASSERT_NE(file->next->next, nullptr);
+    EXPECT_EQ(*static_cast<int*>(file->next->next->value), 2);
     EXPECT_EQ(WindowAt(1)->x, 20);
     EXPECT_EQ(WindowAt(1)->tintColor[0], 10);
     EXPECT_EQ(g_curWindow, 1);
@@ -181,6 +208,7 @@ TEST_F(SavedGameTest, SaveThenLoadRestoresTheGame)
     EXPECT_EQ(g_modeFunction, &EventStep);
     ASSERT_NE(g_rootContext.current, nullptr);
     EXPECT_STREQ(NodeText(g_rootContext.current), "%b=2");
+    EXPECT_EQ(m_links.expanded, "%b=2");
     // Everything the file holds reads back as it was saved, pending state aside.
     g_pending = PND_PPROMPT;
     Bytes now = Snapshot();
@@ -357,6 +385,54 @@ TEST_F(SavedGameTest, DamagedFilesChangeNothing)
         EXPECT_EQ(Snapshot(), before) << c.what;
         EXPECT_EQ(g_pending, PND_PPROMPT) << c.what;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The engine's own links: the choices, the redraw flag and the backlog's voice.
+TEST_F(SavedGameTest, TheEngineLinksCarryChoicesRedrawAndVoice)
+{
+    SetSavedGameLinks(nullptr);
+    ASSERT_TRUE(MakeBacklogRecords());
+    ClearBacklog();
+    std::strcpy(g_pageText, "最初の文です。");
+    g_choiceCount = 2;
+    for (int i = 0; i < 2; ++i) {
+        g_choices[i].x = static_cast<short>(10 + i);
+        g_choices[i].y = static_cast<short>(20 * i);
+        g_choices[i].width = 300;
+        g_choices[i].height = 24;
+        std::strcpy(g_choices[i].text, i ? "いいえ" : "はい");
+    }
+    g_windowRedrawPending = 1;
+    SetLineVoice("v123");
+    AddBacklogEntry("前の文");
+    ASSERT_EQ(SaveGame(6, nullptr, 0, 0), 1);
+
+    g_choiceCount = 0;
+    std::memset(g_choices, 0, sizeof(ChoiceRecord) * 2);
+    g_windowRedrawPending = 0;
+    ClearBacklog();
+    std::strcpy(g_pageText, "最初の文です。");
+    ASSERT_EQ(LoadGame(6), 1);
+    ASSERT_EQ(g_choiceCount, 2);
+    EXPECT_STREQ(g_choices[1].text, "いいえ");
+    EXPECT_EQ(g_choices[1].x, 11);
+    EXPECT_EQ(g_choices[1].y, 20);
+    EXPECT_EQ(g_choices[0].width, 300);
+    EXPECT_EQ(g_effectSlots[0].p[7], 1u);
+    // One entry: the page text under the newest entry's voice.
+    ASSERT_NE(g_backlog, nullptr);
+    EXPECT_EQ(g_backlog->next, nullptr);
+    EXPECT_STREQ(EntryHeader(g_backlog)->voice, "v123");
+    EXPECT_STREQ(EntryText(g_backlog), "最初の文です。");
+    EXPECT_STREQ(g_pageText, "最初の文です。");
+    ClearBacklog();
+    FreeBacklogRecords();
+    g_choiceCount = 0;
+    g_windowRedrawPending = 0;
 }
 
 } // namespace
