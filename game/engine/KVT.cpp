@@ -1,4 +1,5 @@
 #include "game/engine/KVT.h"
+#include "game/screens/DialogLinks.h"
 
 #include <shellapi.h>
 
@@ -14,6 +15,7 @@
 #include "game/graphics/Surface.h"
 #include "game/graphics/VirtualScreen.h"
 #include "game/graphics/WindowPart.h"
+#include "game/screens/DialogLinks.h"
 #include "game/screens/GlobalVars.h"
 #include "game/screens/SaveMenu.h"
 #include "game/screens/Settings.h"
@@ -158,7 +160,7 @@ const char* FindScriptVariable(const char* name, int scope, int* value)
 
 void CKVT::DeleteFilterDialog()
 {
-    // The filter dialog is made by the loop's start-up; deleting it comes with the dialog.
+    DestroyFilterDialog(m_pFilterDialog);
     m_pFilterDialog = nullptr;
 }
 

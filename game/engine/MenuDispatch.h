@@ -8,3 +8,6 @@ void CallCgAlbum();
 void CallSceneReplay();
 void CallMusicRoom();
 void CallEndingList();
+
+// 1 while a menu command runs; a command that arrives meanwhile is ignored.
+extern int g_inCommand;
