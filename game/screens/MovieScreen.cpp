@@ -72,6 +72,11 @@ int CMovieScreen::Run(const ScreenBufferDesc* display, const ScreenBufferDesc* p
     m_nY = y;
     if (m_szFile[0]) {
         Start();
+        // A screen ended by the window's close still has its movie open.
+        if (m_Movie.IsOpened() || m_Movie.IsActive()) {
+            m_Movie.Close();
+            m_Movie.SetActive(0);
+        }
     } else {
         m_nResult = 0;
         m_bRunning = 0;

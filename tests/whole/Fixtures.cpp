@@ -149,7 +149,8 @@ bool CopySampleScriptsTo(const std::string& folder)
                                bytes);
     } while (FindNextFileA(find, &data));
     FindClose(find);
-    return copied;
+    // The scripts end on the sample movie: without it the game stops at its load error.
+    return copied && CopySampleFolderTo(folder, "movie");
 }
 
 bool CopySampleFolderTo(const std::string& folder, const std::string& sub)

@@ -44,7 +44,7 @@ private:
 std::string CopyGameTo(const std::string& folder);
 // Writes folder\txt\NAME.TXT (Shift-JIS script text).
 bool PutGameScript(const std::string& folder, const std::string& name, const std::string& text);
-// Copies the sample game's scripts into folder\txt.
+// Copies the sample game's scripts into folder\txt and the movie they play into folder\movie.
 bool CopySampleScriptsTo(const std::string& folder);
 // Copies every file of the sample game's folder sub (e.g. "grp") into folder\sub.
 bool CopySampleFolderTo(const std::string& folder, const std::string& sub);

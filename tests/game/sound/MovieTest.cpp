@@ -397,7 +397,7 @@ TEST_F(MoviePlayback, OpenReadsTheSizeTheSoundAndTheFullSizeFlag)
         EXPECT_EQ(0, movie.GetFrameIndex());
         int duration = movie.GetDurationMs();
         EXPECT_GT(duration, 800);
-        EXPECT_LT(duration, 2500);
+        EXPECT_LT(duration, 6000);
         movie.Close();
         EXPECT_EQ(0, movie.IsOpened());
         EXPECT_EQ(0, movie.IsSampleReady());
@@ -418,7 +418,7 @@ TEST_F(MoviePlayback, FramesReachTheSurfaceAndTheEndLeavesThePlayerPaused)
     EXPECT_TRUE(WaitFor([&]() { return m_pHost->m_nBlits >= 3; }, 5000)) << m_pHost->m_nBlits;
     EXPECT_TRUE(Near(m_pHost->SurfacePixel(80, 60), 0x20, 0xC0, 0x40)) << std::hex
                                                                         << m_pHost->SurfacePixel(80, 60);
-    // Two seconds of movie end with the player paused and the stream stopped.
+    // Five seconds of movie end with the player paused and the stream stopped.
     EXPECT_TRUE(WaitFor([&]() { return movie.IsPaused() == 1; }, 10000));
     EXPECT_EQ(0, movie.IsRunning());
     EXPECT_EQ(1, movie.IsOpened());
