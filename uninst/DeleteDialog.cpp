@@ -205,32 +205,6 @@ void CDeleteDialog::OnCancel()
     Close(0);
 }
 
-INT_PTR CDeleteDialog::OnMessage(HWND, UINT msg, WPARAM wParam, LPARAM)
-{
-    switch (msg) {
-    case WM_INITDIALOG:
-        return OnInitDialog();
-    case WM_COMMAND:
-        if (LOWORD(wParam) == IDOK) {
-            OnOK();
-            return 1;
-        }
-        if (LOWORD(wParam) == IDCANCEL) {
-            OnCancel();
-            return 1;
-        }
-        return 0;
-    case WM_SYSCOMMAND:
-        if ((wParam & 0xFFF0) == SC_CLOSE) {
-            OnCancel();
-            return 1;
-        }
-        return 0;
-    default:
-        return 0;
-    }
-}
-
 int CDeleteDialog::WriteSelfDeleteBatch()
 {
     if (!m_bDone)

@@ -1,8 +1,21 @@
 #include "game/engine/GameScreenLinks.h"
 
+#include <cstdio>
+#include <cstring>
+#include <new>
+
 #include "game/engine/EventMode.h"
 #include "game/engine/GameSystem.h"
+#include "game/engine/MessageWindow.h"
+#include "game/engine/script/ScriptContext.h"
+#include "game/engine/script/ScriptGlobals.h"
+#include "game/graphics/AntiFont.h"
+#include "game/graphics/Vpk.h"
+#include "game/graphics/WindowRecords.h"
+#include "game/screens/Settings.h"
+#include "game/sound/SoundChannels.h"
 #include "game/engine/script/CommandHooks.h"
+#include "game/screens/MainMenu.h"
 #include "game/screens/ScreenLinks.h"
 #include "game/shell/GameApp.h"
 #include "game/shell/KeyManager.h"
@@ -21,6 +34,88 @@ public:
     int* MmxFlag() override { return GetApp()->GetMMXFlag(); }
     HDC WindowDC() override { return g_hWindowDC; }
     void StopSoundChannel(int channel) override { ::StopSoundChannel(channel); }
+    void SetChannelVolumeRaw(int channel, int raw) override
+    {
+        CSoundChannels::SetVolumeRaw(&g_sound, channel, raw);
+    }
+    bool GetAntiFont(LOGFONTA* font) override
+    {
+        if (!g_antiFont.IsInitialised())
+            return false;
+        *font = g_antiFont.GetLogFont();
+        return true;
+    }
+    void SetAntiFont(const LOGFONTA* font, HDC dc) override
+    {
+        if (!g_antiFont.IsInitialised())
+            return;
+        LOGFONTA copy = *font;
+        g_antiFont.SetFont(&copy, dc);
+    }
+    void DrawText(BYTE* bits, COLORREF colour, int x, int y, const char* text) override
+    {
+        if (bits && text && g_antiFont.IsInitialised())
+            g_antiFont.DrawString(bits, colour, x, y, text, static_cast<int>(std::strlen(text)));
+    }
+    int PlayMusic(const char* name, int loop) override
+    {
+        // An empty name is no music to start again.
+        if (!name || !name[0])
+            return 0;
+        return PlaySoundByKind(name, "bgm", loop ? 0 : 1, 0, 0);
+    }
+    void GetChannelSound(int channel, char* out, size_t size) override
+    {
+        char name[SOUND_NAME_SIZE] = "";
+        ::GetSoundName(channel, name);
+        std::snprintf(out, size, "%s", name);
+    }
+    int GetMusicLoopState() override { return g_soundState.musicMode; }
+    void SetMusicLoopState(int state) override { g_soundState.musicMode = state; }
+    void ForgetMusic() override
+    {
+        g_soundState.musicMode = 0;
+        g_soundState.musicName[0] = '\0';
+    }
+    void GetBgmText(char* out, size_t size) override { GetBgmVariableText(out, size); }
+    bool MusicOn() override { return g_settings.musicOn == 1; }
+    BYTE* ReadScriptArchiveEntry(const char* name, DWORD* size) override
+    {
+        *size = 0;
+        if (!g_pScrArchive)
+            return nullptr;
+        int bytes = VpkGetEntryInfo(name, VPK_INFO_SIZE, g_pScrArchive);
+        if (bytes <= 0)
+            return nullptr;
+        BYTE* image = new (std::nothrow) BYTE[bytes];
+        if (!image)
+            return nullptr;
+        if (VpkReadEntry(name, image, static_cast<DWORD>(bytes), g_pScrArchive) !=
+            static_cast<DWORD>(bytes)) {
+            delete[] image;
+            return nullptr;
+        }
+        *size = static_cast<DWORD>(bytes);
+        return image;
+    }
+    void SetScriptResult(int value) override { ::SetScriptResult(value); }
+    void CleanUpForReplay(int keepAdvance) override
+    {
+        ClearBacklog();
+        if (MessageWindow* w = CurrentMessageWindow()) {
+            w->cursorX = w->originX;
+            w->cursorY = w->originY;
+            w->column = 0;
+            w->line = 0;
+        }
+        if (g_pageText)
+            g_pageText[0] = '\0';
+        if (!keepAdvance) {
+            g_advanceMode = ADV_NORMAL;
+            if (g_hMenu)
+                CheckMenuItem(g_hMenu, 106, MF_BYCOMMAND | MF_UNCHECKED);
+        }
+    }
 };
 
 CGameScreenLinks s_gameLinks;

@@ -4,8 +4,9 @@
 
 void CKVT::StartUp()
 {
-    // The filter dialog and the brand-logo screen arrive with the menu dispatch and the screens.
+    // The filter dialog arrives with the menu dispatch.
     CreateWindowParts();
+    RunBrandLogo();
 }
 
 void CKVT::OnCommand(HWND, UINT, LPARAM, UINT)
@@ -28,22 +29,3 @@ void CallLoadScreen()
     // The load screen arrives with the screen launchers.
 }
 
-void CallCgAlbum()
-{
-    // The CG album arrives with the screen launchers.
-}
-
-void CallSceneReplay()
-{
-    // The scene replay arrives with the screen launchers.
-}
-
-void CallMusicRoom()
-{
-    // The music room arrives with the screen launchers.
-}
-
-void CallEndingList()
-{
-    // The ending list arrives with the screen launchers.
-}

@@ -8,3 +8,5 @@ void CallCgAlbum();
 void CallSceneReplay();
 void CallMusicRoom();
 void CallEndingList();
+// The brand-logo screen of the main loop's start.
+void RunBrandLogo();

@@ -99,12 +99,12 @@ void DecodeReadMarks(const unsigned char* data, size_t size, ScriptNode** head)
     }
 }
 
-void SaveReadMarks()
+bool SaveReadMarks()
 {
     MarkCurrentLineRead();
     CRecordWriter out;
     EncodeReadMarks(g_readMarks, &out);
-    s_file.Save(out);
+    return s_file.Save(out);
 }
 
 void LoadReadMarks()

@@ -16,7 +16,8 @@ void MarkLineRead(const char* file, const char* section, const char* label, int 
 // The highest line marked under the root script's current key; 0 when none is.
 int CurrentLineReadMark();
 // Marks the current line, then writes readal.dat.
-void SaveReadMarks();
+// false when readal.dat was not written.
+bool SaveReadMarks();
 void LoadReadMarks();
 
 // Per node the key, the type word and the line, then one zero word.

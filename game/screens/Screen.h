@@ -4,12 +4,11 @@
 #include "framework/KeyCode.h"
 #include "framework/Lock.h"
 #include "framework/MessageListener.h"
+#include "game/graphics/DrawGraphic.h" // SCREEN_WIDTH, SCREEN_HEIGHT
 
 class CKeyManager;
 class CSurface;
 
-const int SCREEN_WIDTH = 800;
-const int SCREEN_HEIGHT = 600;
 // The hover index of no button.
 const int SCREEN_NO_HOVER = 255;
 // The sound channels a screen touches.

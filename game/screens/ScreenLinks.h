@@ -1,6 +1,8 @@
 #pragma once
 #include <windows.h>
 
+#include <cstddef>
+
 class CKeyManager;
 
 // What a game screen needs of the application, the engine and of features built on their own
@@ -31,6 +33,29 @@ public:
     // The anti-aliased renderer's font: its LOGFONTA (false while it has none) and a new one.
     virtual bool GetAntiFont(LOGFONTA*) { return false; }
     virtual void SetAntiFont(const LOGFONTA*, HDC) {}
+    // Text through the anti-aliased renderer into an 800×600 32-bit picture.
+    virtual void DrawText(BYTE*, COLORREF, int, int, const char*) {}
+
+    // Music by kind: plays a track (loop 1: restarted at its end; 0 when it could not be
+    // played); the name a channel plays ("": none); the loop state of the current music
+    // (2 restarted, 1 once) and the music forgotten.
+    virtual int PlayMusic(const char*, int) { return 0; }
+    virtual void GetChannelSound(int, char* out, size_t) { out[0] = 0; }
+    virtual int GetMusicLoopState() { return 0; }
+    virtual void SetMusicLoopState(int) {}
+    virtual void ForgetMusic() {}
+    // The script variable `bgm` as text.
+    virtual void GetBgmText(char* out, size_t) { out[0] = 0; }
+    // The music is switched on in the settings.
+    virtual bool MusicOn() { return true; }
+
+    // A whole entry of the script archive (new[]), or null.
+    virtual BYTE* ReadScriptArchiveEntry(const char*, DWORD*) { return nullptr; }
+    // The script's result variable.
+    virtual void SetScriptResult(int) {}
+    // The chosen scene starts clean: backlog and page text emptied, the current window's cursor
+    // at its origin; keepAdvance 0 also puts the advance mode back to normal.
+    virtual void CleanUpForReplay(int) {}
 };
 
 // Installs the links (null restores the built-in ones); returns the previous ones.

@@ -390,4 +390,48 @@ TEST(SceneWhole, PageWaitShowsItsIcon)
     CloseGame(&game, hwnd);
 }
 
+// The window button "calllog" opens the backlog at a page wait; the wheel leaves it again.
+TEST(SceneWhole, CallLogButtonOpensTheBacklog)
+{
+    CTempDir dir;
+    std::string exe = CopyGameTo(dir.Path());
+    ASSERT_FALSE(exe.empty());
+    ASSERT_TRUE(CopySampleFolderTo(dir.Path(), "grp")); // wbtn.bmp: 80 x 24 states
+    std::string script = std::string("::START\r\n") + kWindowSetup +
+                         "wnd(0,BTN,\"wbtn.bmp\",\"calllog\",500,150)\r\n"
+                         "cls(0)\r\n"
+                         "あいうえおかきくけこ\r\n"
+                         "\r\n"
+                         "title(\"page\")\r\n"
+                         "さしすせそ\r\n"
+                         "\r\n"
+                         "title(\"end\")\r\n"
+                         "::END\r\n";
+    ASSERT_TRUE(PutGameScript(dir.Path(), "START", script));
+    CProgramDriver game;
+    ASSERT_TRUE(game.Start(exe));
+    HWND hwnd = game.WaitForWindow("KVT", 20000);
+    ASSERT_TRUE(hwnd != NULL);
+    ASSERT_TRUE(CProgramDriver::WaitUntil(
+        [&]() { return CountNot(Capture(hwnd, 120, 400, 560, 24), kPlate) > 100; }, 10000));
+    Click(hwnd, 400, 300);
+    ASSERT_TRUE(WaitCaption(hwnd, "page"));
+    Sleep(1000);
+    // The backlog lays its entries out from the top of the screen, where the scene is black.
+    std::vector<COLORREF> top = Capture(hwnd, 0, 0, 800, 120);
+    ASSERT_EQ(0, CountNot(top, kPlate));
+    Click(hwnd, 100 + 500 + 10, 380 + 150 + 10);
+    EXPECT_TRUE(CProgramDriver::WaitUntil(
+        [&]() { return CountNot(Capture(hwnd, 0, 0, 800, 120), kPlate) > 100; }, 10000))
+        << "the backlog's entries are drawn";
+    CProgramDriver::Post(hwnd, WM_MOUSEWHEEL, 0xFF880000u, 0);
+    EXPECT_TRUE(CProgramDriver::WaitUntil(
+        [&]() { return CountNot(Capture(hwnd, 0, 0, 800, 120), kPlate) == 0; }, 10000))
+        << "leaving the view puts the scene back";
+    EXPECT_EQ("page", CProgramDriver::WindowText(hwnd));
+    Click(hwnd, 400, 300);
+    EXPECT_TRUE(WaitCaption(hwnd, "end"));
+    CloseGame(&game, hwnd);
+}
+
 } // namespace

@@ -222,21 +222,25 @@ TEST(SoundWhole, TheSampleGamePlaysItsSoundsWithoutAMessage)
     ASSERT_TRUE(capture.Start(&game, exe));
     HWND window = game.WaitForWindow("KVT");
     ASSERT_TRUE(window != NULL);
-    // The sample starts its music, wind, chime and voice before its scene waits for the player.
-    Sleep(3000);
+    // The sample plays its music, wind, chime and voice after its pictures and effects, before
+    // its scene waits for the player. Only windows that read as plausible float samples count
+    // (a movie's own sound would open the device too and write 16-bit samples into the file).
+    auto loudWindows = [&]() {
+        std::vector<float> all = capture.Samples(0, capture.Size());
+        size_t loud = 0;
+        for (size_t at = 0; at + 9600 <= all.size(); at += 9600) {
+            bool plausible = true;
+            for (size_t i = at; i < at + 9600 && plausible; ++i)
+                plausible = std::isfinite(all[i]) && std::fabs(all[i]) <= 1.0f;
+            if (plausible && Rms(all, at, 9600) > 0.02)
+                ++loud;
+        }
+        return loud;
+    };
+    size_t loud = 0;
+    CProgramDriver::WaitUntil([&]() { return (loud = loudWindows()) >= 3; }, 30000);
     EXPECT_TRUE(game.FindDialogs().empty());
     CloseGame(&game, window);
-    // Only windows that read as plausible float samples count (a movie's own sound would open
-    // the device too and write 16-bit samples into the same file).
-    std::vector<float> all = capture.Samples(0, capture.Size());
-    size_t loud = 0;
-    for (size_t at = 0; at + 9600 <= all.size(); at += 9600) {
-        bool plausible = true;
-        for (size_t i = at; i < at + 9600 && plausible; ++i)
-            plausible = std::isfinite(all[i]) && std::fabs(all[i]) <= 1.0f;
-        if (plausible && Rms(all, at, 9600) > 0.02)
-            ++loud;
-    }
     EXPECT_GE(loud, 3u);
 }
 

@@ -1,10 +1,11 @@
 #include "game/engine/script/CommandHooks.h"
 
-// Filled in by the movie screen.
-void RunMovieScreen(const char*, int, int) {}
+#include "game/engine/MovieLinks.h"
 
-// Filled in by the effect engine.
-void StartGaugeEffect(int, int, int, int, int) {}
+void RunMovieScreen(const char* path, int x, int y)
+{
+    RunCoreMovieScreen(path, x, y);
+}
 
 // Filled in by the movie player.
 void SetMovieVolume(int) {}

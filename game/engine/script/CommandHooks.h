@@ -20,9 +20,6 @@ void ClearBacklog();
 // The movie screen: plays the movie at path at (x, y) and returns when it has ended.
 void RunMovieScreen(const char* path, int x, int y);
 
-// The effect engine: the gauge effect (62) over the gauge rectangle for time ms.
-void StartGaugeEffect(int x, int y, int width, int height, int time);
-
 // The movie player: its volume as a level 0-100 (0 loudest), and applying it again after the
 // music was switched on or off.
 void SetMovieVolume(int level);

@@ -1,0 +1,175 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "support/TestFiles.h"
+#include "whole/Driver.h"
+#include "whole/Fixtures.h"
+
+namespace {
+
+COLORREF ClientPixel(HWND hwnd, int x, int y)
+{
+    POINT pt = {x, y};
+    ClientToScreen(hwnd, &pt);
+    HDC screen = GetDC(NULL);
+    COLORREF c = GetPixel(screen, pt.x, pt.y);
+    ReleaseDC(NULL, screen);
+    return c;
+}
+
+bool Near(COLORREF c, int r, int g, int b, int tolerance = 8)
+{
+    return std::abs(GetRValue(c) - r) <= tolerance && std::abs(GetGValue(c) - g) <= tolerance &&
+           std::abs(GetBValue(c) - b) <= tolerance;
+}
+
+bool WaitForPixel(HWND hwnd, int x, int y, int r, int g, int b, DWORD timeoutMs = 10000)
+{
+    return CProgramDriver::WaitUntil([&]() { return Near(ClientPixel(hwnd, x, y), r, g, b); },
+                                     timeoutMs);
+}
+
+bool WaitForCaption(HWND window, const std::string& caption, DWORD timeoutMs = 15000)
+{
+    return CProgramDriver::WaitUntil(
+        [&]() { return CProgramDriver::WindowText(window) == caption; }, timeoutMs);
+}
+
+// A press held long enough for the game's polling to see it (button 0 left, 1 right).
+void Click(HWND hwnd, int x, int y, int button = 0)
+{
+    POINT pt = {x, y};
+    ClientToScreen(hwnd, &pt);
+    SetForegroundWindow(hwnd);
+    SetCursorPos(pt.x, pt.y);
+    Sleep(250);
+    INPUT input[2] = {};
+    input[0].type = input[1].type = INPUT_MOUSE;
+    input[0].mi.dwFlags = button ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN;
+    input[1].mi.dwFlags = button ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP;
+    SendInput(1, &input[0], sizeof(INPUT));
+    Sleep(250);
+    SendInput(1, &input[1], sizeof(INPUT));
+    Sleep(150);
+}
+
+void CloseGame(CProgramDriver* game, HWND window)
+{
+    ASSERT_TRUE(CProgramDriver::Post(window, WM_CLOSE));
+    HWND box = game->WaitForDialog();
+    ASSERT_TRUE(box != NULL);
+    ASSERT_TRUE(CProgramDriver::PressButton(box, IDOK));
+    EXPECT_TRUE(game->WaitForExit());
+}
+
+// A copy of the game with the sample's pictures and list files (no logo, so the script starts
+// at once) running the given START lines.
+HWND StartWithScreens(CProgramDriver* game, const CTempDir& dir, const std::string& lines)
+{
+    std::string exe = CopyGameTo(dir.Path());
+    if (exe.empty() || !CopySampleFolderTo(dir.Path(), "grp") ||
+        !CopyFileA(SourcePath("sample/cglist.dat").c_str(), dir.File("cglist.dat").c_str(), FALSE) ||
+        !CopyFileA(SourcePath("sample/hmlist.dat").c_str(), dir.File("hmlist.dat").c_str(), FALSE) ||
+        !PutGameScript(dir.Path(), "START", "::START\r\n" + lines + "::END\r\n"))
+        return NULL;
+    DeleteFileA(dir.File("grp\\ld_logo.bmp").c_str());
+    if (!game->Start(exe))
+        return NULL;
+    return game->WaitForWindow("KVT");
+}
+
+// The centre of group slot s of the album and replay pages.
+POINT SlotCentre(int s)
+{
+    static const int kRowY[4] = {92, 205, 316, 429};
+    POINT pt = {161 + 148 * (s % 4) + 72, kRowY[s / 4] + 54};
+    return pt;
+}
+
+} // namespace
+
+// The album shows its page over the scene; a seen group opens the viewer with its first picture,
+// a click goes to the tall second one (scrolled up to its top) and a click more back to the page;
+// a right click leaves the album and the script goes on over the scene it had.
+TEST(ScreensWhole, TheAlbumShowsAGroupsSeenPicturesAndGivesTheSceneBack)
+{
+    CTempDir dir;
+    CProgramDriver game;
+    HWND window = StartWithScreens(&game, dir,
+                                   "global(%cg01a, 1)\r\nglobal(%CG01B, 1)\r\n"
+                                   "title(\"album\")\r\nfloat(3)\r\ntitle(\"back\")\r\n");
+    ASSERT_TRUE(window != NULL);
+    ASSERT_TRUE(WaitForCaption(window, "album"));
+    // cgm_bk.bmp at (50, 300).
+    EXPECT_TRUE(WaitForPixel(window, 50, 300, 52, 37, 67));
+    POINT slot = SlotCentre(0);
+    Click(window, slot.x, slot.y);
+    // cg01a.bmp at (400, 300).
+    EXPECT_TRUE(WaitForPixel(window, 400, 300, 135, 165, 119));
+    Click(window, 400, 300);
+    // cg01b.bmp, 1200 rows, comes to rest at its top: its row 300 at (400, 300).
+    EXPECT_TRUE(WaitForPixel(window, 400, 300, 55, 97, 199));
+    Click(window, 400, 300);
+    // No seen picture is left in the group: the page again.
+    EXPECT_TRUE(WaitForPixel(window, 50, 300, 52, 37, 67));
+    EXPECT_EQ("album", CProgramDriver::WindowText(window));
+    Click(window, 50, 300, 1);
+    EXPECT_TRUE(WaitForCaption(window, "back"));
+    EXPECT_TRUE(WaitForPixel(window, 50, 300, 0, 0, 0));
+    EXPECT_TRUE(game.FindDialogs().empty());
+    CloseGame(&game, window);
+}
+
+// An unseen scene cannot be chosen; a seen one hands its number to the script.
+TEST(ScreensWhole, TheReplayHandsTheChosenSeenSceneToTheScript)
+{
+    CTempDir dir;
+    CProgramDriver game;
+    HWND window = StartWithScreens(&game, dir,
+                                   "global(%hm02, 1)\r\ntitle(\"replay\")\r\nfloat(4)\r\n"
+                                   "^if(%reg==1)\r\ntitle(\"scene1\")\r\n^else\r\ntitle(\"other\")\r\n"
+                                   "^endi\r\n");
+    ASSERT_TRUE(window != NULL);
+    ASSERT_TRUE(WaitForCaption(window, "replay"));
+    // hm_bk.bmp at (50, 300).
+    EXPECT_TRUE(WaitForPixel(window, 50, 300, 47, 62, 37));
+    POINT unseen = SlotCentre(0);
+    Click(window, unseen.x, unseen.y);
+    Sleep(500);
+    EXPECT_EQ("replay", CProgramDriver::WindowText(window));
+    POINT seen = SlotCentre(1);
+    Click(window, seen.x, seen.y);
+    EXPECT_TRUE(WaitForCaption(window, "scene1"));
+    EXPECT_TRUE(game.FindDialogs().empty());
+    CloseGame(&game, window);
+}
+
+// The music room and the ending list open by float 5 and 6 and are left with a right click and
+// a click; the script goes on after each.
+TEST(ScreensWhole, TheMusicRoomAndTheEndingListOpenAndLeave)
+{
+    CTempDir dir;
+    CProgramDriver game;
+    ASSERT_TRUE(CopySampleSoundsTo(dir.Path()));
+    HWND window = StartWithScreens(&game, dir,
+                                   "title(\"music\")\r\nfloat(5)\r\ntitle(\"ending\")\r\n"
+                                   "float(6)\r\ntitle(\"done\")\r\n");
+    ASSERT_TRUE(window != NULL);
+    ASSERT_TRUE(WaitForCaption(window, "music"));
+    // bgmm_bk.bmp at (10, 300), left of the track labels.
+    EXPECT_TRUE(WaitForPixel(window, 10, 300, 56, 26, 52));
+    // Track bgm02 and the return button.
+    Click(window, 30 + 180, 107 + 26 + 12);
+    Click(window, 642 + 64, 550 + 16);
+    ASSERT_TRUE(WaitForCaption(window, "ending"));
+    // endm_bk.bmp at (10, 300).
+    EXPECT_TRUE(WaitForPixel(window, 10, 300, 35, 15, 35));
+    Click(window, 10, 300);
+    EXPECT_TRUE(WaitForCaption(window, "done"));
+    EXPECT_TRUE(game.FindDialogs().empty());
+    CloseGame(&game, window);
+}
