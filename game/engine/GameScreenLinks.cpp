@@ -6,7 +6,10 @@
 
 #include "game/engine/EventMode.h"
 #include "game/engine/GameSystem.h"
+#include "game/engine/KVT.h"
 #include "game/engine/MessageWindow.h"
+#include "game/engine/SavedGame.h"
+#include "game/engine/script/CommandsSystem.h"
 #include "game/engine/script/ScriptContext.h"
 #include "game/engine/script/ScriptGlobals.h"
 #include "game/graphics/AntiFont.h"
@@ -38,6 +41,7 @@ public:
     {
         CSoundChannels::SetVolumeRaw(&g_sound, channel, raw);
     }
+    const char* Memo() override { return g_memo; }
     bool GetAntiFont(LOGFONTA* font) override
     {
         if (!g_antiFont.IsInitialised())
@@ -47,7 +51,7 @@ public:
     }
     void SetAntiFont(const LOGFONTA* font, HDC dc) override
     {
-        if (!g_antiFont.IsInitialised())
+        if (!font || !g_antiFont.IsInitialised())
             return;
         LOGFONTA copy = *font;
         g_antiFont.SetFont(&copy, dc);
@@ -114,6 +118,27 @@ public:
             g_advanceMode = ADV_NORMAL;
             if (g_hMenu)
                 CheckMenuItem(g_hMenu, 106, MF_BYCOMMAND | MF_UNCHECKED);
+        }
+    }
+    void DrawText(HDC dc, void* bits, int x, int y, const char* text, COLORREF colour) override
+    {
+        if (!text)
+            return;
+        if (g_antiFont.IsInitialised() && bits)
+            g_antiFont.DrawString(static_cast<BYTE*>(bits), colour, x, y, text, lstrlenA(text));
+        else
+            CScreenLinks::DrawText(dc, bits, x, y, text, colour);
+    }
+    int SaveGame(int slot, const void* pixels, int width, int height) override
+    {
+        return ::SaveGame(slot, pixels, width, height);
+    }
+    int LoadGame(int slot) override { return ::LoadGame(slot); }
+    void AllowSaveAndLoad() override
+    {
+        if (CKVT* core = GetCore()) {
+            core->m_bSaveAllowed = 1;
+            core->m_bLoadAllowed = 1;
         }
     }
 };

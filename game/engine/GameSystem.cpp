@@ -430,6 +430,16 @@ void CGameSystemLinks::HideMainWindow(HWND hwnd)
         ShowWindow(hwnd, SW_HIDE);
 }
 
+void CGameSystemLinks::SetupMainMenu(HWND hwnd, HINSTANCE instance)
+{
+    ::SetupMainMenu(hwnd, instance);
+}
+
+void CGameSystemLinks::FreeFontNames()
+{
+    ::FreeFontNames();
+}
+
 void CGameSystemLinks::DisableSaveLoadMenus()
 {
     DisableSaveMenu();

@@ -31,7 +31,7 @@ public:
     virtual void LoadSettings();
     virtual void LoadGlobalVariables();
     virtual void LoadReadMarks();
-    virtual void SetupMainMenu(HWND, HINSTANCE) {}
+    virtual void SetupMainMenu(HWND hwnd, HINSTANCE instance);
 
     // Locks of the sound channels and the decoder.
     virtual void CreateLocks();
@@ -66,7 +66,7 @@ public:
     virtual void FreeBacklog() {}
     virtual void FreeReadMarks();
     virtual void FreeGlobalVariables();
-    virtual void FreeFontNames() {}
+    virtual void FreeFontNames();
 
     // Interpreter and menus.
     virtual void DisableSaveLoadMenus();

@@ -15,6 +15,7 @@
 #include "game/graphics/Surface.h"
 #include "game/graphics/VirtualScreen.h"
 #include "game/graphics/WindowPart.h"
+#include "game/screens/DialogLinks.h"
 #include "game/screens/GlobalVars.h"
 #include "game/screens/SaveMenu.h"
 #include "game/screens/Settings.h"

@@ -59,6 +59,16 @@ public:
     void StartUp();
     void OnCommand(HWND hwnd, UINT id, LPARAM lParam, UINT notifyCode);
     void SyncBattleEasy();
+    // Enables (1) or greys (anything else) the items that must not be used while a screen runs.
+    void SetMenuEnabled(int enable);
+    // The game screens, each run to its end on the UI thread.
+    void RunSaveScreen();
+    void RunLoadScreen();
+    void RunCgAlbum();
+    void RunMusicRoom();
+    void RunSceneReplay();
+    void RunEndingList();
+    void RunMovie(const char* file, int x, int y);
 
     // The text-window parts: the name window over (x, y), its size from its file header (the
     // defaults without one), and the cells placed at (x, y) inside r at a constant alpha.
@@ -140,5 +150,6 @@ private:
     int CreateVirtualScreen();
     void ReleaseVirtualScreen();
     void DeleteFilterDialog();
+    void RunFilterDialogCommand();
     void FreeWindowParts();
 };

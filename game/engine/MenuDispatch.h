@@ -8,5 +8,6 @@ void CallCgAlbum();
 void CallSceneReplay();
 void CallMusicRoom();
 void CallEndingList();
-// The brand-logo screen of the main loop's start.
-void RunBrandLogo();
+
+// 1 while a menu command runs; a command that arrives meanwhile is ignored.
+extern int g_inCommand;

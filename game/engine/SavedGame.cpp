@@ -30,7 +30,6 @@
 
 CKVT* GetCore();
 
-char g_saveComment[SAVE_COMMENT_SIZE] = "";
 
 namespace {
 CSavedGameLinks s_builtInLinks;

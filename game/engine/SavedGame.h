@@ -4,9 +4,6 @@
 
 #include "game/screens/SaveImage.h"
 
-// The save comment typed on the save screen, stored in the next save (at most 31 bytes).
-extern char g_saveComment[SAVE_COMMENT_SIZE];
-
 // Writes the save file of slot 0-99 after the player's OK, and the thumbnail (width × height
 // 32-bit pixels) when pixels is given; 1 when the save file, the thumbnail, the global variables
 // and the read marks were written. A failed write leaves the slot's earlier files whole.

@@ -6,6 +6,8 @@
 #include "framework/Sjis.h"
 #include "game/screens/SaveFile.h"
 
+char g_saveComment[SAVE_COMMENT_SIZE] = "";
+
 namespace {
 constexpr unsigned Tag(char a, char b, char c)
 {

@@ -19,6 +19,9 @@ const size_t SAVE_TEXT_MAX = 65535;   // page text and message buffer, without t
 const size_t SAVE_NAME_MAX = 242;     // variable names, without the NUL
 const int SAVE_CHOICE_MAX = 15;
 const int SAVE_SLOT_COUNT = 100;
+
+// The save comment typed on the save screen, stored in the next save (at most 31 bytes).
+extern char g_saveComment[SAVE_COMMENT_SIZE];
 // A larger file is no saved game of ours.
 const DWORD SAVE_IMAGE_MAX = 16u << 20;
 

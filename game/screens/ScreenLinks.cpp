@@ -30,6 +30,18 @@ void CScreenLinks::MoveCursorTo(int x, int y)
 
 void CScreenLinks::UpdateMenuBar(HWND) {}
 
+void CScreenLinks::DrawText(HDC dc, void*, int x, int y, const char* text, COLORREF colour)
+{
+    if (!dc || !text)
+        return;
+    int mode = SetBkMode(dc, TRANSPARENT);
+    COLORREF previous = SetTextColor(dc, colour);
+    TextOutA(dc, x, y, text, lstrlenA(text));
+    SetTextColor(dc, previous);
+    SetBkMode(dc, mode);
+    GdiFlush();
+}
+
 CScreenLinks* SetScreenLinks(CScreenLinks* links)
 {
     CScreenLinks* previous = s_pLinks;

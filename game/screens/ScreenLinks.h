@@ -56,6 +56,18 @@ public:
     // The chosen scene starts clean: backlog and page text emptied, the current window's cursor
     // at its origin; keepAdvance 0 also puts the advance mode back to normal.
     virtual void CleanUpForReplay(int) {}
+    // Text in colour at (x, y) of an 800 x 600 buffer: its pixels for the anti-aliased renderer,
+    // its dc for GDI text in the dc's own font.
+    virtual void DrawText(HDC dc, void* bits, int x, int y, const char* text, COLORREF colour);
+
+    // The engine: the memo text of the script, and the save and load keys allowed again after
+    // a load.
+    virtual const char* Memo() { return ""; }
+    virtual void AllowSaveAndLoad() {}
+    // The saved game of a slot 0-99: saved with a width x height thumbnail (null: none), or
+    // loaded; 1 done.
+    virtual int SaveGame(int, const void*, int, int) { return 0; }
+    virtual int LoadGame(int) { return 0; }
 };
 
 // Installs the links (null restores the built-in ones); returns the previous ones.

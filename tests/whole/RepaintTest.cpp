@@ -98,6 +98,8 @@ TEST(RepaintWhole, AnUncoveredWindowShowsTheDisplayScreen)
         ASSERT_FALSE(exe.empty());
         ASSERT_TRUE(PutGameScript(dir.Path(), "START", c.script));
         ASSERT_TRUE(CopySampleFolderTo(dir.Path(), "grp"));
+        // Without the brand logo the script's picture is on the screen from the start.
+        DeleteFileA(dir.File("grp\\ld_logo.bmp").c_str());
         CProgramDriver game;
         ASSERT_TRUE(game.Start(exe));
         HWND hwnd = game.WaitForWindow("KVT", 20000);

@@ -397,6 +397,8 @@ TEST(SceneWhole, CallLogButtonOpensTheBacklog)
     std::string exe = CopyGameTo(dir.Path());
     ASSERT_FALSE(exe.empty());
     ASSERT_TRUE(CopySampleFolderTo(dir.Path(), "grp")); // wbtn.bmp: 80 x 24 states
+    // Without the brand logo the game starts on its script at once, and no click ends the logo.
+    DeleteFileA(dir.File("grp\\ld_logo.bmp").c_str());
     std::string script = std::string("::START\r\n") + kWindowSetup +
                          "wnd(0,BTN,\"wbtn.bmp\",\"calllog\",500,150)\r\n"
                          "cls(0)\r\n"

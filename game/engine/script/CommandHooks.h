@@ -24,3 +24,11 @@ void RunMovieScreen(const char* path, int x, int y);
 // music was switched on or off.
 void SetMovieVolume(int level);
 void ApplyMovieVolume();
+
+// A font change: the page of the backlog view, and the current window with what has been typed
+// on its page so far.
+void RedrawBacklogPage();
+void RedrawPrintedMessage();
+
+// The scene replay: its list starts again at the first page (back to title).
+void ResetReplayPage();

@@ -1,0 +1,257 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "support/TestFiles.h"
+#include "whole/Driver.h"
+#include "whole/Fixtures.h"
+
+namespace {
+
+COLORREF ClientPixel(HWND hwnd, int x, int y)
+{
+    POINT pt = {x, y};
+    ClientToScreen(hwnd, &pt);
+    HDC screen = GetDC(NULL);
+    COLORREF c = GetPixel(screen, pt.x, pt.y);
+    ReleaseDC(NULL, screen);
+    return c;
+}
+
+bool Near(COLORREF c, int r, int g, int b)
+{
+    return std::abs(GetRValue(c) - r) <= 6 && std::abs(GetGValue(c) - g) <= 6 &&
+           std::abs(GetBValue(c) - b) <= 6;
+}
+
+// The game polls its devices, so keys and buttons are held for a while, as a player's are.
+void MoveTo(HWND hwnd, int x, int y)
+{
+    POINT pt = {x, y};
+    ClientToScreen(hwnd, &pt);
+    SetCursorPos(pt.x, pt.y);
+    INPUT in = {};
+    in.type = INPUT_MOUSE;
+    in.mi.dx = pt.x * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1);
+    in.mi.dy = pt.y * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1);
+    in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    SendInput(1, &in, sizeof(in));
+    Sleep(300);
+}
+
+void Button(DWORD down, DWORD up)
+{
+    INPUT in = {};
+    in.type = INPUT_MOUSE;
+    in.mi.dwFlags = down;
+    SendInput(1, &in, sizeof(in));
+    Sleep(250);
+    in.mi.dwFlags = up;
+    SendInput(1, &in, sizeof(in));
+    Sleep(400);
+}
+
+void Click(HWND hwnd, int x, int y)
+{
+    MoveTo(hwnd, x, y);
+    Button(MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+}
+
+void PressKey(WORD vk)
+{
+    INPUT in = {};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = vk;
+    in.ki.wScan = static_cast<WORD>(MapVirtualKeyA(vk, 0));
+    SendInput(1, &in, sizeof(in));
+    Sleep(250);
+    in.ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(1, &in, sizeof(in));
+    Sleep(400);
+}
+
+// A save file whose header carries memo and comment, and its thumbnail of one colour.
+std::string SaveHeader(const std::string& memo, const std::string& comment)
+{
+    std::string data(256, '\0');
+    data.replace(16, memo.size(), memo);
+    data.replace(80, comment.size(), comment);
+    return data;
+}
+
+std::string Thumbnail(BYTE b, BYTE g, BYTE r)
+{
+    std::string data(400 * 300 * 4, '\0');
+    for (size_t i = 0; i < data.size(); i += 4) {
+        data[i] = static_cast<char>(b);
+        data[i + 1] = static_cast<char>(g);
+        data[i + 2] = static_cast<char>(r);
+    }
+    return data;
+}
+
+class SaveLoadWhole : public testing::Test {
+protected:
+    // The game with the screens' pictures and a START that opens the given screens.
+    void StartWith(const std::string& script)
+    {
+        m_exe = CopyGameTo(m_dir.Path());
+        ASSERT_FALSE(m_exe.empty());
+        ASSERT_TRUE(CopySampleFolderTo(m_dir.Path(), "grp"));
+        ASSERT_TRUE(PutGameScript(m_dir.Path(), "START", "::START\r\n" + script + "::END\r\n"));
+        CreateDirectoryA(m_dir.File("save").c_str(), NULL);
+    }
+    HWND Run()
+    {
+        if (!m_game.Start(m_exe))
+            return NULL;
+        HWND hwnd = m_game.WaitForWindow("KVT", 20000);
+        if (hwnd)
+            SetForegroundWindow(hwnd);
+        return hwnd;
+    }
+    // The save screen's background (blue, darker downwards) at its top left.
+    static bool ShowsSaveBackground(HWND hwnd)
+    {
+        return Near(ClientPixel(hwnd, 10, 10), 29, 59, 119);
+    }
+    void CloseAndExit(HWND hwnd)
+    {
+        CProgramDriver::Post(hwnd, WM_CLOSE);
+        HWND box = m_game.WaitForDialog(10000);
+        ASSERT_TRUE(box != NULL);
+        EXPECT_EQ("終了してもよろしいですか？", CProgramDriver::DialogText(box));
+        CProgramDriver::PressButton(box, IDOK);
+        DWORD code = 1;
+        EXPECT_TRUE(m_game.WaitForExit(20000, &code));
+        EXPECT_EQ(0u, code);
+    }
+
+    CTempDir m_dir;
+    std::string m_exe;
+    CProgramDriver m_game;
+};
+
+TEST_F(SaveLoadWhole, SaveScreenShowsTheSlotsTheCommentBoxAndRestoresUnderThePanel)
+{
+    StartWith("saveenable\r\nloadenable\r\nfloat(1)\r\n");
+    ASSERT_TRUE(WriteFileBytes(m_dir.File("save") + "\\file04.dat", SaveHeader("memo", "old")));
+    ASSERT_TRUE(WriteFileBytes(m_dir.File("save") + "\\file04c.dat", Thumbnail(0x10, 0x80, 0xF0)));
+    HWND hwnd = Run();
+    ASSERT_TRUE(hwnd != NULL);
+    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return ShowsSaveBackground(hwnd); }, 20000))
+        << std::hex << ClientPixel(hwnd, 10, 10);
+    // The only saved slot is the newest: its row carries the NEW mark.
+    EXPECT_TRUE(Near(ClientPixel(hwnd, 748, 54 + 44 * 3 + 3), 220, 40, 40))
+        << std::hex << ClientPixel(hwnd, 748, 54 + 44 * 3 + 3);
+    EXPECT_FALSE(Near(ClientPixel(hwnd, 748, 54 + 44 * 2 + 3), 220, 40, 40));
+
+    // Hovering the row shows its thumbnail.
+    MoveTo(hwnd, 600, 54 + 44 * 3 + 20);
+    EXPECT_TRUE(CProgramDriver::WaitUntil(
+        [&]() { return Near(ClientPixel(hwnd, 20, 130), 0xF0, 0x80, 0x10); }, 5000))
+        << std::hex << ClientPixel(hwnd, 20, 130);
+
+    // Pixels under the panel that no hover changes: rows 4 and 5 and the gap beside the thumbnail.
+    const POINT probes[] = {{410, 250}, {410, 345}, {600, 250}, {600, 300}, {700, 290}};
+    std::vector<COLORREF> before;
+    for (const POINT& p : probes)
+        before.push_back(ClientPixel(hwnd, p.x, p.y));
+
+    Click(hwnd, 600, 54 + 44 * 3 + 20);
+    HWND box = GetDlgItem(hwnd, 100);
+    ASSERT_TRUE(box != NULL);
+    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return IsWindowVisible(box) != 0; }, 5000));
+    char text[64] = {};
+    SendMessageA(box, WM_GETTEXT, sizeof(text), reinterpret_cast<LPARAM>(text));
+    EXPECT_STREQ("old", text);
+    bool covered = false;
+    for (size_t i = 0; i < before.size(); ++i)
+        covered = covered || ClientPixel(hwnd, probes[i].x, probes[i].y) != before[i];
+    EXPECT_TRUE(covered);
+
+    // Typing replaces the selected text; the comment never grows past 31 bytes.
+    for (int i = 0; i < 40; ++i)
+        CProgramDriver::Post(box, WM_CHAR, i < 3 ? 'a' + i : '.', 1);
+    EXPECT_TRUE(CProgramDriver::WaitUntil(
+        [&]() { return SendMessageA(box, WM_GETTEXTLENGTH, 0, 0) >= 20; }, 5000));
+    Sleep(300);
+    LRESULT length = SendMessageA(box, WM_GETTEXTLENGTH, 0, 0);
+    EXPECT_LE(length, 31);
+    SendMessageA(box, WM_GETTEXT, sizeof(text), reinterpret_cast<LPARAM>(text));
+    EXPECT_EQ("abc" + std::string(static_cast<size_t>(length) - 3, '.'), std::string(text));
+
+    // Yes: the game cannot be saved yet, so the panel stays.
+    Click(hwnd, 244 + 64, 322 + 16);
+    Sleep(300);
+    EXPECT_TRUE(IsWindowVisible(box));
+    // No: the box goes and the screen is as it was under the panel.
+    Click(hwnd, 428 + 64, 322 + 16);
+    EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return IsWindowVisible(box) == 0; }, 5000));
+    Sleep(300);
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(before[i], ClientPixel(hwnd, probes[i].x, probes[i].y))
+            << probes[i].x << "," << probes[i].y;
+    EXPECT_EQ(0, SendMessageA(box, WM_GETTEXTLENGTH, 0, 0));
+
+    // Cancel ends the screen and the game picture (black: the script shows none) comes back.
+    PressKey(VK_SPACE);
+    EXPECT_TRUE(CProgramDriver::WaitUntil(
+        [&]() { return Near(ClientPixel(hwnd, 10, 10), 0, 0, 0); }, 5000))
+        << std::hex << ClientPixel(hwnd, 10, 10);
+    ASSERT_TRUE(m_game.IsRunning());
+    CloseAndExit(hwnd);
+}
+
+TEST_F(SaveLoadWhole, ClosingTheWindowWhileAScreenRunsEndsTheGameCleanly)
+{
+    StartWith("saveenable\r\nloadenable\r\nfloat(2)\r\n");
+    HWND hwnd = Run();
+    ASSERT_TRUE(hwnd != NULL);
+    // The load screen's background is green.
+    ASSERT_TRUE(CProgramDriver::WaitUntil(
+        [&]() { return Near(ClientPixel(hwnd, 10, 10), 29, 109, 59); }, 20000))
+        << std::hex << ClientPixel(hwnd, 10, 10);
+    CloseAndExit(hwnd);
+}
+
+TEST_F(SaveLoadWhole, EveryMenuItemOnceWithoutACrash)
+{
+    StartWith("");
+    HWND hwnd = Run();
+    ASSERT_TRUE(hwnd != NULL);
+    HMENU menu = GetMenu(hwnd);
+    ASSERT_TRUE(menu != NULL);
+    // Each item as the menu sends it; the questions are answered with Cancel.
+    std::vector<UINT> ids = {106, 107, 32990, 32988, 32989, 108, 32981, 32982, 32983, 32984,
+                             32985, 32991, 32992, 32993, 32986, 32987, 117, 112};
+    for (UINT id = 32781; id <= 32980; id += 33)
+        ids.push_back(id);
+    for (UINT id : ids) {
+        SCOPED_TRACE(id);
+        SendMessageTimeoutA(hwnd, WM_COMMAND, id, 0, SMTO_NORMAL, 10000, nullptr);
+        ASSERT_TRUE(m_game.IsRunning());
+    }
+    for (UINT id : {113u, 114u}) {
+        SCOPED_TRACE(id);
+        CProgramDriver::Post(hwnd, WM_COMMAND, id, 0);
+        HWND box = m_game.WaitForDialog(10000);
+        ASSERT_TRUE(box != NULL);
+        CProgramDriver::PressButton(box, IDCANCEL);
+        Sleep(300);
+        ASSERT_TRUE(m_game.IsRunning());
+    }
+    // Full screen and back again.
+    SendMessageTimeoutA(hwnd, WM_COMMAND, 105, 0, SMTO_NORMAL, 10000, nullptr);
+    SendMessageTimeoutA(hwnd, WM_COMMAND, 105, 0, SMTO_NORMAL, 10000, nullptr);
+    ASSERT_TRUE(m_game.IsRunning());
+    EXPECT_TRUE(IsWindow(hwnd));
+    EXPECT_EQ(menu, GetMenu(hwnd));
+    CloseAndExit(hwnd);
+}
+
+} // namespace
