@@ -7,6 +7,7 @@
 
 #include "framework/AppServices.h"
 #include "framework/MessageBox.h"
+#include "framework/Sjis.h"
 #include "game/engine/GameSystem.h"
 #include "game/engine/KVT.h"
 #include "game/engine/script/CommandHooks.h"
@@ -170,15 +171,34 @@ void AcceptAutoText(HWND dialog)
 // A name typed into the script-run dialog: a bare name of the game's script folder.
 bool IsPlainDialogName(const char* name)
 {
-    return IsSafeScriptName(name) && !std::strchr(name, '\\') && !std::strchr(name, '/');
+    if (!IsSafeScriptName(name))
+        return false;
+    // A trail byte of a two-byte character may be 0x5C; only a whole character counts.
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p) {
+        if (IsSjisLeadByte(*p) && p[1]) {
+            ++p;
+            continue;
+        }
+        if (*p == '\\' || *p == '/')
+            return false;
+    }
+    return true;
+}
+
+// At most SCRIPT_NAME_CHARS bytes of an edit control, cut at a whole character.
+void ReadNameField(HWND dialog, int id, char* out)
+{
+    char text[256];
+    GetDlgItemTextA(dialog, id, text, sizeof(text));
+    SjisCopy(out, SCRIPT_NAME_CHARS + 1, text);
 }
 
 void RunTypedScript(HWND dialog, int id)
 {
     char file[SCRIPT_NAME_CHARS + 1];
     char label[SCRIPT_NAME_CHARS + 1];
-    GetDlgItemTextA(dialog, ID_SCRIPT_FILE, file, sizeof(file));
-    GetDlgItemTextA(dialog, ID_SCRIPT_LABEL, label, sizeof(label));
+    ReadNameField(dialog, ID_SCRIPT_FILE, file);
+    ReadNameField(dialog, ID_SCRIPT_LABEL, label);
     if (!IsPlainDialogName(file) || (label[0] && !IsPlainDialogName(label))) {
         // A path would load a file outside the game's scripts; the running game stays.
         ShowSystemMessageBox(dialog, "スクリプトファイル名とラベル名には、フォルダを含まない名前を入力してください。",

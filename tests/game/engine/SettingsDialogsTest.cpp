@@ -357,4 +357,27 @@ TEST(ScriptRunDialog, OnlyFifteenCharactersOfEachNameAreRead)
     DestroyWindow(dialog);
 }
 
+TEST(ScriptRunDialog, TwoByteNamesAreTakenWholeAndA5CTrailByteIsNoFolder)
+{
+    // "表" is 0x95 0x5C; fourteen letters and it make sixteen bytes, cut before the character.
+    CScriptState state;
+    state.WriteScript("\x95\x5C", {"::START", "::END"});
+    state.WriteScript("ABCDEFGHIJKLMN", {"::START", "::END"});
+    struct Case {
+        const char* typed;
+        const char* file;
+    } cases[] = {{"\x95\x5C", "\x95\x5C"}, {"ABCDEFGHIJKLMN\x95\x5C", "ABCDEFGHIJKLMN"}};
+    for (const Case& c : cases) {
+        HWND dialog = OpenDialog(129, ScriptRunDialogProc);
+        ASSERT_NE(nullptr, dialog);
+        CMessageBoxRecorder boxes;
+        SetDlgItemTextA(dialog, 1004, c.typed);
+        SendMessageA(dialog, WM_COMMAND, 1002, 0);
+        EXPECT_TRUE(boxes.Boxes().empty()) << (boxes.Boxes().empty() ? "" : boxes.Boxes()[0].text);
+        EXPECT_STREQ(c.file, g_rootContext.file);
+        EXPECT_EQ(1, g_rootContext.line);
+        DestroyWindow(dialog);
+    }
+}
+
 } // namespace
