@@ -33,7 +33,7 @@ std::string SampleFolder()
 TEST(SampleScripts, StartRunsToItsEnd)
 {
     CScriptState state;
-    for (const char* name : {"START", "MACRO", "SUB", "EFFECT", "WINDOW", "SOUND"}) {
+    for (const char* name : {"START", "MACRO", "SUB", "EFFECT", "WINDOW", "SOUND", "SCREENS"}) {
         std::string text;
         ASSERT_TRUE(ReadFileBytes(SampleFolder() + "\\" + name + ".TXT", &text)) << name;
         ASSERT_TRUE(WriteFileBytes(std::string(g_programFolder) + "\\txt\\" + name + ".TXT", text));
