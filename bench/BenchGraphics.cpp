@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "game/engine/Effects.h"
+#include "game/engine/EventMode.h"
 #include "game/engine/GameSystem.h"
+#include "game/engine/MessagePrinter.h"
+#include "game/engine/ScriptStorage.h"
 #include "game/graphics/AntiFont.h"
 #include "game/graphics/DrawGraphic.h"
 #include "game/graphics/Graphic.h"
@@ -21,7 +24,9 @@
 #include "game/graphics/Transitions.h"
 #include "game/graphics/VirtualScreen.h"
 #include "game/graphics/WindowDraw.h"
+#include "game/graphics/WindowPart.h"
 #include "game/graphics/WindowRecords.h"
+#include "game/screens/Settings.h"
 
 namespace {
 
@@ -156,7 +161,11 @@ void TimeEffectTicks(const CSurface& newPicture, const CSurface& oldPicture, std
         {"bout", EFFECT_BOUT},                  {"mosout (16-pixel step)", EFFECT_MOSOUT},
     };
     const double frameMs = 33.0;
-    std::printf("\n%-26s %10s %8s %10s\n", "effect tick", "ms", "ratio", "% of 33ms");
+    // The screens' views take the application's MMX flag: both paths, as on the routines.
+    int* appFlag = VsMMXFlag();
+    int savedFlag = *appFlag;
+    std::printf("\n%-26s %10s %8s %10s %8s %10s\n", "effect tick", "plain ms", "ratio", "packed ms",
+                "ratio", "% of 33ms");
     for (const Tick& t : ticks) {
         auto step = [&] {
             if (t.type == EFFECT_BOUT) {
@@ -168,9 +177,15 @@ void TimeEffectTicks(const CSurface& newPicture, const CSurface& oldPicture, std
             clock.now = 400;
             UpdateEffects();
         };
-        Timing tick = Time(step, baseline);
-        std::printf("%-26s %10.3f %8.2f %9.1f%%\n", t.name, tick.ms, tick.ratio, tick.ms * 100.0 / frameMs);
+        *appFlag = 0;
+        Timing plain = Time(step, baseline);
+        *appFlag = 1;
+        Timing packed = Time(step, baseline);
+        double worst = plain.ms > packed.ms ? plain.ms : packed.ms;
+        std::printf("%-26s %10.3f %8.2f %10.3f %8.2f %9.1f%%\n", t.name, plain.ms, plain.ratio, packed.ms,
+                    packed.ratio, worst * 100.0 / frameMs);
     }
+    *appFlag = savedFlag;
     ClearEffects();
     SetEffectLinks(previous);
     g_ppMaskPicture = nullptr;
@@ -235,6 +250,7 @@ int main()
         {"TransCrossfade", [&] { TransCrossfade(&dst, &a, &b, 0.4f); }},
         {"TransRule", [&] { TransRule(&dst, &a, &b, mask.data(), 0.5f); }},
         {"BlurH r=32", [&] { BlurH(&dst, &a, 0.1f); }},
+        {"BlurH r=130", [&] { BlurH(&dst, &a, 0.406f); }},
         {"Mosaic block 21", [&] { Mosaic(&dst, &a, 0.406f); }},
         {"DrawRotZoom 2.5x", [&] { dst.DrawRotZoom(400, 300, &a, 400, 300, 2.5f, 400, 300, 144.0f, nullptr); }},
         {"TransDither", [&] { TransDither(&dst, &a, &b, 4, 0.4f); }},
@@ -312,6 +328,58 @@ int main()
             win.plateOpacity = 44;
             Timing plate = Time([&] { DrawMessageWindow(&win, 1, 0); }, copy);
             std::printf("%-26s %10.3f %8.2f\n", "DrawMessageWindow 800x200", plate.ms, plate.ratio);
+
+            // A full page of three lines typed at once by the printer, anti-aliased, with every
+            // glyph in the cache before the timing.
+            static std::vector<char> message(kMsgBufferSize), page(kMsgBufferSize);
+            g_msgBuffer = message.data();
+            g_pageText = page.data();
+            VsCreateFont(g_pVsDisplay, "IPAGothic", 20);
+            g_charWidth = 20;
+            g_settings.fontSize = 20;
+            g_settings.textAntialias = 1;
+            g_settings.textSpeed = 3;
+            g_textColor = RGB(255, 255, 255);
+            g_textShadow = (2u << 24) | 0x202020;
+            MakeWindows(1);
+            g_curWindow = 0;
+            MessageWindow* w = WindowAt(0);
+            w->y = 400;
+            w->width = 800;
+            w->height = 200;
+            w->charsPerLine = 26;
+            w->lines = 3;
+            w->originX = 20;
+            w->originY = 20;
+            w->state = WND_SHOWN;
+            std::string text;
+            for (int i = 0; i < 78; ++i) {
+                text += static_cast<char>(0x82);
+                text += static_cast<char>(0x9F + i % 80);
+            }
+            CDirtyRect::Presenter presenter = CDirtyRect::SetPresenter(
+                [](int, int, int, int, int, int, HDC) { return 1; });
+            auto typePage = [&] {
+                std::memcpy(g_msgBuffer, text.c_str(), text.size() + 1);
+                g_pageText[0] = '\0';
+                g_rootContext.msgPos = g_msgBuffer;
+                g_rootContext.msgStart = g_msgBuffer;
+                w->cursorX = w->originX;
+                w->cursorY = w->originY;
+                w->column = 0;
+                w->line = 0;
+                g_pending = PND_PRINT;
+                g_advanceMode = ADV_NORMAL;
+                PrintMessage();
+            };
+            Timing typed = Time(typePage, copy);
+            std::printf("%-26s %10.3f %8.2f\n", "PrintMessage 3-line page", typed.ms, typed.ratio);
+            CDirtyRect::SetPresenter(presenter);
+            FreeWindows();
+            g_curWindow = -1;
+            VsDeleteFont(g_pVsDisplay);
+            g_msgBuffer = nullptr;
+            g_pageText = nullptr;
         }
         VsRelease(g_pVsScene);
         VsRelease(g_pVsDisplay);
@@ -319,6 +387,7 @@ int main()
         g_pVsScene = g_pVsDisplay = g_pVsBackup = nullptr;
         g_pSceneBits = g_pDisplayBits = g_pBackupBits = nullptr;
     }
+
     TimeEffectTicks(a, b, mask, copy);
     std::printf("baseline memcpy again: %.3f ms\n", Slice(copy));
     g_alphaTable = nullptr;

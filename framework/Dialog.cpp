@@ -9,6 +9,12 @@ void CDialog::SetInModalFlag(int* flag)
     s_pInModal = flag;
 }
 
+void CDialog::ForgetInModalFlag(int* flag)
+{
+    if (s_pInModal == flag)
+        s_pInModal = nullptr;
+}
+
 CDialog::CDialog(CWindow* owner, WORD templateId)
     : m_pOwner(owner), m_nTemplateId(templateId), m_hDlg(NULL), m_hModeless(NULL)
 {

@@ -27,6 +27,8 @@ public:
 
     // The application's flag that is 1 while a modal dialog runs (null: none).
     static void SetInModalFlag(int* flag);
+    // Forgets the flag when it is this one (its owner goes away).
+    static void ForgetInModalFlag(int* flag);
     // Left edge of a centred dialog: ((screen - width) / 2 + 4) with the low three bits cleared.
     static int CentredX(int screenWidth, int width);
     static int CentredY(int screenHeight, int height);

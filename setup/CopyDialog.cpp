@@ -431,29 +431,3 @@ void CCopyDialog::OnCancel()
     ShowLauncher();
     Close(0);
 }
-
-INT_PTR CCopyDialog::OnMessage(HWND, UINT msg, WPARAM wParam, LPARAM)
-{
-    switch (msg) {
-    case WM_INITDIALOG:
-        return OnInitDialog();
-    case WM_COMMAND:
-        if (LOWORD(wParam) == IDOK) {
-            OnOK();
-            return 1;
-        }
-        if (LOWORD(wParam) == IDCANCEL) {
-            OnCancel();
-            return 1;
-        }
-        return 0;
-    case WM_SYSCOMMAND:
-        if ((wParam & 0xFFF0) == SC_CLOSE) {
-            OnCancel();
-            return 1;
-        }
-        return 0;
-    default:
-        return 0;
-    }
-}

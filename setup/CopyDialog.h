@@ -19,7 +19,6 @@ public:
     void OnIdle() override;
     void OnOK() override;
     void OnCancel() override;
-    INT_PTR OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
 
     // 1 every file copied, 0 stopped (cancelled or failed).
     int CopyFiles();

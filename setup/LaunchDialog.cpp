@@ -232,7 +232,8 @@ int CLaunchDialog::CheckDiskId(int disc, int* number)
 
 int CLaunchDialog::StartGame()
 {
-    if (!CheckDiskId(m_nGameDisk, nullptr))
+    // The default button answers Enter even while it is greyed: no game, nothing to start.
+    if (!m_bInstalled || !CheckDiskId(m_nGameDisk, nullptr))
         return 0;
     m_RunAtExit = m_GamePath;
     OnCancel();
@@ -330,8 +331,10 @@ INT_PTR CLaunchDialog::OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
                 OpenDemoFolder();
             break;
         case IDC_LAUNCH_UNINSTALL:
-            m_RunAtExit = m_UninstPath;
-            OnCancel();
+            if (m_bInstalled) {
+                m_RunAtExit = m_UninstPath;
+                OnCancel();
+            }
             break;
         default:
             break;

@@ -116,14 +116,14 @@ void CDeleteDialog::SetStatus(const std::string& text)
 
 void CDeleteDialog::DeleteFiles()
 {
-    for (int i = 0; i < 16 && HasWindow(); ++i) {
-        PumpMessage();
-        Sleep(1);
-    }
     // The walk keeps its own copy of the names: a cancel meanwhile frees the list.
     std::vector<std::string> names;
     for (FileListNode* node = m_pCurrent; node; node = node->pNext)
         names.push_back(node->szName);
+    for (int i = 0; i < 16 && HasWindow(); ++i) {
+        PumpMessage();
+        Sleep(1);
+    }
     CDialogProgress progress(this);
     const std::string folder = m_pConfirmation->GetInstallFolder();
     if (folder.empty() || !DeleteInstalledFiles(folder, names, *m_pFs, progress))
@@ -203,32 +203,6 @@ void CDeleteDialog::OnCancel()
     m_pCurrent = nullptr;
     ShowConfirmation();
     Close(0);
-}
-
-INT_PTR CDeleteDialog::OnMessage(HWND, UINT msg, WPARAM wParam, LPARAM)
-{
-    switch (msg) {
-    case WM_INITDIALOG:
-        return OnInitDialog();
-    case WM_COMMAND:
-        if (LOWORD(wParam) == IDOK) {
-            OnOK();
-            return 1;
-        }
-        if (LOWORD(wParam) == IDCANCEL) {
-            OnCancel();
-            return 1;
-        }
-        return 0;
-    case WM_SYSCOMMAND:
-        if ((wParam & 0xFFF0) == SC_CLOSE) {
-            OnCancel();
-            return 1;
-        }
-        return 0;
-    default:
-        return 0;
-    }
 }
 
 int CDeleteDialog::WriteSelfDeleteBatch()

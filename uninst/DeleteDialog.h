@@ -21,7 +21,6 @@ public:
     void OnIdle() override;
     void OnOK() override;
     void OnCancel() override;
-    INT_PTR OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
 
     void DeleteFiles();
     int UnregisterInstall();

@@ -13,37 +13,12 @@ std::string WithoutTrailingSeparator(const std::string& dir)
 
 }
 
-std::vector<std::string> BuildDeleteList(const std::vector<IniEntry>& entries,
-                                         const std::string& installFolder,
-                                         IUninstFileSystem& fs, int* findCloseFailures)
-{
-    std::vector<std::string> names;
-    if (findCloseFailures)
-        *findCloseFailures = 0;
-    for (const IniEntry& entry : entries) {
-        const std::string& value = entry.value;
-        if (!IsConfinedName(value))
-            continue;
-        if (value.find('*') == std::string::npos) {
-            names.push_back(value);
-            continue;
-        }
-        std::vector<std::string> found;
-        if (!fs.FindFiles(installFolder + value, &found) && findCloseFailures)
-            ++*findCloseFailures;
-        std::string dir = DirectoryPart(value);
-        for (const std::string& file : found) {
-            std::string name = dir + file;
-            if (IsConfinedName(name))
-                names.push_back(name);
-        }
-    }
-    return names;
-}
-
 bool DeleteInstalledFiles(const std::string& installFolder, const std::vector<std::string>& names,
                           IUninstFileSystem& fs, IDeleteProgress& progress)
 {
+    // Gone before the first name (or with no names at all) is stopped as well.
+    if (!progress.KeepGoing())
+        return false;
     for (const std::string& name : names) {
         if (!progress.KeepGoing())
             return false;
@@ -64,6 +39,8 @@ bool DeleteInstalledFiles(const std::string& installFolder, const std::vector<st
         if (fs.FolderExists(folder))
             fs.RemoveFolder(folder);
     }
+    if (!progress.KeepGoing())
+        return false;
     fs.RemoveFolder(FolderForRemoval(installFolder));
     return true;
 }

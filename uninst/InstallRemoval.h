@@ -10,14 +10,6 @@ struct IniEntry {
     std::string value;
 };
 
-// The files of the install folder to delete, from the entries of section ItemFull in key order:
-// a value holding "*" is expanded against the install folder (each hit named by the pattern's
-// folder and the found name), any other value is one name. Names that would leave the install
-// folder are left out. findCloseFailures (when given) counts the searches that did not close.
-std::vector<std::string> BuildDeleteList(const std::vector<IniEntry>& entries,
-                                         const std::string& installFolder,
-                                         IUninstFileSystem& fs, int* findCloseFailures);
-
 // What the delete dialog shows and whether it is still open.
 class IDeleteProgress {
 public:

@@ -1,6 +1,5 @@
 #pragma once
 #include <string>
-#include <vector>
 
 // The file operations of the uninstaller, so that its deleting can be watched on a fake tree.
 class IUninstFileSystem {
@@ -11,9 +10,6 @@ public:
     virtual bool RemoveFolder(const std::string& path) = 0;
     virtual bool FileExists(const std::string& path) = 0;
     virtual bool FolderExists(const std::string& path) = 0;
-    // The names of the files (not folders) that match pattern; false when the search could not
-    // be closed (what was found is still given).
-    virtual bool FindFiles(const std::string& pattern, std::vector<std::string>* names) = 0;
 };
 
 // The system's file functions.
@@ -23,5 +19,4 @@ public:
     bool RemoveFolder(const std::string& path) override;
     bool FileExists(const std::string& path) override;
     bool FolderExists(const std::string& path) override;
-    bool FindFiles(const std::string& pattern, std::vector<std::string>* names) override;
 };

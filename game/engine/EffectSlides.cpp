@@ -203,8 +203,12 @@ int StepBox(const EffectSlot& e)
 int StepEfEffect()
 {
     const EffectSlot e = g_effectSlots[0];
-    if (!g_pVsDisplay || !g_pVsScene || !g_pVsBackup || !g_pVsLayer)
+    if (!g_pVsDisplay || !g_pVsScene || !g_pVsBackup || !g_pVsLayer) {
+        // Nothing to draw on: the effect ends rather than keep the script waiting.
+        g_efStep = 0;
+        EndEffect(0);
         return 0;
+    }
     if (e.type >= EFFECT_EF_L2R && e.type <= EFFECT_EF_B2T)
         return StepSlide(e);
     if (e.type >= EFFECT_EF_SLR && e.type <= EFFECT_EF_QUAKE_SPLIT)

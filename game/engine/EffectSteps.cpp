@@ -504,8 +504,13 @@ int StepEffect(int slot)
     if (type == EFFECT_PAGE_ADVANCE || type == EFFECT_PAGE_CLEAR)
         return StepPageClear(slot, type);
     Screens v;
-    if (!v.ok || !g_pDisplayBits || !g_pSceneBits || !g_pBackupBits)
+    if (!v.ok || !g_pDisplayBits || !g_pSceneBits || !g_pBackupBits) {
+        // Without the screens (their creation failed at start-up) there is nothing to draw;
+        // the effect ends so that the script does not wait for it for ever.
+        ResetEffectState();
+        EndEffect(slot);
         return 0;
+    }
     if (type == EFFECT_UD_CUT)
         return StepCut(slot);
     if (type >= EFFECT_UD_BL && type <= EFFECT_UD_BB)

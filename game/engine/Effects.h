@@ -95,16 +95,16 @@ public:
     // Message windows: source 0 backup, 1 scene, 2 layer, 3 display.
     virtual void DrawMessageWindow(MessageWindow* win, int source, int present);
     // The printer's text drawing.
-    virtual void DrawSpeakerName(MessageWindow*, const char* /*name*/, RECT* /*dirty*/,
-                                 int /*resetLine*/, int /*nameWindow*/) {}
-    virtual void LayoutText(MessageWindow*, const char* /*text*/) {}
+    virtual void DrawSpeakerName(MessageWindow* win, const char* name, RECT* dirty,
+                                 int resetLine, int nameWindow);
+    virtual void LayoutText(MessageWindow* win, const char* text);
     // The choices laid out in the current window over the plate of that screen's pixels
     // (window shown, plate highlight or grey style, hovered choice).
-    virtual void LayOutChoices(int /*source*/) {}
+    virtual void LayOutChoices(int source);
     // The printer's flag that the window is to be drawn again before the next text.
-    virtual void SetWindowRedrawPending(int) {}
+    virtual void SetWindowRedrawPending(int pending);
     // The backlog page drawn again.
-    virtual void RedrawBacklogPage() {}
+    virtual void RedrawBacklogPage();
     // The typed part of the current message: from its start to the read position.
     virtual const char* TypedMessage(size_t* length);
     // The rest of the current message from the read position.

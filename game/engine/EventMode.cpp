@@ -1,9 +1,12 @@
 #include "game/engine/EventMode.h"
 
 #include <cstdint>
+#include <cstring>
 
+#include "game/engine/Effects.h"
 #include "game/engine/EventInput.h"
 #include "game/engine/KVT.h"
+#include "game/engine/MessagePrinter.h"
 #include "game/engine/ScriptStorage.h"
 #include "game/engine/script/CommandTable.h"
 #include "game/engine/script/CommandValues.h"
@@ -120,6 +123,21 @@ void CEventModeLinks::RunScriptStep()
 void CEventModeLinks::Decide(int fromKey)
 {
     EventDecide(fromKey);
+}
+
+void CEventModeLinks::PrintMessage()
+{
+    ::PrintMessage();
+}
+
+void CEventModeLinks::ClearLineVoice()
+{
+    std::memset(g_lineVoice, 0, sizeof(g_lineVoice));
+}
+
+void CEventModeLinks::StartEffectFor(int type, int p1)
+{
+    ::StartEffect(static_cast<DWORD>(type), static_cast<DWORD>(p1));
 }
 
 void CEventModeLinks::ResetRootMessagePointers()
@@ -247,6 +265,12 @@ HWND CEventModeLinks::ActiveWindow()
 void CEventModeLinks::Cursor(int* x, int* y)
 {
     GetKeyManagerCursor(x, y);
+}
+
+void CEventModeLinks::MoveCursor(int x, int y)
+{
+    if (CGameApp* app = GetApp())
+        app->MoveCursorTo(x, y);
 }
 
 void CEventModeLinks::AttachMenu(HWND hwnd, HMENU menu)

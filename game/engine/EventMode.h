@@ -98,15 +98,16 @@ public:
     // Interpreter and input.
     virtual void RunScriptStep();     // ScriptStep on the innermost script context
     virtual void Decide(int fromKey); // EventDecide
-    virtual void PrintMessage() {}
+    virtual void PrintMessage();
     virtual void SetRunningCommand(int index); // g_commandIndex
-    virtual void ClearLineVoice() {}
+    virtual void ClearLineVoice();
     virtual void ResetRootMessagePointers();
     virtual void EmptyPageText();
 
     // Effect engine: the type in a slot, -1 for a free slot.
     virtual int EffectType(int slot);
     virtual void StartEffect(int type); // for the current window
+    virtual void StartEffectFor(int type, int p1); // p1 a window
     virtual void RemoveEffect(int slot);
     virtual void ClearEffects();
     virtual bool UpdateAnimations();
@@ -153,6 +154,7 @@ public:
     virtual void EnableSaveLoadMenus();
     virtual HWND ActiveWindow();
     virtual void Cursor(int* x, int* y);
+    virtual void MoveCursor(int x, int y); // CGameApp::MoveCursorTo
     virtual void AttachMenu(HWND hwnd, HMENU menu); // SetMenu and DrawMenuBar
     virtual void RepositionCommentEdit(int menuShown);
 };

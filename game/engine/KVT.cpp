@@ -1,4 +1,5 @@
 #include "game/engine/KVT.h"
+#include "game/screens/DialogLinks.h"
 
 #include <shellapi.h>
 
@@ -158,7 +159,7 @@ const char* FindScriptVariable(const char* name, int scope, int* value)
 
 void CKVT::DeleteFilterDialog()
 {
-    // The filter dialog is made by the loop's start-up; deleting it comes with the dialog.
+    DestroyFilterDialog(m_pFilterDialog);
     m_pFilterDialog = nullptr;
 }
 

@@ -183,8 +183,10 @@ static bool IsClosing()
 void CKVT::Tick()
 {
     if (IsInputDown(KEY_WHEEL) && m_pKeyManager) {
-        EventWheel(m_pKeyManager->GetWheel());
+        // Taken before the handler pumps messages, so that a turn arriving meanwhile is kept.
+        unsigned wheel = m_pKeyManager->GetWheel();
         m_pKeyManager->SetWheel(0);
+        EventWheel(wheel);
     }
     EventHover(m_hWnd);
 

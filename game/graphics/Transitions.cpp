@@ -206,51 +206,61 @@ struct Reciprocal {
     }
 };
 
-// One channel of one row (bytes 4 apart): the means over x − r..x + r cut to 0..w − 1, from a
-// running sum. One channel at a time keeps the sum and the pointers in registers.
-void BlurChannel(BYTE* d, const BYTE* s, int w, int r, const Reciprocal* recip)
+// One row: each output channel the mean over x − r..x + r cut to 0..w − 1, from running sums
+// carried for the three channels together through one pass over the pixels.
+void BlurRow(BYTE* d, const BYTE* s, int w, int r, const Reciprocal* recip)
 {
-    unsigned sum = 0;
+    const DWORD* px = reinterpret_cast<const DWORD*>(s);
+    DWORD* out = reinterpret_cast<DWORD*>(d);
+    unsigned s0 = 0, s1 = 0, s2 = 0;
     int first = std::min(r, w - 1);
-    for (int x = 0; x <= first; ++x)
-        sum += s[x * 4];
+    for (int x = 0; x <= first; ++x) {
+        DWORD p = px[x];
+        s0 += p & 0xFF;
+        s1 += (p >> 8) & 0xFF;
+        s2 += (p >> 16) & 0xFF;
+    }
+    auto put = [&](int x, unsigned long long m) {
+        DWORD mean = static_cast<DWORD>((s0 * m) >> 31) | (static_cast<DWORD>((s1 * m) >> 31) << 8) |
+                     (static_cast<DWORD>((s2 * m) >> 31) << 16);
+        out[x] = (out[x] & 0xFF000000u) | mean;
+    };
+    auto add = [&](DWORD p) {
+        s0 += p & 0xFF;
+        s1 += (p >> 8) & 0xFF;
+        s2 += (p >> 16) & 0xFF;
+    };
+    auto remove = [&](DWORD p) {
+        s0 -= p & 0xFF;
+        s1 -= (p >> 8) & 0xFF;
+        s2 -= (p >> 16) & 0xFF;
+    };
     int leftEnd = std::min(r, w);
     int midEnd = std::max(leftEnd, w - r - 1);
     int x = 0;
     // Windows cut at the left: 0..min(x + r, w − 1).
     for (; x < leftEnd; ++x) {
         int top = std::min(x + r, w - 1);
-        d[x * 4] = static_cast<BYTE>(recip[top + 1].Divide(sum));
+        put(x, recip[top + 1].m);
         if (x + r + 1 < w)
-            sum += s[(x + r + 1) * 4];
+            add(px[x + r + 1]);
     }
     // Whole windows: one divisor, the next column always comes in and the oldest goes out.
     if (x < midEnd) {
-        const unsigned m = recip[2 * r + 1].m;
-        const BYTE* in = s + static_cast<size_t>(x + r + 1) * 4;
-        const BYTE* out = s + static_cast<size_t>(x - r) * 4;
-        BYTE* p = d + static_cast<size_t>(x) * 4;
-        BYTE* end = d + static_cast<size_t>(midEnd) * 4;
-        for (; p != end; in += 4, out += 4, p += 4) {
-            *p = static_cast<BYTE>((static_cast<unsigned long long>(sum) * m) >> 31);
-            sum += *in;
-            sum -= *out;
+        const unsigned long long m = recip[2 * r + 1].m;
+        for (; x < midEnd; ++x) {
+            put(x, m);
+            add(px[x + r + 1]);
+            remove(px[x - r]);
         }
-        x = midEnd;
     }
     // Windows cut at the right: max(x − r, 0)..w − 1.
     for (; x < w; ++x) {
         int lo = std::max(x - r, 0);
-        d[x * 4] = static_cast<BYTE>(recip[w - lo].Divide(sum));
+        put(x, recip[w - lo].m);
         if (x - r >= 0)
-            sum -= s[(x - r) * 4];
+            remove(px[x - r]);
     }
-}
-
-void BlurRow(BYTE* d, const BYTE* s, int w, int r, const Reciprocal* recip)
-{
-    for (int c = 0; c < 3; ++c)
-        BlurChannel(d + c, s + c, w, r, recip);
 }
 
 // ---- iris ----
@@ -488,7 +498,7 @@ void BlurH(CSurface* dst, const CSurface* src, float t)
     for (int c = 1; c <= 2 * r + 1; ++c)
         recip[c].m = static_cast<unsigned>(((1ULL << 31) + static_cast<unsigned>(c) - 1) / static_cast<unsigned>(c));
     bool alias = dst->GetPixels() == src->GetPixels();
-    BYTE row[4 * 4096];
+    alignas(16) BYTE row[4 * 4096];
     BYTE* heapRow = nullptr;
     BYTE* buffer = row;
     if (alias && static_cast<size_t>(w) * 4 > sizeof(row)) {

@@ -35,11 +35,11 @@ void DecodeGlobalVariables(const unsigned char* data, size_t size, ScriptNode** 
     }
 }
 
-void SaveGlobalVariables()
+bool SaveGlobalVariables()
 {
     CRecordWriter out;
     EncodeGlobalVariables(g_globalVars, &out);
-    s_file.Save(out);
+    return s_file.Save(out);
 }
 
 void LoadGlobalVariables()

@@ -11,7 +11,8 @@ extern ScriptNode* g_globalVars;
 // global.dat ends with this word: the name "RF" as a padded string.
 const unsigned GLOBALS_END_MARK = 0x00004652;
 
-void SaveGlobalVariables();
+// false when global.dat was not written.
+bool SaveGlobalVariables();
 void LoadGlobalVariables();
 
 // The records of every node and the end mark. A variable named like the end mark cannot be

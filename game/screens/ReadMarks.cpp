@@ -53,6 +53,21 @@ void MarkCurrentLineRead()
                  &g_rootContext.readMarkCache);
 }
 
+int CurrentLineReadMark()
+{
+    const char* file = g_rootContext.file;
+    char key[kNodeNameSize];
+    std::snprintf(key, sizeof(key), "%.*s,%.*s,%.*s", static_cast<int>(strnlen(file, 16)), file,
+                  static_cast<int>(strnlen(g_curSection, 32)), g_curSection,
+                  static_cast<int>(strnlen(g_curLabel, 32)), g_curLabel);
+    ScriptNode* node = g_rootContext.readMarkCache;
+    if (!node || std::strcmp(node->name, key) != 0)
+        node = NodeFind(key, g_readMarks);
+    if (!node || node->sigil != SIGIL_INT || !node->value)
+        return 0;
+    return NodeInt(node);
+}
+
 void EncodeReadMarks(const ScriptNode* head, CRecordWriter* out)
 {
     for (const ScriptNode* node = head; node; node = node->next) {
@@ -84,12 +99,12 @@ void DecodeReadMarks(const unsigned char* data, size_t size, ScriptNode** head)
     }
 }
 
-void SaveReadMarks()
+bool SaveReadMarks()
 {
     MarkCurrentLineRead();
     CRecordWriter out;
     EncodeReadMarks(g_readMarks, &out);
-    s_file.Save(out);
+    return s_file.Save(out);
 }
 
 void LoadReadMarks()

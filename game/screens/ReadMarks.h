@@ -13,8 +13,11 @@ void MarkCurrentLineRead();
 // The same for a given position; *cache is the node of the key marked last (kept or replaced).
 void MarkLineRead(const char* file, const char* section, const char* label, int line,
                   ScriptNode** cache);
+// The highest line marked under the root script's current key; 0 when none is.
+int CurrentLineReadMark();
 // Marks the current line, then writes readal.dat.
-void SaveReadMarks();
+// false when readal.dat was not written.
+bool SaveReadMarks();
 void LoadReadMarks();
 
 // Per node the key, the type word and the line, then one zero word.

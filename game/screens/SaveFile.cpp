@@ -228,17 +228,20 @@ bool CRecordFile::Load(std::vector<unsigned char>* data, const void* initial, DW
     return true;
 }
 
-void CRecordFile::Save(const CRecordWriter& out)
+bool CRecordFile::Save(const CRecordWriter& out)
 {
     if (m_bUnread) {
         if (!m_bRefusalShown)
             ShowSaveFileMessage(m_pSaveFailed, "確認");
         m_bRefusalShown = true;
-        return;
+        return false;
     }
     std::string path = SaveFolderPath(m_pName);
-    if (!WriteSaveFile(path.c_str(), out.Bytes().data(), out.Size()))
+    if (!WriteSaveFile(path.c_str(), out.Bytes().data(), out.Size())) {
         ShowSaveFileMessage(m_pSaveFailed, "確認");
+        return false;
+    }
+    return true;
 }
 
 void CRecordWriter::PutUInt(unsigned value)

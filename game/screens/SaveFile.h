@@ -90,8 +90,8 @@ public:
     // holding the initial bytes (a failure to do so shown when showCreateFailure is set).
     bool Load(std::vector<unsigned char>* data, const void* initial, DWORD initialSize,
               bool showCreateFailure);
-    // Writes the records over the file, unless it is kept unread.
-    void Save(const CRecordWriter& out);
+    // Writes the records over the file, unless it is kept unread; false when not written.
+    bool Save(const CRecordWriter& out);
 
 private:
     const char* m_pName;

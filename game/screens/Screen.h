@@ -4,11 +4,11 @@
 #include "framework/KeyCode.h"
 #include "framework/Lock.h"
 #include "framework/MessageListener.h"
+#include "game/graphics/DrawGraphic.h" // SCREEN_WIDTH, SCREEN_HEIGHT
 
 class CKeyManager;
 class CSurface;
 
-#include "game/graphics/DrawGraphic.h" // SCREEN_WIDTH, SCREEN_HEIGHT
 // The hover index of no button.
 const int SCREEN_NO_HOVER = 255;
 // The sound channels a screen touches.

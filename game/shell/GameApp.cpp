@@ -30,6 +30,7 @@ CGameApp::CGameApp()
 
 CGameApp::~CGameApp()
 {
+    CDialog::ForgetInModalFlag(&m_bInModal);
     m_Mutex.Release();
 }
 

@@ -82,7 +82,22 @@ TEST(Dialog, ModalInputsCloseWithTheirResults)
         int w = dlg.m_rcPlaced.right - dlg.m_rcPlaced.left;
         EXPECT_EQ(CDialog::CentredX(GetSystemMetrics(SM_CXSCREEN), w), dlg.m_rcPlaced.left);
     }
-    CDialog::SetInModalFlag(nullptr);
+    // A flag that goes away is forgotten only by its own owner.
+    int other = 0;
+    CDialog::ForgetInModalFlag(&other);
+    {
+        CProbeDialog dlg(CProbeDialog::IN_ENTER);
+        EXPECT_EQ(1, dlg.DoModal());
+        EXPECT_EQ(1, dlg.m_nInModalSeen);
+    }
+    CDialog::ForgetInModalFlag(&CProbeDialog::s_nInModal);
+    CProbeDialog::s_nInModal = 5;
+    {
+        CProbeDialog dlg(CProbeDialog::IN_ENTER);
+        EXPECT_EQ(1, dlg.DoModal());
+        EXPECT_EQ(5, dlg.m_nInModalSeen);
+        EXPECT_EQ(5, CProbeDialog::s_nInModal);
+    }
 }
 
 TEST(Dialog, CentringClearsTheLowThreeBits)

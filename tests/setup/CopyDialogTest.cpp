@@ -264,3 +264,43 @@ TEST(CopyDialog, AListLeavingTheFolderCopiesNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST(CopyDialog, AFailedRegistryWriteIsNoFinishedInstall)
+{
+    CopyFixture f;
+    std::string ini = f.ini;
+    std::string sub = std::string("SubKey=") + kSubKey;
+    ini.replace(ini.find(sub), sub.size(), "SubKey=" + std::string(600, 'k'));
+    ASSERT_TRUE(WriteFileBytes(f.disc.File("setup.ini"), ini));
+    CMessageBoxRecorder boxes;
+    ASSERT_TRUE(f.d.copy.CreateModeless());
+    f.d.copy.OnIdle();
+    ASSERT_EQ(1u, boxes.Boxes().size());
+    EXPECT_EQ("レジストリへの登録に失敗しました。", boxes.Boxes()[0].text);
+    EXPECT_TRUE(FileExists(f.Dest("game.exe")));
+    EXPECT_FALSE(FileExists(ProgramsFolder() + "\\" + kGroup + "\\Play.LNK"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(CopyDialog, ShortcutsThatCannotBeMadeAreNamed)
+{
+    CopyFixture f;
+    std::string ini = f.ini + "y=nocomma\r\nz=game.exe,a?b\r\n";
+    ASSERT_TRUE(WriteFileBytes(f.disc.File("setup.ini"), ini));
+    CMessageBoxRecorder boxes;
+    ASSERT_TRUE(f.d.copy.CreateModeless());
+    f.d.copy.OnIdle();
+    ASSERT_LE(3u, boxes.Boxes().size());
+    EXPECT_EQ("初期化ファイルのショートカット指定で失敗しました。", boxes.Boxes()[0].text);
+    EXPECT_EQ("ショートカット a?b の作成に失敗しました。", boxes.Boxes()[1].text);
+    // The files and keys are in place: the install itself is finished.
+    EXPECT_EQ("インストールは終了しました", boxes.Boxes()[2].text);
+    EXPECT_TRUE(FileExists(ProgramsFolder() + "\\" + kGroup + "\\Play.LNK"));
+}
+
+} // namespace

@@ -174,3 +174,71 @@ TEST(IniFile, NumbersAndDiskHelpers)
 }
 
 } // namespace
+
+namespace {
+
+TEST(IniFile, EveryTruncationAndRandomBytesReadSafely)
+{
+    std::string s = kSample;
+    // Cut anywhere: a value is either whole, or a prefix of itself, or the default.
+    for (size_t len = 0; len <= s.size(); ++len) {
+        std::string cut = s.substr(0, len);
+        std::string folder = Look(cut, "Default", "Folder", "none");
+        EXPECT_TRUE(folder == "none" || std::string("MyGame").compare(0, folder.size(), folder) == 0)
+            << len << " " << folder;
+        std::string list = Look(cut, "Start", nullptr, "");
+        EXPECT_LE(list.size(), CIniFile::kMaxResult);
+    }
+    // Random bytes, with and without line feeds and brackets.
+    unsigned seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<unsigned char>(seed >> 16);
+    };
+    for (int round = 0; round < 300; ++round) {
+        std::string junk;
+        size_t n = next() * 40u;
+        for (size_t i = 0; i < n; ++i) {
+            unsigned char c = next();
+            junk.push_back(c % 7 == 0 ? '\n' : c % 11 == 0 ? '[' : c % 13 == 0 ? '=' : char(c));
+        }
+        std::string value = Look(junk, "A", "B", "d");
+        EXPECT_LE(value.size(), CIniFile::kMaxLine);
+        EXPECT_FALSE(value.empty());
+        std::string list = Look(junk, "A", nullptr, "");
+        EXPECT_LE(list.size(), CIniFile::kMaxResult);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(IniFile, ReadsWhatTheSystemsOwnIniWriterWrote)
+{
+    CTempDir dir;
+    std::string path = dir.File("setup.ini");
+    struct Entry {
+        const char* section;
+        const char* key;
+        const char* value;
+    } entries[] = {
+        {"Default", "Folder", "VelmoraSample"}, {"Init", "FullSize", "4703266"},
+        {"ItemFull", "1:1", "game.exe"},        {"ItemFull", "1:4", "txt\\*.TXT"},
+        {"Reg", "SubKey", "VelmoraSample"},     {"Start", "1", "game.exe,Velmora"},
+        {"Reg", "DisplayName", "表示名"},
+    };
+    for (const Entry& e : entries)
+        ASSERT_TRUE(WritePrivateProfileStringA(e.section, e.key, e.value, path.c_str()));
+    WritePrivateProfileStringA(NULL, NULL, NULL, path.c_str()); // flush
+    CIniFile ini;
+    ini.SetFile(path.c_str());
+    for (const Entry& e : entries)
+        EXPECT_EQ(e.value, ini.GetProfileString(e.section, e.key, "0")) << e.key;
+    std::vector<std::string> keys = ini.GetKeyNames("ItemFull");
+    ASSERT_EQ(2u, keys.size());
+    EXPECT_EQ("1:1", keys[0]);
+    EXPECT_EQ("1:4", keys[1]);
+}
+
+} // namespace

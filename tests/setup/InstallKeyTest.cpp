@@ -88,3 +88,17 @@ TEST(InstallKey, ReadsValuesStoredWithoutNulAndBoundsLongOnes)
 }
 
 } // namespace
+
+namespace {
+
+TEST(InstallKey, AKeyThatCannotBeMadeIsAFailedWrite)
+{
+    // A key name longer than the registry takes.
+    std::string tooLong(600, 'k');
+    EXPECT_FALSE(WriteInstallKey(tooLong, "C:\\G\\", 0, "game.exe"));
+    EXPECT_FALSE(WriteUninstallEntry(tooLong, "Name", "C:\\G\\Uninst.exe"));
+    std::string path;
+    EXPECT_FALSE(ReadInstallPath(tooLong, &path));
+}
+
+} // namespace

@@ -90,6 +90,15 @@ TEST(LaunchDialog, DiscCheckAsksUntilTheDiscIsThereOrCancelled)
         EXPECT_EQ(1, number);
         EXPECT_TRUE(boxes.Boxes().empty());
     }
+    // A file whose text cannot be held never passes, even with the right number in it.
+    ASSERT_TRUE(WriteFileBytes(disc.File("disk_id.ini"),
+                               "[ID]\r\nNum=1\r\n" + std::string(3 << 20, ' ')));
+    {
+        CMessageBoxRecorder boxes;
+        EXPECT_EQ(0, d.launch.CheckDiskId(1, nullptr));
+        ASSERT_EQ(1u, boxes.Boxes().size());
+        EXPECT_EQ("メモリ確保に失敗しました。\nCheckDiskId()", boxes.Boxes()[0].text);
+    }
 }
 
 struct DxCase {
@@ -290,6 +299,90 @@ TEST(SetupApp, MainWindowMessages)
     CSetupApp app;
     for (const Case& c : cases)
         EXPECT_EQ(c.result, app.OnMessage(NULL, c.msg, c.wParam, 0)) << c.msg << " " << c.wParam;
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::string> s_opened;
+int s_openResult = 42;
+HINSTANCE RecordOpen(const char* folder)
+{
+    s_opened.push_back(folder);
+    return reinterpret_cast<HINSTANCE>(static_cast<INT_PTR>(s_openResult));
+}
+
+TEST(LaunchDialog, DemoFolderIsOpenedOnceMoreWhenTheShellFails)
+{
+    SetupDialogs d;
+    GetSetupSeams().openFolder = RecordOpen;
+    d.launch.m_SourcePath.Assign("T:\\setup.ini");
+    struct Case {
+        int result;
+        size_t calls;
+    } cases[] = {{42, 1}, {33, 1}, {32, 2}, {2, 2}};
+    for (const Case& c : cases) {
+        s_opened.clear();
+        s_openResult = c.result;
+        d.launch.OpenDemoFolder();
+        ASSERT_EQ(c.calls, s_opened.size()) << c.result;
+        for (const std::string& folder : s_opened)
+            EXPECT_EQ("T:\\demo", folder);
+    }
+}
+
+TEST(InstallerDialog, EnableChangesOnlyWhatDiffersAndShowFollowsTheFlag)
+{
+    SetupDialogs d;
+    CMessageBoxRecorder boxes;
+    CTempDir dir;
+    d.launch.m_GamePath.Assign(dir.Path() + "\\");
+    // Enabling or showing a dialog without a window changes nothing.
+    d.install.Enable(0);
+    EXPECT_EQ(1, d.install.m_bEnabled);
+    ASSERT_TRUE(d.install.CreateModeless());
+    HWND hwnd = d.install.GetHwnd();
+    EXPECT_EQ(1, d.install.m_bVisible);
+    d.install.Enable(0);
+    EXPECT_EQ(0, d.install.m_bEnabled);
+    EXPECT_FALSE(IsWindowEnabled(hwnd));
+    // Enabled behind the dialog's back: Enable (0) sees no change and leaves it.
+    EnableWindow(hwnd, TRUE);
+    d.install.Enable(0);
+    EXPECT_TRUE(IsWindowEnabled(hwnd));
+    d.install.Enable(1);
+    EXPECT_EQ(1, d.install.m_bEnabled);
+    EnableWindow(hwnd, FALSE);
+    d.install.Enable(1); // already enabled by its flag: nothing done
+    EXPECT_FALSE(IsWindowEnabled(hwnd));
+    d.install.Show(false);
+    EXPECT_EQ(0, d.install.m_bVisible);
+    EXPECT_FALSE(IsWindowVisible(hwnd));
+    d.install.Close(0);
+    EXPECT_FALSE(IsWindow(hwnd));
+    EXPECT_FALSE(d.install.HasWindow());
+}
+
+} // namespace
+
+namespace {
+
+TEST(LaunchDialog, StartAndUninstallDoNothingWithoutAnInstall)
+{
+    SetupDialogs d;
+    d.launch.m_GamePath.Assign("C:\\Tarvo\\");
+    d.launch.m_UninstPath.Assign("C:\\Tarvo\\Uninst.exe");
+    d.launch.m_bInstalled = 0;
+    EXPECT_EQ(0, d.launch.StartGame());
+    d.launch.OnMessage(NULL, WM_COMMAND, MAKEWPARAM(IDC_LAUNCH_UNINSTALL, BN_CLICKED), 0);
+    EXPECT_TRUE(d.launch.m_RunAtExit.IsEmpty());
+    d.launch.m_bInstalled = 1;
+    d.launch.m_GamePath.Assign("C:\\Tarvo\\game.exe");
+    EXPECT_EQ(1, d.launch.StartGame());
+    EXPECT_EQ("C:\\Tarvo\\game.exe", d.launch.m_RunAtExit.Str());
+    d.launch.OnMessage(NULL, WM_COMMAND, MAKEWPARAM(IDC_LAUNCH_UNINSTALL, BN_CLICKED), 0);
+    EXPECT_EQ("C:\\Tarvo\\Uninst.exe", d.launch.m_RunAtExit.Str());
 }
 
 } // namespace

@@ -291,3 +291,73 @@ TEST_F(DeleteDialogs, NoBatchBeforeTheUninstallIsDone)
 }
 
 }
+
+namespace {
+
+// Cancelled while it deletes: the walk stops, and the uninstall does not count as finished, so
+// the keys stay, no "finished" message is shown and no batch may run.
+TEST_F(DeleteDialogs, CancelStopsTheUninstallBeforeItCountsAsDone)
+{
+    ASSERT_TRUE(WriteFileBytes(m_Installed.File("setup.ini"), SetupIni(kSubKey)));
+    ASSERT_TRUE(WriteFileBytes(m_Installed.File("game.exe"), "MZ"));
+    Register((m_Installed.Path() + "\\").c_str());
+    HKEY entry = CreateKey(UninstallKeyPath(kSubKey));
+    ASSERT_NE(nullptr, entry);
+    RegCloseKey(entry);
+    ASSERT_EQ(1, m_Dialog.ReadInstallInfo());
+
+    CMessageBoxRecorder boxes;
+    boxes.Answer(IDYES); // "アンインストールを中止しますか？"
+    boxes.Answer(IDOK);  // "アンインストールは中止されました"
+    ASSERT_TRUE(m_Delete.CreateModeless());
+    ASSERT_TRUE(m_Delete.HasWindow());
+    ASSERT_TRUE(PostMessageA(m_Delete.GetHwnd(), WM_COMMAND, IDCANCEL, 0));
+    m_Delete.OnIdle();
+
+    EXPECT_FALSE(m_Delete.HasWindow());
+    EXPECT_EQ(0, m_Delete.m_bDone);
+    EXPECT_TRUE(KeyExists(InstallKeyPath(kSubKey)));
+    EXPECT_TRUE(KeyExists(UninstallKeyPath(kSubKey)));
+    EXPECT_TRUE(FileExists(m_Installed.File("game.exe")));
+    std::vector<std::string> texts;
+    for (const auto& box : boxes.Boxes())
+        texts.push_back(box.text);
+    EXPECT_EQ((std::vector<std::string>{"アンインストールを中止しますか？",
+                                        "アンインストールは中止されました"}),
+              texts);
+    EXPECT_FALSE(TakeClose());
+    EXPECT_EQ(0, m_Delete.WriteSelfDeleteBatch());
+}
+
+// Not cancelled: every listed file but setup.ini goes, both keys go, the finished message is
+// shown and the program is asked to end.
+TEST_F(DeleteDialogs, WholeRunFinishesTheUninstall)
+{
+    ASSERT_TRUE(WriteFileBytes(m_Installed.File("setup.ini"), SetupIni(kSubKey)));
+    ASSERT_TRUE(WriteFileBytes(m_Installed.File("game.exe"), "MZ"));
+    ASSERT_TRUE(WriteFileBytes(m_Installed.File("user.sav"), "mine"));
+    Register((m_Installed.Path() + "\\").c_str());
+    ASSERT_EQ(1, m_Dialog.ReadInstallInfo());
+    CTempDir programs;
+    ASSERT_TRUE(CreateDirectoryA(programs.File("SampleGroup").c_str(), NULL));
+    ASSERT_TRUE(WriteFileBytes(programs.File("SampleGroup\\Sample.LNK"), "L"));
+    m_Delete.SetProgramsFolder(programs.Path());
+
+    CMessageBoxRecorder boxes;
+    ASSERT_TRUE(m_Delete.CreateModeless());
+    m_Delete.OnIdle();
+
+    EXPECT_EQ(1, m_Delete.m_bDone);
+    EXPECT_FALSE(FileExists(m_Installed.File("game.exe")));
+    EXPECT_TRUE(FileExists(m_Installed.File("setup.ini")));
+    EXPECT_TRUE(FileExists(m_Installed.File("user.sav")));
+    EXPECT_FALSE(KeyExists(InstallKeyPath(kSubKey)));
+    EXPECT_FALSE(FileExists(programs.File("SampleGroup")));
+    ASSERT_EQ(1u, boxes.Boxes().size());
+    EXPECT_EQ("アンインストールは終了しました", boxes.Boxes()[0].text);
+    EXPECT_EQ(static_cast<UINT>(MB_ICONINFORMATION), boxes.Boxes()[0].flags & MB_ICONMASK);
+    EXPECT_TRUE(TakeClose());
+    m_Delete.m_bDone = 0;
+}
+
+}

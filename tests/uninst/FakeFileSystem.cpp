@@ -1,23 +1,5 @@
 #include "FakeFileSystem.h"
 
-namespace {
-
-// "*" and "?" against one name, without regard to ASCII case.
-bool Matches(const char* pattern, const char* name)
-{
-    if (*pattern == '\0')
-        return *name == '\0';
-    if (*pattern == '*')
-        return Matches(pattern + 1, name) || (*name && Matches(pattern, name + 1));
-    if (*name == '\0')
-        return false;
-    if (*pattern == '?' || *pattern == *name)
-        return Matches(pattern + 1, name + 1);
-    return false;
-}
-
-}
-
 std::string CFakeFileSystem::Key(const std::string& path)
 {
     std::string key;
@@ -87,23 +69,4 @@ bool CFakeFileSystem::FolderExists(const std::string& path)
 {
     m_touched.push_back(path);
     return m_folders.count(Key(path)) != 0;
-}
-
-bool CFakeFileSystem::FindFiles(const std::string& pattern, std::vector<std::string>* names)
-{
-    m_touched.push_back(pattern);
-    std::string key = Key(pattern);
-    size_t cut = key.rfind('\\');
-    std::string folder = key.substr(0, cut);
-    std::string mask = key.substr(cut + 1);
-    for (const auto& entry : m_files) {
-        const std::string& file = entry.first;
-        if (file.size() <= folder.size() + 1 || file.compare(0, folder.size(), folder) != 0 ||
-            file[folder.size()] != '\\')
-            continue;
-        std::string rest = file.substr(folder.size() + 1);
-        if (rest.find('\\') == std::string::npos && Matches(mask.c_str(), rest.c_str()))
-            names->push_back(entry.second.substr(entry.second.size() - rest.size()));
-    }
-    return !m_bFailFindClose;
 }

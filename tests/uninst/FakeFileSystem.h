@@ -13,13 +13,11 @@ public:
     void AddFile(const std::string& path);
     void AddFolder(const std::string& path);
     bool Has(const std::string& path) const;
-    void FailFindClose(bool fail) { m_bFailFindClose = fail; }
 
     bool RemoveFile(const std::string& path) override;
     bool RemoveFolder(const std::string& path) override;
     bool FileExists(const std::string& path) override;
     bool FolderExists(const std::string& path) override;
-    bool FindFiles(const std::string& pattern, std::vector<std::string>* names) override;
 
     // The paths given to RemoveFile and RemoveFolder, in call order.
     const std::vector<std::string>& Removals() const { return m_removals; }
@@ -33,5 +31,4 @@ private:
     std::set<std::string> m_folders;
     std::vector<std::string> m_removals;
     std::vector<std::string> m_touched;
-    bool m_bFailFindClose = false;
 };

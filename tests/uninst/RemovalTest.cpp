@@ -52,51 +52,33 @@ void MakeTree(CFakeFileSystem* fs)
     fs->AddFile("C:\\Windows\\win.ini");
 }
 
-const std::vector<IniEntry> kItemFull = {
-    {"1:1", "game.exe"},
-    {"1:2", "Uninst.exe"},
-    {"1:3", "setup.ini"},
-    {"1:4", "GRP.VPK"},
-    {"1:5", "bgm\\*.ogg"},
-    {"1:6", "data\\deep\\a.bin"},
-    // Names that try to leave the install folder.
-    {"1:7", "..\\user.txt"},
-    {"1:8", "..\\Other\\game.exe"},
-    {"1:9", "\\user.txt"},
-    {"1:10", "C:\\Windows\\win.ini"},
-    {"1:11", "C:user.txt"},
-    {"1:12", "bgm\\..\\..\\user.txt"},
-    {"1:13", "..\\*"},
-    {"1:14", "...\\user.txt"},
-    {"1:15", ""},
+// The install list as the file list gives it: patterns already expanded.
+const std::vector<std::string> kListed = {"game.exe",    "Uninst.exe",  "setup.ini",
+                                          "GRP.VPK",     "bgm\\01.ogg", "bgm\\02.ogg",
+                                          "data\\deep\\a.bin"};
+
+// Names that try to leave the install folder.
+const std::vector<std::string> kLeaving = {
+    "..\\user.txt",       "..\\Other\\game.exe",    "\\user.txt",   "C:\\Windows\\win.ini",
+    "C:user.txt",         "bgm\\..\\..\\user.txt", "..\\*",        "...\\user.txt",
+    "",                   "..\\Other",             "bgm\\..\\..",   "/user.txt",
+    "..",
 };
 
-TEST(InstallRemoval, ListExpandsPatternsAndRefusesNamesThatLeave)
+TEST(InstallRemoval, NamesThatLeaveTheFolderAreNeverTouched)
 {
     CFakeFileSystem fs;
     MakeTree(&fs);
-    int failures = -1;
-    std::vector<std::string> names = BuildDeleteList(kItemFull, kFolder, fs, &failures);
-    std::vector<std::string> expected = {"game.exe",      "Uninst.exe",   "setup.ini", "GRP.VPK",
-                                         "bgm\\01.ogg", "bgm\\02.ogg", "data\\deep\\a.bin"};
-    EXPECT_EQ(expected, names);
-    EXPECT_EQ(0, failures);
+    CProgress progress;
+    EXPECT_TRUE(DeleteInstalledFiles(kFolder, kLeaving, fs, progress));
+    EXPECT_TRUE(progress.m_shown.empty());
+    // Only the (still full) install folder is tried at the end.
+    EXPECT_EQ((std::vector<std::string>{"C:\\Tarvo\\Game"}), fs.Removals());
     for (const std::string& path : fs.Touched())
-        EXPECT_TRUE(StartsWithNoCase(path, kFolder)) << path;
-    EXPECT_TRUE(fs.Removals().empty());
-}
-
-TEST(InstallRemoval, FailedSearchCloseIsCounted)
-{
-    CFakeFileSystem fs;
-    MakeTree(&fs);
-    fs.FailFindClose(true);
-    int failures = 0;
-    std::vector<std::string> names =
-        BuildDeleteList({{"1:1", "bgm\\*.ogg"}, {"1:2", "game.exe"}, {"1:3", "*.none"}}, kFolder,
-                        fs, &failures);
-    EXPECT_EQ(2, failures);
-    EXPECT_EQ(3u, names.size());
+        EXPECT_TRUE(StartsWithNoCase(path, "C:\\Tarvo\\Game")) << path;
+    for (const char* kept : {"C:\\Tarvo\\user.txt", "C:\\Tarvo\\Other\\game.exe", "C:\\user.txt",
+                             "C:\\Windows\\win.ini", "C:\\Tarvo\\Game\\game.exe"})
+        EXPECT_TRUE(fs.Has(kept)) << kept;
 }
 
 TEST(InstallRemoval, DeletesTheListedFilesOnlyAndKeepsSetupIni)
@@ -105,10 +87,9 @@ TEST(InstallRemoval, DeletesTheListedFilesOnlyAndKeepsSetupIni)
     MakeTree(&fs);
     fs.AddFile("C:\\Tarvo\\Game\\save\\file01.dat");
     fs.AddFolder("C:\\Tarvo\\Game\\save");
-    std::vector<std::string> names = BuildDeleteList(kItemFull, kFolder, fs, nullptr);
-    // Names that leave the folder are refused here too, whoever made the list.
-    names.push_back("..\\user.txt");
-    names.push_back("C:\\user.txt");
+    // Names that leave the folder among them are refused, whoever made the list.
+    std::vector<std::string> names = kListed;
+    names.insert(names.begin() + 2, kLeaving.begin(), kLeaving.end());
     CProgress progress;
     EXPECT_TRUE(DeleteInstalledFiles(kFolder, names, fs, progress));
 
@@ -149,17 +130,33 @@ TEST(InstallRemoval, SetupIniIsKeptInAnyCase)
 
 TEST(InstallRemoval, StopsWhenTheDialogGoesAndReportsIt)
 {
-    for (int allowed : {0, 1, 3}) {
+    // The dialog is asked once before the passes, before each name of both passes and before
+    // the install folder itself.
+    struct Case {
+        int allowed;
+        size_t names;
+        size_t shown;
+    };
+    const Case cases[] = {
+        {0, 3, 0}, {1, 3, 0}, {3, 3, 2}, {4, 3, 3}, {7, 3, 3},
+        // Gone with nothing to walk (a cancel that emptied the list) is stopped all the same.
+        {0, 0, 0}, {1, 0, 0},
+    };
+    const std::vector<std::string> all = {"game.exe", "GRP.VPK", "bgm\\01.ogg"};
+    for (const Case& c : cases) {
         CFakeFileSystem fs;
         MakeTree(&fs);
-        std::vector<std::string> names = {"game.exe", "GRP.VPK", "bgm\\01.ogg"};
-        CProgress progress(allowed);
-        EXPECT_FALSE(DeleteInstalledFiles(kFolder, names, fs, progress)) << allowed;
-        EXPECT_EQ(static_cast<size_t>(allowed < 3 ? allowed : 3), progress.m_shown.size());
+        std::vector<std::string> names(all.begin(), all.begin() + c.names);
+        CProgress progress(c.allowed);
+        EXPECT_FALSE(DeleteInstalledFiles(kFolder, names, fs, progress)) << c.allowed;
+        EXPECT_EQ(c.shown, progress.m_shown.size()) << c.allowed;
         // The install folder is not touched once the dialog is gone.
         for (const std::string& path : fs.Removals())
-            EXPECT_NE("C:\\Tarvo\\Game", path);
+            EXPECT_NE("C:\\Tarvo\\Game", path) << c.allowed;
     }
+    CFakeFileSystem fs;
+    CProgress enough(2);
+    EXPECT_TRUE(DeleteInstalledFiles(kFolder, {}, fs, enough));
 }
 
 TEST(InstallRemoval, RootInstallFolderIsNeverRemovedAsABareDrive)

@@ -77,28 +77,27 @@ void Close(CProgramDriver& game, HWND hwnd)
     EXPECT_EQ(0u, code);
 }
 
-// Uncovered, the window shows the display screen again: the sample picture, or the black of a
-// game without one, never a pattern of its own. Start-up made the core's picture (no failure
-// message, the game runs on).
+// Uncovered, the window shows the display screen again: the picture the script showed, or the
+// black of a game that showed none, never a pattern of its own. Start-up made the core's
+// picture (no failure message, the game runs on).
 TEST(RepaintWhole, AnUncoveredWindowShowsTheDisplayScreen)
 {
     struct Case {
         const char* what;
-        bool samplePictures;
+        const char* script;
         int r, g, b; // at the top left
     } cases[] = {
-        {"the sample pictures", true, 42, 61, 149},
-        {"no pictures: black", false, 0, 0, 0},
+        {"the sample background", "::START\r\nspr(2)\r\nbgon(\"bg01\", 0, 0)\r\nud(OL_RGB, 200)\r\nwait(60000)\r\n::END\r\n",
+         42, 61, 149},
+        {"no pictures: black", "::START\r\nwait(60000)\r\n::END\r\n", 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CTempDir dir;
         std::string exe = CopyGameTo(dir.Path());
         ASSERT_FALSE(exe.empty());
-        ASSERT_TRUE(CopySampleScriptsTo(dir.Path()));
-        if (c.samplePictures) {
-            ASSERT_TRUE(CopySampleFolderTo(dir.Path(), "grp"));
-        }
+        ASSERT_TRUE(PutGameScript(dir.Path(), "START", c.script));
+        ASSERT_TRUE(CopySampleFolderTo(dir.Path(), "grp"));
         CProgramDriver game;
         ASSERT_TRUE(game.Start(exe));
         HWND hwnd = game.WaitForWindow("KVT", 20000);
@@ -113,7 +112,7 @@ TEST(RepaintWhole, AnUncoveredWindowShowsTheDisplayScreen)
         DestroyWindow(cover);
         EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return Near(ClientPixel(hwnd, 10, 2), c.r, c.g, c.b); }, 5000))
             << std::hex << ClientPixel(hwnd, 10, 2);
-        if (!c.samplePictures) {
+        if (c.r == 0) {
             EXPECT_TRUE(Near(ClientPixel(hwnd, 400, 300), 0, 0, 0)) << std::hex << ClientPixel(hwnd, 400, 300);
         }
         // A repaint asked of the window itself draws the same.

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/TestFiles.h"
@@ -39,6 +40,9 @@ public:
                   CopySampleScriptsTo(m_strFolder) && CopySampleFolderTo(m_strFolder, "grp") &&
                   CopyFileA(SourcePath("sample\\disc\\disk_id.ini").c_str(),
                             (m_strFolder + "\\disk_id.ini").c_str(), FALSE);
+        ok = ok && CopyFileA(BuildPath("standins\\dsetup\\dsetup.dll").c_str(),
+                             (m_strFolder + "\\DirectX9\\dsetup.dll").c_str(), FALSE) &&
+             WriteFileBytes(m_strFolder + "\\DirectX9\\dsetup.result", "0\n0\n");
         m_bHaveUninst = CopyFileA(BuildPath("uninst\\uninst.exe").c_str(),
                                   (m_strFolder + "\\Uninst.exe").c_str(), FALSE) != 0;
         std::string ini;
@@ -84,6 +88,34 @@ public:
             FindClose(find);
         }
         return files;
+    }
+
+    // Adds an entry behind the last one of ItemFull.
+    bool AddToFullList(const std::string& entry) const
+    {
+        std::string ini;
+        if (!ReadFileBytes(m_strFolder + "\\setup.ini", &ini))
+            return false;
+        size_t at = ini.find("[ItemMini]");
+        if (at == std::string::npos)
+            return false;
+        ini.insert(at, entry + "\r\n");
+        return WriteFileBytes(m_strFolder + "\\setup.ini", ini);
+    }
+    // Takes the disc out and puts another one in: the folder then holds only these files.
+    bool Swap(const std::vector<std::pair<std::string, std::string>>& files) const
+    {
+        RemoveTree(m_strFolder);
+        if (!CreateDirectoryA(m_strFolder.c_str(), NULL))
+            return false;
+        for (const auto& f : files) {
+            size_t cut = f.first.find('\\');
+            if (cut != std::string::npos)
+                CreateDirectoryA((m_strFolder + "\\" + f.first.substr(0, cut)).c_str(), NULL);
+            if (!WriteFileBytes(m_strFolder + "\\" + f.first, f.second))
+                return false;
+        }
+        return true;
     }
 
     static void Clean()
@@ -285,7 +317,11 @@ TEST(SetupWhole, InstallsTheSampleGameFromTheDiscAndStartsIt)
 
     // Back in the launcher, the game can be started; setup ends and the installed game runs.
     ASSERT_TRUE(CProgramDriver::WaitUntil(
-        [&]() { return IsWindowVisible(launcher) && Enabled(launcher, 1041); }, 15000));
+        [&]() {
+            return IsWindowVisible(launcher) && IsWindowEnabled(launcher) &&
+                   Enabled(launcher, 1041);
+        },
+        15000));
     EXPECT_FALSE(Enabled(launcher, 3));
     ASSERT_TRUE(CProgramDriver::PressButton(launcher, 1041));
     EXPECT_TRUE(setup.WaitForExit(20000, &code));
@@ -308,7 +344,7 @@ TEST(SetupWhole, InstallsTheSampleGameFromTheDiscAndStartsIt)
 
 namespace {
 
-TEST(SetupWhole, RelaunchArgumentInAnyCaseRunsInPlaceAndASecondInstanceEndsSilently)
+TEST(SetupWhole, InPlaceWithTheRelaunchArgumentOneInstanceCancelledInstallAndDirectX)
 {
     CFixtureDisc other;
     CSampleDisc disc;
@@ -328,10 +364,125 @@ TEST(SetupWhole, RelaunchArgumentInAnyCaseRunsInPlaceAndASecondInstanceEndsSilen
     EXPECT_EQ(0u, code);
     EXPECT_TRUE(setup.FindDialogs().size() == 1u);
 
+    // Install, then cancel in the destination dialog: the launcher is enabled again.
+    ASSERT_TRUE(CProgramDriver::PressButton(launcher, 3));
+    HWND install = WaitForDialogWith(setup, "インストール先の指定");
+    ASSERT_TRUE(install != NULL);
+    EXPECT_FALSE(IsWindowEnabled(launcher));
+    ASSERT_TRUE(CProgramDriver::PressButton(install, IDCANCEL));
+    Answer(setup, "インストールは中止されました", IDOK);
+    EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return IsWindowEnabled(launcher) != 0; }));
+    EXPECT_FALSE(FolderExists("C:\\Tarvo\\VelmoraSample"));
+
+    // DirectX from the disc's setup library: its test call, then the installation.
+    ASSERT_TRUE(CProgramDriver::PressButton(launcher, 1042));
+    Answer(setup, "DirectX 9.0c をインストールしますか？", IDOK);
+    Answer(setup, "DirectXが正常にインストールされました。", IDOK);
+    std::string log;
+    ASSERT_TRUE(ReadFileBytes(disc.Folder() + "\\DirectX9\\dsetup.log", &log));
+    std::string root = disc.Root() + "DirectX9";
+    EXPECT_EQ("A 30018 " + root + "\nA 10018 " + root + "\n", log);
+
     // Exit ends setup and starts nothing.
     ASSERT_TRUE(CProgramDriver::PressButton(launcher, IDCANCEL));
     EXPECT_TRUE(setup.WaitForExit(CProgramDriver::kDefaultTimeoutMs, &code));
     EXPECT_EQ(0u, code);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SetupWhole, MinimalInstallIsRegisteredAndALaterStartSeesTheInstall)
+{
+    CFixtureDisc other;
+    CSampleDisc disc;
+    ASSERT_TRUE(disc.Ready()) << "no CD-ROM drive shows " << disc.Folder();
+
+    CProgramDriver setup;
+    ASSERT_TRUE(setup.Start(disc.Root() + "setup.exe", "H_Disk", disc.Root()));
+    HWND launcher = WaitForDialogWith(setup, kLauncherCaption);
+    ASSERT_TRUE(launcher != NULL);
+    ASSERT_TRUE(CProgramDriver::PressButton(launcher, 3));
+    HWND install = WaitForDialogWith(setup, "インストール先の指定");
+    ASSERT_TRUE(install != NULL);
+    ASSERT_TRUE(CProgramDriver::PressButton(install, 1023));
+    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() {
+        return SendMessageA(GetDlgItem(install, 1023), BM_GETCHECK, 0, 0) == BST_CHECKED;
+    }));
+    EXPECT_EQ(BST_UNCHECKED, SendMessageA(GetDlgItem(install, 1020), BM_GETCHECK, 0, 0));
+    ASSERT_TRUE(SendMessageA(GetDlgItem(install, 1001), WM_SETTEXT, 0,
+                             reinterpret_cast<LPARAM>(kInstallFolder)));
+    ASSERT_TRUE(CProgramDriver::PressButton(install, IDOK));
+    Answer(setup, "インストールしてよろしいですか？", IDOK);
+    Answer(setup, "が存在しません、新規に作成しますか？", IDYES);
+    Answer(setup, "インストールは終了しました", IDOK, 60000);
+    std::string key = std::string("Software\\Tarvo\\") + kSampleSubKey;
+    EXPECT_EQ("1", RegistryText(key, "InstType"));
+    EXPECT_EQ(kInstallFolder, RegistryText(key, "Path"));
+    ASSERT_TRUE(CProgramDriver::WaitUntil(
+        [&]() { return IsWindowVisible(launcher) && IsWindowEnabled(launcher); }));
+    ASSERT_TRUE(CProgramDriver::PressButton(launcher, IDCANCEL));
+    DWORD code = 1;
+    EXPECT_TRUE(setup.WaitForExit(CProgramDriver::kDefaultTimeoutMs, &code));
+
+    // Started again, the launcher finds the installed game: start and uninstall, no install.
+    CProgramDriver again;
+    ASSERT_TRUE(again.Start(disc.Root() + "setup.exe", "H_Disk", disc.Root()));
+    launcher = WaitForDialogWith(again, kLauncherCaption);
+    ASSERT_TRUE(launcher != NULL);
+    EXPECT_FALSE(Enabled(launcher, 3));
+    EXPECT_TRUE(Enabled(launcher, 1041));
+    EXPECT_TRUE(Enabled(launcher, 1044));
+    ASSERT_TRUE(CProgramDriver::PressButton(launcher, IDCANCEL));
+    EXPECT_TRUE(again.WaitForExit(CProgramDriver::kDefaultTimeoutMs, &code));
+}
+
+} // namespace
+
+namespace {
+
+TEST(SetupWhole, TheCopyAsksForTheSecondDiscAndGoesOnOnceItIsIn)
+{
+    CFixtureDisc other;
+    CSampleDisc disc;
+    ASSERT_TRUE(disc.Ready()) << "no CD-ROM drive shows " << disc.Folder();
+    ASSERT_TRUE(disc.AddToFullList("2:1=extra\\disc2.dat"));
+
+    CProgramDriver first;
+    ASSERT_TRUE(first.Start(disc.Root() + "setup.exe", "", disc.Root()));
+    EXPECT_TRUE(first.WaitForExit());
+    CProgramDriver setup;
+    ASSERT_TRUE(setup.AttachToWindowOf(TempSetupPath(), "#32770", 20000));
+    HWND launcher = WaitForDialogWith(setup, kLauncherCaption);
+    ASSERT_TRUE(launcher != NULL);
+    ASSERT_TRUE(CProgramDriver::PressButton(launcher, 3));
+    HWND install = WaitForDialogWith(setup, "インストール先の指定");
+    ASSERT_TRUE(install != NULL);
+    ASSERT_TRUE(SendMessageA(GetDlgItem(install, 1001), WM_SETTEXT, 0,
+                             reinterpret_cast<LPARAM>(kInstallFolder)));
+    ASSERT_TRUE(CProgramDriver::PressButton(install, IDOK));
+    Answer(setup, "インストールしてよろしいですか？", IDOK);
+    Answer(setup, "が存在しません、新規に作成しますか？", IDYES);
+
+    // Disc 1's files are in; the next one is on disc 2.
+    HWND prompt = WaitForDialogWith(setup, "Disc2 をセットして下さい。", 60000);
+    ASSERT_TRUE(prompt != NULL);
+    EXPECT_EQ(SizeOf(disc.Folder() + "\\game.exe"), SizeOf(std::string(kInstallFolder) + "game.exe"));
+    ASSERT_TRUE(disc.Swap({{"disk_id.ini", "[ID]\r\nNum=2\r\n"},
+                           {"extra\\disc2.dat", std::string(1234, 'z')}}));
+    ASSERT_TRUE(CProgramDriver::PressButton(prompt, IDOK));
+    Answer(setup, "インストールは終了しました", IDOK, 60000);
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(std::string(kInstallFolder) + "extra\\disc2.dat", &bytes));
+    EXPECT_EQ(std::string(1234, 'z'), bytes);
+    EXPECT_EQ(kInstallFolder,
+              RegistryText(std::string("Software\\Tarvo\\") + kSampleSubKey, "Path"));
+
+    ASSERT_TRUE(CProgramDriver::WaitUntil(
+        [&]() { return IsWindowVisible(launcher) && IsWindowEnabled(launcher); }));
+    ASSERT_TRUE(CProgramDriver::PressButton(launcher, IDCANCEL));
+    EXPECT_TRUE(setup.WaitForExit());
 }
 
 } // namespace

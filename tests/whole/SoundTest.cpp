@@ -25,6 +25,19 @@ bool WaitForCaption(HWND window, const std::string& caption, DWORD timeoutMs = 1
         [&]() { return CProgramDriver::WindowText(window) == caption; }, timeoutMs);
 }
 
+// The movie's child window: a visible child that is not the save screen's hidden comment box.
+HWND FindMovieWindow(HWND window)
+{
+    for (HWND child = FindWindowExA(window, NULL, nullptr, nullptr); child;
+         child = FindWindowExA(window, child, nullptr, nullptr)) {
+        char cls[32] = {};
+        GetClassNameA(child, cls, sizeof(cls));
+        if (IsWindowVisible(child) && lstrcmpiA(cls, "Edit") != 0)
+            return child;
+    }
+    return NULL;
+}
+
 void CloseGame(CProgramDriver* game, HWND window)
 {
     ASSERT_TRUE(CProgramDriver::Post(window, WM_CLOSE));
@@ -182,8 +195,8 @@ TEST(SoundWhole, AnAviPlaysInAChildWindowOverTheClientArea)
     ASSERT_TRUE(WaitForCaption(window, "movie"));
     HWND movie = NULL;
     EXPECT_TRUE(CProgramDriver::WaitUntil([&]() {
-        movie = FindWindowExA(window, NULL, nullptr, nullptr);
-        return movie != NULL && IsWindowVisible(movie);
+        movie = FindMovieWindow(window);
+        return movie != NULL;
     }));
     ASSERT_TRUE(movie != NULL);
     RECT client, child;
@@ -204,25 +217,30 @@ TEST(SoundWhole, TheSampleGamePlaysItsSoundsWithoutAMessage)
     ASSERT_FALSE(exe.empty());
     ASSERT_TRUE(CopySampleScriptsTo(dir.Path()));
     ASSERT_TRUE(CopySampleSoundsTo(dir.Path()));
+    // The sample game shows its pictures before it plays.
+    ASSERT_TRUE(CopySampleFolderTo(dir.Path(), "grp"));
     ASSERT_TRUE(capture.Start(&game, exe));
     HWND window = game.WaitForWindow("KVT");
     ASSERT_TRUE(window != NULL);
-    // The sample ends on its movie.
-    EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return FindWindowExA(window, NULL, nullptr, nullptr) != NULL; }));
-    Sleep(1000);
+    // The sample plays its music, wind, chime and voice after its pictures and effects, before
+    // its scene waits for the player. Only windows that read as plausible float samples count
+    // (a movie's own sound would open the device too and write 16-bit samples into the file).
+    auto loudWindows = [&]() {
+        std::vector<float> all = capture.Samples(0, capture.Size());
+        size_t loud = 0;
+        for (size_t at = 0; at + 9600 <= all.size(); at += 9600) {
+            bool plausible = true;
+            for (size_t i = at; i < at + 9600 && plausible; ++i)
+                plausible = std::isfinite(all[i]) && std::fabs(all[i]) <= 1.0f;
+            if (plausible && Rms(all, at, 9600) > 0.02)
+                ++loud;
+        }
+        return loud;
+    };
+    size_t loud = 0;
+    CProgramDriver::WaitUntil([&]() { return (loud = loudWindows()) >= 3; }, 30000);
     EXPECT_TRUE(game.FindDialogs().empty());
     CloseGame(&game, window);
-    // The movie's own sound opens the device too and writes its 16-bit samples into the same
-    // file: only windows that read as plausible float samples count.
-    std::vector<float> all = capture.Samples(0, capture.Size());
-    size_t loud = 0;
-    for (size_t at = 0; at + 9600 <= all.size(); at += 9600) {
-        bool plausible = true;
-        for (size_t i = at; i < at + 9600 && plausible; ++i)
-            plausible = std::isfinite(all[i]) && std::fabs(all[i]) <= 1.0f;
-        if (plausible && Rms(all, at, 9600) > 0.02)
-            ++loud;
-    }
     EXPECT_GE(loud, 3u);
 }
 

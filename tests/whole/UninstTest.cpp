@@ -141,8 +141,9 @@ protected:
         DeleteFileA("C:\\Delete1.pif");
     }
 
-    // The user's files are all there, unchanged.
-    static void ExpectUsersFiles()
+    // The user's files are all there, unchanged (usersBatch: with the user's batch at the
+    // drive root).
+    static void ExpectUsersFiles(bool usersBatch = true)
     {
         std::string bytes;
         EXPECT_TRUE(ReadFileBytes(std::string(kBase) + "\\user beside.txt", &bytes));
@@ -151,8 +152,10 @@ protected:
         EXPECT_EQ("keep", bytes);
         EXPECT_TRUE(ReadFileBytes(std::string(kUserFolder) + "\\setup.ini", &bytes));
         EXPECT_EQ("[mine]\r\n", bytes);
-        EXPECT_TRUE(ReadFileBytes(kUsersBatch, &bytes));
-        EXPECT_EQ("rem the user's own batch\r\n", bytes);
+        if (usersBatch) {
+            EXPECT_TRUE(ReadFileBytes(kUsersBatch, &bytes));
+            EXPECT_EQ("rem the user's own batch\r\n", bytes);
+        }
     }
 
     // The first visible dialog of the program that shows text.
@@ -210,16 +213,21 @@ protected:
         EXPECT_TRUE(uninst.WaitForExit(30000));
     }
 
-    // The batch takes the uninstaller, setup.ini and the folder, then its own two files; the
-    // user's files stay.
-    static void ExpectAllRemoved(const char* subKey = kSubKey, const char* group = kGroup)
+    // The batch takes the uninstaller, setup.ini and the folder, then its own two files (named
+    // Delete1 beside the user's Delete.bat, else Delete); the user's files stay.
+    static void ExpectAllRemoved(const char* subKey = kSubKey, const char* group = kGroup,
+                                 bool usersBatch = true)
     {
         EXPECT_TRUE(CProgramDriver::WaitUntil(
-            [] {
+            [&] {
                 return !FolderExists(FolderForCopies()) && !FileExists("C:\\Delete1.bat") &&
-                       !FileExists("C:\\Delete1.pif");
+                       !FileExists("C:\\Delete1.pif") &&
+                       (usersBatch || !FileExists(kUsersBatch));
             },
             90000));
+        if (!usersBatch) {
+            EXPECT_FALSE(FileExists(kUsersBatch));
+        }
         EXPECT_FALSE(FolderExists(FolderForCopies()));
         EXPECT_FALSE(FileExists("C:\\Delete1.bat"));
         EXPECT_FALSE(FileExists("C:\\Delete1.pif"));
@@ -228,7 +236,7 @@ protected:
         EXPECT_FALSE(KeyExists(UninstallEntry(subKey)));
         EXPECT_FALSE(FolderExists(GroupFolder(group)));
         EXPECT_TRUE(FolderExists(kBase));
-        ExpectUsersFiles();
+        ExpectUsersFiles(usersBatch);
     }
 };
 
@@ -421,6 +429,8 @@ HWND WaitForLauncher(CProgramDriver& setup)
 // again through the launcher's uninstall button; the launcher comes back, offering to install.
 TEST_F(UninstWholeBase, SetupInstallsAndItsUninstallButtonRemovesAgain)
 {
+    // No batch of the user's at the drive root this time: the uninstaller takes "Delete.bat".
+    ASSERT_TRUE(DeleteFileA(kUsersBatch));
     CFixtureDisc disc;
     ASSERT_NE(0, disc.Letter());
     const std::string discFolder = disc.Folder();
@@ -494,7 +504,7 @@ TEST_F(UninstWholeBase, SetupInstallsAndItsUninstallButtonRemovesAgain)
     ASSERT_TRUE(CProgramDriver::PressButton(launcherAgain, IDCANCEL));
     EXPECT_TRUE(again.WaitForExit(30000));
 
-    ExpectAllRemoved(kSampleSubKey, kSampleGroup);
+    ExpectAllRemoved(kSampleSubKey, kSampleGroup, false);
 }
 
 }

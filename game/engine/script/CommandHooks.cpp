@@ -1,13 +1,12 @@
 #include "game/engine/script/CommandHooks.h"
 
-// Filled in by the backlog.
-void ClearBacklog() {}
+#include "game/engine/MovieLinks.h"
 
-// Filled in by the backlog.
-void SetLineVoice(const char*) {}
+void RunMovieScreen(const char* path, int x, int y)
+{
+    RunCoreMovieScreen(path, x, y);
+}
 
-// Filled in by the movie screen.
-void RunMovieScreen(const char*, int, int) {}
-
-// Filled in by the effect engine.
-void StartGaugeEffect(int, int, int, int, int) {}
+// Filled in by the movie player.
+void SetMovieVolume(int) {}
+void ApplyMovieVolume() {}

@@ -1,4 +1,5 @@
 #pragma once
+#include <windows.h>
 
 #include "game/sound/Avi.h"         // StopAvi
 #include "game/sound/SoundByKind.h" // StopSoundChannel, MusicStopsOnTitle
@@ -12,14 +13,14 @@ struct VirtualScreen;
 // origin and empties the page text.
 void ClearBacklog();
 
-// The message font of a screen: VsDeleteFont, VsCreateFont, VsGetCharWidth (text rendering).
+// The message font of a screen: VsDeleteFont, VsCreateFont, VsGetCharWidth, VsSetTextColor,
+// VsTextOut (text rendering).
 #include "game/graphics/AntiFont.h"
-
-// The backlog: the voice name of the current line, taken into the next entry (32 bytes).
-void SetLineVoice(const char* name);
 
 // The movie screen: plays the movie at path at (x, y) and returns when it has ended.
 void RunMovieScreen(const char* path, int x, int y);
 
-// The effect engine: the gauge effect (62) over the gauge rectangle for time ms.
-void StartGaugeEffect(int x, int y, int width, int height, int time);
+// The movie player: its volume as a level 0-100 (0 loudest), and applying it again after the
+// music was switched on or off.
+void SetMovieVolume(int level);
+void ApplyMovieVolume();

@@ -63,6 +63,9 @@ void CmdBtnEnable();
 void CmdBtnDisable();
 void CmdGgOn();
 void CmdGgOff();
+// A shown gauge's bar drawn on the scene screen as ggon draws it at once (a loaded game).
+struct Gauge;
+void DrawGaugeOnScene(const Gauge* g);
 
 // Sprite and picture commands.
 void CmdSpr();

@@ -5,6 +5,7 @@
 
 #include "framework/Path.h"
 #include "framework/Sjis.h"
+#include "game/engine/Backlog.h"
 #include "game/engine/EventMode.h"
 #include "game/engine/script/CommandHooks.h"
 #include "game/engine/script/CommandValues.h"

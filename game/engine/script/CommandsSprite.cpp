@@ -73,6 +73,10 @@ bool ResizeBuffers(Graphic* g, int a, int b, bool withAlpha)
     }
     g->width = static_cast<short>(a);
     g->height = static_cast<short>(b);
+    // The frames and parts of an animated picture lay in the old buffer: nothing of it is left
+    // to show.
+    if (g->kind == PIC_ANIM_OVERLAY || g->kind == PIC_PARTS || g->kind == PIC_ANIM_FRAMES)
+        g->name[0] = '\0';
     return true;
 }
 
@@ -119,9 +123,8 @@ void HideBackground()
 }
 
 // bgon and cgon: false when the first argument is no text (after the message).
-bool ShowBackground(const char* command, const char* message)
+bool ShowBackground(const char* message)
 {
-    (void)command;
     if (!ArgIsText(0)) {
         ShowScriptMessage(message, "デバッグ");
         return false;
@@ -255,7 +258,7 @@ void CmdChOff()
 
 void CmdBgOn()
 {
-    ShowBackground("bgon", "bgonコマンドに不正な引数が渡されました。");
+    ShowBackground("bgonコマンドに不正な引数が渡されました。");
 }
 
 void CmdBgOff()
@@ -265,7 +268,7 @@ void CmdBgOff()
 
 void CmdCgOn()
 {
-    if (!ShowBackground("cgon", "cgonコマンドに不正な引数が渡されました。")) {
+    if (!ShowBackground("cgonコマンドに不正な引数が渡されました。")) {
         EndRawText();
         return;
     }

@@ -7,6 +7,7 @@
 
 #include "framework/AppServices.h"
 #include "framework/Sjis.h"
+#include "game/engine/Effects.h"
 #include "game/engine/EventMode.h"
 #include "game/engine/script/CommandHooks.h"
 #include "game/engine/script/CommandTable.h"
@@ -588,7 +589,10 @@ void CmdGgOn()
         if (time == 0)
             FillGaugeBar(g);
         else
-            StartGaugeEffect(g->x, g->y, g->width, g->height, time);
+            // No runner draws the bar over time: the slot only holds the gauge's effect.
+            StartEffect(EFFECT_GAUGE, static_cast<DWORD>(g->x), static_cast<DWORD>(g->y),
+                        static_cast<DWORD>(g->width), static_cast<DWORD>(g->height),
+                        static_cast<DWORD>(time));
         g->shown = 1;
         return;
     }
@@ -603,6 +607,16 @@ void CmdGgOn()
         return;
     }
     }
+}
+
+void DrawGaugeOnScene(const Gauge* g)
+{
+    if (!g || !g->shown)
+        return;
+    if (g->direction == 0)
+        FillGaugeBar(g);
+    else if (g->direction > 3)
+        Debug("ゲージに設定された方向が不正です。");
 }
 
 void CmdGgOff()

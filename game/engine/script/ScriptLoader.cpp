@@ -3,7 +3,10 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 #include <memory>
 #include <new>
 
@@ -493,3 +496,54 @@ int LoadScript(const char* name, const char* label)
     GatherLocalLabels(entered, lineNode ? lineNode->next : g_scriptLines);
     return entered;
 }
+
+bool ScriptHasLine(const char* name, const char* section, int line)
+{
+    std::unique_ptr<char[]> text(new (std::nothrow) char[kScriptLineSize]);
+    size_t length = 0;
+    if (!g_scriptText || !text || !name || !IsSafeScriptName(name) || !ReadScriptSource(name, &length))
+        return false;
+    g_scriptText[length] = '\0';
+    // The lines are counted as LoadScript numbers them; a macro that it would refuse stays a
+    // run of script lines.
+    std::vector<std::string> macros;
+    const char* wanted = (section && section[0]) ? section : "START";
+    bool sectionFound = false;
+    const char* cursor = g_scriptText;
+    const char* end = g_scriptText + length;
+    int counter = 1;
+    int last = 0;
+    while (cursor < end) {
+        ReadScriptLine(text.get(), cursor, end);
+        if (std::strncmp(text.get(), "^macro", 6) == 0) {
+            char macroName[kNodeNameSize];
+            CutMacroName(text.get(), macroName);
+            const char* given = macroName;
+            if (given[0] == '$') {
+                ScriptNode* var = NodeFind(given + 1, g_scriptVars);
+                if (var && var->sigil == SIGIL_STRING && var->value)
+                    given = static_cast<const char*>(var->value);
+            }
+            bool refused = StringTableIndex(given, g_commandNames) >= 0 ||
+                           NodeFind(given, g_macros) ||
+                           std::find(macros.begin(), macros.end(), given) != macros.end();
+            if (!refused) {
+                macros.push_back(given);
+                while (cursor < end) {
+                    ReadScriptLine(text.get(), cursor, end);
+                    if (std::strncmp(text.get(), "^endm", 5) == 0)
+                        break;
+                }
+            }
+            continue;
+        }
+        last = counter;
+        if (text[0] == ':' && text[1] == ':' && std::strcmp(text.get() + 2, wanted) == 0)
+            sectionFound = true;
+        if (std::strcmp(text.get(), "::END") == 0)
+            break;
+        ++counter;
+    }
+    return sectionFound && line >= 0 && line <= last;
+}
+

@@ -34,5 +34,10 @@ char* ReadScriptLine(char* line, const char*& cursor, const char* end);
 // the "^endm" line (or at end). A refused name leaves the cursor where it was.
 void DefineMacro(const char* name, const char*& cursor, const char* end);
 
+// Whether script name can be found, holds the section label (START for none) and has a line of
+// that number (0 stands before the first). Reads the source into g_scriptText, whose loaded lines
+// are kept apart.
+bool ScriptHasLine(const char* name, const char* section, int line);
+
 // A script name that names a drive, a root or a parent folder is refused.
 bool IsSafeScriptName(const char* name);

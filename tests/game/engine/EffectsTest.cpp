@@ -113,6 +113,20 @@ TEST_F(EffectTypeTest, EveryTypeEndsOnTimeWithItsFinalScreens)
     }
 }
 
+TEST_F(EffectTypeTest, WithoutScreensAnEffectEndsInsteadOfKeepingTheScriptWaiting)
+{
+    VirtualScreen* scene = g_pVsScene;
+    g_pVsScene = nullptr;
+    for (DWORD type : {static_cast<DWORD>(EFFECT_UD_RGB), static_cast<DWORD>(EFFECT_BOUT),
+                       static_cast<DWORD>(EFFECT_EF_SLR), static_cast<DWORD>(EFFECT_MOSOUT)}) {
+        g_pending = PND_EFFECT;
+        StartLikeItsCommand(type, 1000, m_links.now);
+        EXPECT_EQ(1, TicksUntilGone(type)) << type;
+        EXPECT_EQ(PND_NONE, g_pending);
+    }
+    g_pVsScene = scene;
+}
+
 TEST_F(EffectTypeTest, EffectsOffSettingEndsTransitionsOnTheNextTick)
 {
     g_settings.effectsOff = 1;
@@ -466,6 +480,61 @@ TEST_F(WindowTextTest, CutRedrawsLayersAndPutsTheTextBackWhenTheWindowIsShown)
     EXPECT_TRUE(m_links.Logged("name:N"));
     EXPECT_TRUE(m_links.Logged("text:t"));
     EXPECT_EQ(0u, g_effectSlots[0].type);
+}
+
+} // namespace
+
+namespace {
+
+class SpriteAnimationTest : public WindowTextTest {
+protected:
+    void SetUp() override
+    {
+        WindowTextTest::SetUp();
+        m_anim.kind = 1;
+        Sprites({&m_bg, &m_anim});
+    }
+    CFlatPicture m_bg{800, 600, kOld, "bg"};
+    CFlatPicture m_anim{4, 4, kNew, "an"};
+};
+
+TEST_F(SpriteAnimationTest, RedrawsTheSpritesAndPutsTheTypedPageBack)
+{
+    std::strcpy(g_pageText, "[A]b");
+    std::strcpy(g_msgBuffer, "cd\x82\xa0");
+    g_rootContext.msgPos = g_msgBuffer + 2;
+    g_pending = PND_NONE;
+    EXPECT_EQ(1, UpdateSpriteAnimations());
+    EXPECT_TRUE(m_links.Logged("name:A"));
+    EXPECT_TRUE(m_links.Logged("text:bcd"));
+    EXPECT_EQ(kOld, PixelOf(g_pVsDisplay, 100, 100));
+}
+
+TEST_F(SpriteAnimationTest, InstantTextWithNothingTypedRestartsThePrinter)
+{
+    g_settings.textSpeed = 3;
+    g_pageText[0] = '\0';
+    std::strcpy(g_msgBuffer, "\x82\xa0");
+    g_rootContext.msgStart = g_msgBuffer;
+    g_rootContext.msgPos = g_msgBuffer;
+    g_pending = PND_NONE;
+    EXPECT_EQ(1, UpdateSpriteAnimations());
+    EXPECT_TRUE(m_links.Logged("window10"));
+    EXPECT_TRUE(m_links.Logged("print"));
+    EXPECT_FALSE(m_links.Logged("text:"));
+    // While skipping the printer is left to the skip.
+    m_links.log.clear();
+    g_advanceMode = ADV_SKIP_HOLD;
+    UpdateSpriteAnimations();
+    EXPECT_FALSE(m_links.Logged("print"));
+}
+
+TEST_F(SpriteAnimationTest, TheBacklogIsDrawnInsteadOfTheWindow)
+{
+    g_pending = PND_BACKLOG;
+    EXPECT_EQ(1, UpdateSpriteAnimations());
+    EXPECT_TRUE(m_links.Logged("backlog"));
+    EXPECT_FALSE(m_links.Logged("window10"));
 }
 
 } // namespace

@@ -202,6 +202,45 @@ TEST_F(EffectCommands, RasterSwitchesStateAndVariant)
     CoreRasterVariant() = 0;
 }
 
+// A clock that each pump moves on by 10 ms; the ticks it sees.
+class CTickingLinks : public CEventModeLinks {
+public:
+    DWORD now = 5000;
+    int pumps = 0;
+    DWORD Now() override { return now; }
+    bool Pump() override
+    {
+        ++pumps;
+        now += 10;
+        return true;
+    }
+    bool UpdateAnimations() override { return false; }
+};
+
+TEST_F(EffectCommands, RasterStopWaitsForTheDistortionUnlessTheBackgroundIsEmpty)
+{
+    CTickingLinks ticking;
+    CEventModeLinks* previous = SetEventModeLinks(&ticking);
+    // Nothing to distort: reset at once, no wait.
+    Run({"raster(1)", "raster(0)"});
+    EXPECT_EQ(0, g_rasterState);
+    EXPECT_EQ(0, ticking.pumps);
+    // A shown background that never settles here: the wait gives up after 151 ticks, about
+    // 33 ms apart, also while skipping.
+    CFlatPicture bg(800, 600, kOld, "bg");
+    Sprites({&bg});
+    g_advanceMode = ADV_SKIP_HOLD;
+    m_core.m_dwLastEventTick = ticking.now;
+    Run({"raster(1)", "raster(0)"});
+    EXPECT_EQ(3, g_rasterState);
+    EXPECT_GE(ticking.pumps, 151 * 3);
+    EXPECT_LE(ticking.pumps, 151 * 4 + 4);
+    g_advanceMode = ADV_NORMAL;
+    SetEventModeLinks(previous);
+    g_rasterState = 0;
+    g_ppSprites = nullptr;
+}
+
 TEST_F(EffectCommands, AnimatedSpriteTestByIndexAndKind)
 {
     CFlatPicture bg(4, 4, 0, "bg");

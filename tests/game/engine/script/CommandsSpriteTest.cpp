@@ -146,6 +146,11 @@ TEST_F(SpriteCommands, ChMembersAndBufferSizesFromTheScript)
     Run({"ch(1,SIZE,65536,65536)", "ch(1,SIZE,-4,3)", "ch(1,SIZE,40000,2)", "bg(0,SIZE,0x10000,0x10000)"});
     EXPECT_EQ(pixels, At(1)->pixels);
     EXPECT_EQ(4, At(1)->width);
+    // An animated picture whose frames went with the old buffer is no longer shown.
+    std::strcpy(At(2)->name, "anim");
+    At(2)->kind = 3;
+    Run({"ch(2,SIZE,2,2)"});
+    EXPECT_EQ('\0', At(2)->name[0]);
     Run({"ch(1,DIR,9,9)", "bg(0,SIZE,8,2)", "bg(0,POS,-3,5)"});
     EXPECT_EQ(8, At(0)->width);
     EXPECT_EQ(-3, At(0)->x);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "CommandTestState.h"
+#include "game/engine/Effects.h"
 #include "game/engine/EventInput.h"
 #include "game/engine/EventMode.h"
 #include "game/engine/ScriptConstants.h"
@@ -218,6 +219,19 @@ TEST_F(WindowCommands, GaugeOnWithoutAMaximumDrawsNoBar)
     EXPECT_EQ(1, GaugeAt(0)->shown);
     Run({"ggoff(ALL)"});
     EXPECT_EQ(0, GaugeAt(0)->shown);
+}
+
+TEST_F(WindowCommands, GaugeOnWithATimeStartsTheGaugeEffect)
+{
+    ClearEffects();
+    Run({"gg(1,NUM)", "gg(0,SIZE,100,10)", "gg(0,POS,20,30)", "gg(0,VALUE,5)", "ggon(0,400)"});
+    EXPECT_EQ(1, GaugeAt(0)->shown);
+    const EffectSlot& s = g_effectSlots[0];
+    EXPECT_EQ(static_cast<DWORD>(EFFECT_GAUGE), s.type);
+    const DWORD expected[5] = {20, 30, 100, 10, 400};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(expected[i], s.p[i]) << "p" << i + 1;
+    ClearEffects();
 }
 
 TEST_F(WindowCommands, ButtonSizesAreCheckedBeforeTheBlockIsMade)

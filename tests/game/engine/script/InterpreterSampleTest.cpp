@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ScriptTestState.h"
+#include "game/engine/EventMode.h"
 #include "game/engine/GameSystem.h"
 #include "game/engine/ScriptConstants.h"
 #include "game/graphics/WindowRecords.h"
@@ -10,6 +11,7 @@
 #include "game/graphics/Graphic.h"
 #include "game/graphics/SceneGlobals.h"
 #include "game/graphics/SpriteRecords.h"
+#include "game/graphics/WindowRecords.h"
 #include "game/screens/GlobalVars.h"
 #include "game/sound/SoundByKind.h"
 #include "support/MessageBoxRecorder.h"
@@ -33,14 +35,16 @@ std::string SampleFolder()
 TEST(SampleScripts, StartRunsToItsEnd)
 {
     CScriptState state;
-    for (const char* name : {"START", "MACRO", "SUB", "EFFECT", "WINDOW", "SOUND", "SCREENS"}) {
+    for (const char* name :
+         {"START", "MACRO", "SUB", "EFFECT", "WINDOW", "SOUND", "SCENE", "SCREENS"}) {
         std::string text;
         ASSERT_TRUE(ReadFileBytes(SampleFolder() + "\\" + name + ".TXT", &text)) << name;
         ASSERT_TRUE(WriteFileBytes(std::string(g_programFolder) + "\\txt\\" + name + ".TXT", text));
     }
     // The pictures that the effect script and the message window show.
     CreateDirectoryA((std::string(g_programFolder) + "\\grp").c_str(), NULL);
-    for (const char* name : {"bg01.bmp", "ch01.pxl", "anm01.pxl", "wframe.pxl", "wbtn.bmp"}) {
+    for (const char* name : {"bg00.bmp", "bg01.bmp", "ch01.pxl", "anm01.pxl", "wframe.pxl", "wbtn.bmp",
+                             "wclick.bmp", "wpage.bmp"}) {
         std::string bytes;
         ASSERT_TRUE(ReadFileBytes(SampleFolder() + "\\..\\grp\\" + name, &bytes)) << name;
         ASSERT_TRUE(WriteFileBytes(std::string(g_programFolder) + "\\grp\\" + name, bytes));
@@ -60,9 +64,14 @@ TEST(SampleScripts, StartRunsToItsEnd)
     ASSERT_TRUE(AppendScriptConstants(&g_namedConsts));
     CMessageBoxRecorder boxes;
     ASSERT_EQ(1, EnterScript("START", "START"));
-    // A transition ends the batch; with no tick to end the effects, each batch is run on here.
-    for (int batch = 0; batch < 40; ++batch)
+    // A transition or a text line ends the batch; with no tick to end the effects and no
+    // player, each batch is run on here and the scene's choice is answered with its second.
+    for (int batch = 0; batch < 200; ++batch) {
         CScriptState::Run(10000);
+        if (g_pending == PND_SLCT)
+            SetScriptResult(1);
+        g_pending = PND_NONE;
+    }
     for (const auto& box : boxes.Boxes())
         ADD_FAILURE() << box.caption << ": " << box.text;
     EXPECT_EQ(120, CScriptState::IntOf("fact"));

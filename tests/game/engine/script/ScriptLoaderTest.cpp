@@ -466,3 +466,31 @@ TEST_F(ScriptLoader, BrokenPackedScriptsAndArchives)
               std::string(static_cast<const char*>(NodeFind("2", g_scriptLines)->value)));
     EXPECT_TRUE(boxes.Boxes().empty());
 }
+
+// The check before a saved game is loaded counts the lines as LoadScript numbers them.
+TEST_F(ScriptLoader, ScriptHasLineCountsAsTheLoaderNumbers)
+{
+    WriteTxt("T", Crlf({"::START", "^macro(\"greet\")", "a = 1", "^endm", "x=1", "::SUB", "y=2",
+                        "::END", "after"}));
+    const struct {
+        const char* name;
+        const char* section;
+        int line;
+        bool expected;
+    } fresh[] = {
+        {"T", "START", 0, true},  {"T", "START", 5, true},  {"T", "SUB", 3, true},
+        {"T", "START", 6, false}, {"T", "NOWHERE", 1, false}, {"T", "", 2, true},
+        {"T", "START", -1, false}, {"NONE", "START", 1, false}, {"..\\T", "START", 1, false},
+    };
+    CMessageBoxRecorder boxes;
+    for (const auto& c : fresh)
+        EXPECT_EQ(ScriptHasLine(c.name, c.section, c.line), c.expected)
+            << c.name << " " << c.section << " " << c.line;
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_EQ(nullptr, g_scriptLines);
+    // Once loaded the macro is defined, so a second load numbers its body (two more lines).
+    ASSERT_EQ(1, LoadScript("T", nullptr));
+    EXPECT_TRUE(ScriptHasLine("T", "START", 7));
+    EXPECT_FALSE(ScriptHasLine("T", "START", 8));
+    EXPECT_EQ(std::vector<std::string>({"1", "2", "3", "4", "5"}), ListNames(g_scriptLines));
+}

@@ -1,0 +1,145 @@
+#pragma once
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+// The saved game as plain values: what the save file of one slot holds, section by section.
+// The engine fills it from the running game and applies it back; BuildSaveImage and
+// ParseSaveImage turn it into the file's bytes and back.
+
+const size_t SAVE_MEMO_SIZE = 64;
+const size_t SAVE_COMMENT_SIZE = 32;
+const size_t SAVE_VOICE_SIZE = 32;
+const size_t SAVE_FILE_SIZE = 16;
+const size_t SAVE_LABEL_SIZE = 32;
+const size_t SAVE_PICTURE_SIZE = 16;
+const size_t SAVE_BUTTON_NAME_SIZE = 32;
+const size_t SAVE_TEXT_MAX = 65535;   // page text and message buffer, without the NUL
+const size_t SAVE_NAME_MAX = 242;     // variable names, without the NUL
+const int SAVE_CHOICE_MAX = 15;
+const int SAVE_SLOT_COUNT = 100;
+// A larger file is no saved game of ours.
+const DWORD SAVE_IMAGE_MAX = 16u << 20;
+
+enum SavedFrameKind {
+    FRAME_TOP = 0,
+    FRAME_JSB = 1,
+    FRAME_GSB = 2,
+    FRAME_WH = 3,
+};
+
+struct SavedFrame {
+    int kind;
+    std::string file;    // gsb
+    std::string section; // jsb, gsb
+    std::string label;   // gsb
+    int line;            // jsb, gsb, wh
+};
+
+// One variable or named constant; a container (`*`) holds its elements.
+struct SavedValue {
+    std::string name;
+    unsigned type; // the sigil byte sign-extended
+    int intValue;
+    float floatValue;
+    std::string text;
+    std::vector<SavedValue> elements;
+};
+
+struct SavedChoice {
+    int x, y, w, h;
+    std::string text;
+};
+
+struct SavedIcon {
+    bool present;
+    std::string name;
+    int x, y;
+    int stripsMinus1; // page and click icons
+    int follows;      // page icon
+};
+
+struct SavedWindowButton {
+    std::string name;
+    std::string keyword;
+    int x, y;
+};
+
+struct SavedWindow {
+    BYTE tintColor[4];
+    int x, y, width, height, tintPercent;
+    int plateX, plateY, plateWidth, plateHeight;
+    BYTE plateColor[4];
+    int plateOpacity;
+    int originX, originY, lineSpacing, charSpacing, lines, charsPerLine;
+    SavedIcon frame;
+    SavedIcon pageIcon;
+    SavedIcon clickIcon;
+    bool hasButtons;
+    std::vector<SavedWindowButton> buttons;
+};
+
+struct SavedSprite {
+    std::string name;
+    int x, y, stripsMinus1, frame;
+    int displayMode, blend, anchor, sequence;
+};
+
+struct SavedButton {
+    std::string name;
+    int x, y;
+};
+
+struct SavedGauge {
+    BYTE color[4];
+    int x, y, width, height, tintPercent, shown, direction, maximum, value;
+};
+
+struct SaveGameState {
+    std::string memo, comment, voice, scriptFile, section, label;
+    int line;
+    int messageOffset;
+    std::string pageText;
+    std::string messageText;
+    int musicMode, musicKeep;
+    std::string musicName;
+    int seMode;
+    std::string seName;
+    int envMode;
+    std::string envName;
+    int colorFilter;
+    int curWindow;
+    int textMode;
+    unsigned pending;
+    int windowRedrawPending;
+    std::vector<SavedFrame> callStack;
+    std::vector<SavedValue> vars;
+    std::vector<SavedValue> consts;
+    std::vector<SavedChoice> choices;
+    std::vector<SavedWindow> windows;
+    std::vector<SavedSprite> sprites;
+    int rasterState, rasterVariant;
+    DWORD fillColour;
+    int readTextColour;
+    std::vector<SavedButton> buttons;
+    std::vector<SavedGauge> gauges;
+
+    SaveGameState();
+};
+
+// "<program folder>\save\file%02d.dat" (thumbnail: "file%02dc.dat"); slot 99 takes number 00.
+// Empty for a slot outside 0-99.
+std::string SaveSlotPath(int slot, bool thumbnail);
+// The number of a slot's file names: slot + 1, and 0 for slot 99.
+int SaveSlotNumber(int slot);
+
+// A colour's bytes 0..3 in bits 24-31, 16-23, 8-15, 0-7.
+unsigned PackSaveColor(const BYTE* bytes);
+void UnpackSaveColor(unsigned packed, BYTE* bytes);
+
+// The file's bytes. Texts longer than their field are cut at a whole character.
+std::vector<unsigned char> BuildSaveImage(const SaveGameState& state);
+// Reads a file's bytes into *state; false, with *state unspecified, when anything in it is out
+// of shape: a short or damaged section, a count, length, name or index out of range.
+bool ParseSaveImage(const unsigned char* data, size_t size, SaveGameState* state);

@@ -1,0 +1,437 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "support/TestFiles.h"
+#include "whole/Driver.h"
+#include "whole/Fixtures.h"
+
+namespace {
+
+// The pixels of a client rectangle as the screen shows them.
+std::vector<COLORREF> Capture(HWND hwnd, int x, int y, int w, int h)
+{
+    std::vector<COLORREF> out;
+    POINT pt = {x, y};
+    ClientToScreen(hwnd, &pt);
+    HDC screen = GetDC(NULL);
+    HDC mem = CreateCompatibleDC(screen);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bmp = CreateDIBSection(mem, &info, DIB_RGB_COLORS, &bits, NULL, 0);
+    if (bmp && bits) {
+        HGDIOBJ old = SelectObject(mem, bmp);
+        BitBlt(mem, 0, 0, w, h, screen, pt.x, pt.y, SRCCOPY);
+        GdiFlush();
+        const BYTE* p = static_cast<const BYTE*>(bits);
+        for (int i = 0; i < w * h; ++i)
+            out.push_back(RGB(p[i * 4 + 2], p[i * 4 + 1], p[i * 4]));
+        SelectObject(mem, old);
+        DeleteObject(bmp);
+    }
+    DeleteDC(mem);
+    ReleaseDC(NULL, screen);
+    return out;
+}
+
+int CountNot(const std::vector<COLORREF>& pixels, COLORREF plate)
+{
+    int n = 0;
+    for (COLORREF c : pixels)
+        if (std::abs(GetRValue(c) - GetRValue(plate)) > 40 ||
+            std::abs(GetGValue(c) - GetGValue(plate)) > 40 ||
+            std::abs(GetBValue(c) - GetBValue(plate)) > 40)
+            ++n;
+    return n;
+}
+
+int CountDifferent(const std::vector<COLORREF>& a, const std::vector<COLORREF>& b)
+{
+    int n = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (a[i] != b[i])
+            ++n;
+    return n + static_cast<int>(a.size() > b.size() ? a.size() - b.size() : b.size() - a.size());
+}
+
+void Click(HWND hwnd, int x, int y)
+{
+    POINT pt = {x, y};
+    ClientToScreen(hwnd, &pt);
+    SetForegroundWindow(hwnd);
+    SetCursorPos(pt.x, pt.y);
+    Sleep(150);
+    INPUT input[2] = {};
+    input[0].type = input[1].type = INPUT_MOUSE;
+    input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(1, &input[0], sizeof(INPUT));
+    Sleep(120);
+    SendInput(1, &input[1], sizeof(INPUT));
+}
+
+bool WaitCaption(HWND hwnd, const std::string& caption, DWORD ms = 15000)
+{
+    return CProgramDriver::WaitUntil([&]() { return CProgramDriver::WindowText(hwnd) == caption; },
+                                     ms);
+}
+
+void CloseGame(CProgramDriver* game, HWND hwnd)
+{
+    CProgramDriver::Post(hwnd, WM_CLOSE);
+    HWND box = game->WaitForDialog(10000);
+    if (box)
+        CProgramDriver::PressButton(box, IDOK);
+    EXPECT_TRUE(game->WaitForExit(20000));
+}
+
+// The plate darkens the scene by its colour: over the black scene it stays black.
+const COLORREF kPlate = RGB(0, 0, 0);
+
+// A window at (100, 380), its text origin 20, 20 inside it, lines 24 apart.
+const char kWindowSetup[] =
+    "wnd(1,NUM)\r\n"
+    "wnd(0,POS,100,380)\r\n"
+    "wnd(0,SIZE,600,200)\r\n"
+    "wnd(0,CEL,0,0,600,200,0xFFFFFF)\r\n"
+    "wnd(0,TXT,20,20,2,4,4,20)\r\n"
+    "fnt(20,0x000080,0,0)\r\n"
+    "cls(0)\r\n";
+
+TEST(SceneWhole, TextPagesAChoiceIntoRegAndTheBacklog)
+{
+    CTempDir dir;
+    std::string exe = CopyGameTo(dir.Path());
+    ASSERT_FALSE(exe.empty());
+    std::string script = std::string("::START\r\n") + kWindowSetup +
+                         "title(\"page1\")\r\n"
+                         "あいうえおかきくけこ\r\n"
+                         "\r\n"
+                         "title(\"page2\")\r\n"
+                         "さしすせそ\r\n"
+                         "\r\n"
+                         "title(\"choice\")\r\n"
+                         "/いち/にい/さん//\r\n"
+                         "^if(%reg==1)\r\n"
+                         "title(\"picked1\")\r\n"
+                         "^else\r\n"
+                         "title(\"other\")\r\n"
+                         "^endi\r\n"
+                         "たちつてと\r\n"
+                         "\r\n"
+                         "title(\"end\")\r\n"
+                         "::END\r\n";
+    ASSERT_TRUE(PutGameScript(dir.Path(), "START", script));
+
+    CProgramDriver game;
+    ASSERT_TRUE(game.Start(exe));
+    HWND hwnd = game.WaitForWindow("KVT", 20000);
+    ASSERT_TRUE(hwnd != NULL);
+    ASSERT_TRUE(WaitCaption(hwnd, "page1")) << CProgramDriver::WindowText(hwnd);
+
+    // The first line's area (the plate shows the black scene): the text is typed into it.
+    const int tx = 100 + 20, ty = 380 + 20, tw = 560, th = 24;
+    int full = 0;
+    ASSERT_TRUE(CProgramDriver::WaitUntil(
+        [&]() {
+            int now = CountNot(Capture(hwnd, tx, ty, tw, th), kPlate);
+            bool done = now > 100 && now == full;
+            full = now;
+            Sleep(300);
+            return done;
+        },
+        10000))
+        << "the first line is typed and stays";
+    // Nothing below the text changed: the next lines stay plate.
+    EXPECT_EQ(0, CountNot(Capture(hwnd, tx, ty + 24, tw, 3 * th), kPlate));
+
+    // A click on the page wait gives the next page with half the characters.
+    Click(hwnd, 400, 300);
+    ASSERT_TRUE(WaitCaption(hwnd, "page2")) << CProgramDriver::WindowText(hwnd);
+    int half = 0;
+    EXPECT_TRUE(CProgramDriver::WaitUntil(
+        [&]() {
+            int now = CountNot(Capture(hwnd, tx, ty, tw, th), kPlate);
+            bool done = now > full / 4 && now < full * 3 / 4 && now == half;
+            half = now;
+            Sleep(300);
+            return done;
+        },
+        10000))
+        << half << " of " << full;
+
+    Click(hwnd, 400, 300);
+    ASSERT_TRUE(WaitCaption(hwnd, "choice")) << CProgramDriver::WindowText(hwnd);
+    Sleep(500);
+    // Three choices on three lines.
+    EXPECT_GT(CountNot(Capture(hwnd, tx, ty + 2 * 24, tw, th), kPlate), 20);
+    // Choice 1 lies one line step below the first.
+    Click(hwnd, tx + 10, ty + 24 + 10);
+    ASSERT_TRUE(WaitCaption(hwnd, "picked1")) << CProgramDriver::WindowText(hwnd);
+
+    // The last text waits at its page; the wheel opens the backlog over the whole screen.
+    ASSERT_TRUE(CProgramDriver::WaitUntil(
+        [&]() { return CountNot(Capture(hwnd, tx, ty, tw, th), kPlate) > full / 4; }, 10000));
+    Sleep(1000);
+    std::vector<COLORREF> before = Capture(hwnd, 100, 380, 600, 200);
+    CProgramDriver::Post(hwnd, WM_MOUSEWHEEL, 120u << 16, 0);
+    ASSERT_TRUE(CProgramDriver::WaitUntil(
+        [&]() { return CountDifferent(Capture(hwnd, 100, 380, 600, 200), before) > 300; }, 10000))
+        << "the backlog view replaces the window";
+    // Turning the wheel towards the player past the newest page leaves it: the page comes back.
+    Sleep(300);
+    CProgramDriver::Post(hwnd, WM_MOUSEWHEEL, 0xFF880000u, 0);
+    EXPECT_TRUE(CProgramDriver::WaitUntil(
+        [&]() { return CountDifferent(Capture(hwnd, 100, 380, 600, 200), before) < 200; }, 10000))
+        << CountDifferent(Capture(hwnd, 100, 380, 600, 200), before);
+    EXPECT_EQ("picked1", CProgramDriver::WindowText(hwnd)) << "the page wait is still pending";
+
+    Click(hwnd, 400, 300);
+    EXPECT_TRUE(WaitCaption(hwnd, "end")) << CProgramDriver::WindowText(hwnd);
+    EXPECT_TRUE(game.FindDialogs().empty());
+    CloseGame(&game, hwnd);
+}
+
+// A hundred lines of text, choices and waits run to their end under clicks with no hang.
+TEST(SceneWhole, AHundredMixedLinesRunToTheirEndUnderClicks)
+{
+    CTempDir dir;
+    std::string exe = CopyGameTo(dir.Path());
+    ASSERT_FALSE(exe.empty());
+    std::string script = std::string("::START\r\n") + kWindowSetup + "var %n\r\n";
+    int lines = 0;
+    for (int i = 0; lines < 100; ++i) {
+        switch (i % 5) {
+        case 0:
+        case 1:
+            script += "あいうえお\\nかきくけこ、さしすせそ。\r\n\r\n";
+            lines += 2;
+            break;
+        case 2:
+            script += "wait(20)\r\n";
+            lines += 1;
+            break;
+        case 3:
+            script += "/はい/いいえ/たぶん//\r\n%n+=%reg+1\r\n";
+            lines += 2;
+            break;
+        case 4:
+            script += "[名前]「ことば」\\fここは落ちる\r\n\r\n";
+            lines += 2;
+            break;
+        }
+    }
+    script += "title(\"done\")\r\n::END\r\n";
+    ASSERT_TRUE(PutGameScript(dir.Path(), "START", script));
+
+    CProgramDriver game;
+    ASSERT_TRUE(game.Start(exe));
+    HWND hwnd = game.WaitForWindow("KVT", 20000);
+    ASSERT_TRUE(hwnd != NULL);
+    // Clicks on the first choice's row advance text and take the first choice.
+    DWORD start = GetTickCount();
+    while (CProgramDriver::WindowText(hwnd) != "done" && GetTickCount() - start < 120000) {
+        ASSERT_TRUE(game.FindDialogs().empty()) << "no message box on the way";
+        Click(hwnd, 100 + 20 + 10, 380 + 20 + 10);
+        Sleep(60);
+    }
+    EXPECT_EQ("done", CProgramDriver::WindowText(hwnd));
+    CloseGame(&game, hwnd);
+}
+
+int CountNear(const std::vector<COLORREF>& pixels, COLORREF want)
+{
+    int n = 0;
+    for (COLORREF c : pixels)
+        if (std::abs(GetRValue(c) - GetRValue(want)) <= 40 &&
+            std::abs(GetGValue(c) - GetGValue(want)) <= 40 &&
+            std::abs(GetBValue(c) - GetBValue(want)) <= 40)
+            ++n;
+    return n;
+}
+
+// Text read in an earlier run comes back in the read-text colour; new text in its own.
+TEST(SceneWhole, ReadTextInTheReadColourOnTheNextRun)
+{
+    CTempDir dir;
+    std::string script = std::string("::START\r\n") + kWindowSetup +
+                         "title(\"first\")\r\n"
+                         "あいうえおかきくけこ\r\n"
+                         "\r\n"
+                         "title(\"second\")\r\n"
+                         "さしすせそたちつてと\r\n"
+                         "\r\n"
+                         "title(\"end\")\r\n"
+                         "::END\r\n";
+    const COLORREF kRead = RGB(255, 167, 219);
+    const COLORREF kOwn = RGB(128, 0, 0);
+    const int tx = 100 + 20, ty = 380 + 20, tw = 560, th = 24;
+    for (int run = 1; run <= 2; ++run) {
+        std::string exe = CopyGameTo(dir.Path());
+        ASSERT_FALSE(exe.empty());
+        ASSERT_TRUE(PutGameScript(dir.Path(), "START", script));
+        CProgramDriver game;
+        ASSERT_TRUE(game.Start(exe));
+        HWND hwnd = game.WaitForWindow("KVT", 20000);
+        ASSERT_TRUE(hwnd != NULL);
+        ASSERT_TRUE(WaitCaption(hwnd, "first")) << run;
+        ASSERT_TRUE(CProgramDriver::WaitUntil(
+            [&]() { return CountNot(Capture(hwnd, tx, ty, tw, th), kPlate) > 100; }, 10000));
+        Sleep(800);
+        std::vector<COLORREF> first = Capture(hwnd, tx, ty, tw, th);
+        if (run == 1) {
+            EXPECT_GT(CountNear(first, kOwn), 20);
+            EXPECT_EQ(0, CountNear(first, kRead));
+        } else {
+            EXPECT_GT(CountNear(first, kRead), 20) << "read in the first run";
+            EXPECT_EQ(0, CountNear(first, kOwn));
+        }
+        Click(hwnd, 400, 300);
+        ASSERT_TRUE(WaitCaption(hwnd, "second")) << run;
+        Sleep(1200);
+        // The first run read on to the end: its second page, too, comes back read.
+        EXPECT_GT(CountNear(Capture(hwnd, tx, ty, tw, th), run == 1 ? kOwn : kRead), 20) << run;
+        Click(hwnd, 400, 300);
+        ASSERT_TRUE(WaitCaption(hwnd, "end")) << run;
+        CloseGame(&game, hwnd);
+    }
+}
+
+// Holding Ctrl skips the pages without a click; after its release the pages wait again.
+TEST(SceneWhole, HoldingCtrlSkipsPages)
+{
+    CTempDir dir;
+    std::string exe = CopyGameTo(dir.Path());
+    ASSERT_FALSE(exe.empty());
+    std::string script = std::string("::START\r\n") + kWindowSetup + "title(\"start\")\r\n";
+    for (int i = 0; i < 12; ++i)
+        script += "あいうえおかきくけこ\\nさしすせそたちつてと\r\n\r\n";
+    script += "title(\"skipped\")\r\n";
+    for (int i = 0; i < 12; ++i)
+        script += "なにぬねの\r\n\r\n";
+    script += "title(\"done\")\r\n::END\r\n";
+    ASSERT_TRUE(PutGameScript(dir.Path(), "START", script));
+
+    CProgramDriver game;
+    ASSERT_TRUE(game.Start(exe));
+    HWND hwnd = game.WaitForWindow("KVT", 20000);
+    ASSERT_TRUE(hwnd != NULL);
+    ASSERT_TRUE(WaitCaption(hwnd, "start"));
+    SetForegroundWindow(hwnd);
+    Sleep(300);
+    INPUT key = {};
+    key.type = INPUT_KEYBOARD;
+    key.ki.wVk = VK_CONTROL;
+    key.ki.wScan = static_cast<WORD>(MapVirtualKeyA(VK_CONTROL, 0));
+    SendInput(1, &key, sizeof(INPUT));
+    bool skipped = WaitCaption(hwnd, "skipped", 20000);
+    key.ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(1, &key, sizeof(INPUT));
+    EXPECT_TRUE(skipped) << CProgramDriver::WindowText(hwnd);
+    // Without Ctrl the pages wait for their clicks again: the end is not reached.
+    Sleep(2000);
+    EXPECT_EQ("skipped", CProgramDriver::WindowText(hwnd));
+    CloseGame(&game, hwnd);
+}
+
+// The page wait shows its icon, animated where the window puts it, and the next page takes it away.
+TEST(SceneWhole, PageWaitShowsItsIcon)
+{
+    CTempDir dir;
+    std::string exe = CopyGameTo(dir.Path());
+    ASSERT_FALSE(exe.empty());
+    // The sample's icons, drawn by ImageMagick: a bar of 0xFFE080 across rows 6 to 10 of each frame.
+    ASSERT_TRUE(CopySampleFolderTo(dir.Path(), "grp"));
+    std::string script = std::string("::START\r\n") + kWindowSetup +
+                         "wnd(0,FP,\"wpage.bmp\",500,150)\r\n"
+                         "title(\"wait\")\r\n"
+                         "あいうえお\r\n"
+                         "\r\n"
+                         "title(\"next\")\r\n"
+                         "かきくけこかきくけこかきくけこかきくけこかきくけこかきくけこ\r\n"
+                         "\r\n"
+                         "::END\r\n";
+    ASSERT_TRUE(PutGameScript(dir.Path(), "START", script));
+    CProgramDriver game;
+    ASSERT_TRUE(game.Start(exe));
+    HWND hwnd = game.WaitForWindow("KVT", 20000);
+    ASSERT_TRUE(hwnd != NULL);
+    ASSERT_TRUE(WaitCaption(hwnd, "wait"));
+    const COLORREF kBar = RGB(0xFF, 0xE0, 0x80);
+    const int ix = 100 + 500, iy = 380 + 150;
+    EXPECT_TRUE(CProgramDriver::WaitUntil(
+        [&]() { return CountNear(Capture(hwnd, ix + 2, iy + 8, 1, 1), kBar) == 1; }, 10000))
+        << "the icon's bar at the wait";
+    // Its last frame is shown first: the bar reaches the right edge, then shrinks.
+    std::vector<int> widths;
+    for (int i = 0; i < 12; ++i) {
+        widths.push_back(CountNear(Capture(hwnd, ix, iy + 8, 16, 1), kBar));
+        Sleep(40);
+    }
+    EXPECT_NE(*std::min_element(widths.begin(), widths.end()),
+              *std::max_element(widths.begin(), widths.end()))
+        << "the icon animates";
+    Click(hwnd, 300, 300);
+    ASSERT_TRUE(WaitCaption(hwnd, "next"));
+    // While the thirty characters of the new page are typed, no icon shows.
+    EXPECT_TRUE(CProgramDriver::WaitUntil(
+        [&]() { return CountNear(Capture(hwnd, ix, iy, 16, 16), kBar) == 0; }, 1000))
+        << "the new page has no icon until its own wait";
+    CloseGame(&game, hwnd);
+}
+
+// The window button "calllog" opens the backlog at a page wait; the wheel leaves it again.
+TEST(SceneWhole, CallLogButtonOpensTheBacklog)
+{
+    CTempDir dir;
+    std::string exe = CopyGameTo(dir.Path());
+    ASSERT_FALSE(exe.empty());
+    ASSERT_TRUE(CopySampleFolderTo(dir.Path(), "grp")); // wbtn.bmp: 80 x 24 states
+    std::string script = std::string("::START\r\n") + kWindowSetup +
+                         "wnd(0,BTN,\"wbtn.bmp\",\"calllog\",500,150)\r\n"
+                         "cls(0)\r\n"
+                         "あいうえおかきくけこ\r\n"
+                         "\r\n"
+                         "title(\"page\")\r\n"
+                         "さしすせそ\r\n"
+                         "\r\n"
+                         "title(\"end\")\r\n"
+                         "::END\r\n";
+    ASSERT_TRUE(PutGameScript(dir.Path(), "START", script));
+    CProgramDriver game;
+    ASSERT_TRUE(game.Start(exe));
+    HWND hwnd = game.WaitForWindow("KVT", 20000);
+    ASSERT_TRUE(hwnd != NULL);
+    ASSERT_TRUE(CProgramDriver::WaitUntil(
+        [&]() { return CountNot(Capture(hwnd, 120, 400, 560, 24), kPlate) > 100; }, 10000));
+    Click(hwnd, 400, 300);
+    ASSERT_TRUE(WaitCaption(hwnd, "page"));
+    Sleep(1000);
+    // The backlog lays its entries out from the top of the screen, where the scene is black.
+    std::vector<COLORREF> top = Capture(hwnd, 0, 0, 800, 120);
+    ASSERT_EQ(0, CountNot(top, kPlate));
+    Click(hwnd, 100 + 500 + 10, 380 + 150 + 10);
+    EXPECT_TRUE(CProgramDriver::WaitUntil(
+        [&]() { return CountNot(Capture(hwnd, 0, 0, 800, 120), kPlate) > 100; }, 10000))
+        << "the backlog's entries are drawn";
+    CProgramDriver::Post(hwnd, WM_MOUSEWHEEL, 0xFF880000u, 0);
+    EXPECT_TRUE(CProgramDriver::WaitUntil(
+        [&]() { return CountNot(Capture(hwnd, 0, 0, 800, 120), kPlate) == 0; }, 10000))
+        << "leaving the view puts the scene back";
+    EXPECT_EQ("page", CProgramDriver::WindowText(hwnd));
+    Click(hwnd, 400, 300);
+    EXPECT_TRUE(WaitCaption(hwnd, "end"));
+    CloseGame(&game, hwnd);
+}
+
+} // namespace
