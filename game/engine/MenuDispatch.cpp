@@ -5,6 +5,7 @@
 #include "game/engine/EventMode.h"
 #include "game/engine/KVT.h"
 #include "game/engine/MenuCommands.h"
+#include "game/engine/MovieLinks.h"
 #include "game/engine/script/CommandHooks.h"
 #include "game/engine/script/Commands.h"
 #include "game/graphics/Surface.h"
@@ -256,7 +257,7 @@ void CKVT::RunEndingList()
 void CKVT::RunMovie(const char* file, int x, int y)
 {
     SetMenuEnabled(0);
-    RunMovieScreen(file, x, y);
+    RunCoreMovieScreen(file, x, y);
     SetMenuEnabled(1);
 }
 

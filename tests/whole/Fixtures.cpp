@@ -166,10 +166,23 @@ bool CopySampleFolderTo(const std::string& folder, const std::string& sub)
     do {
         if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
             continue;
+        // The brand logo runs before every script: only the tests that ask for it get it.
+        if (sub == "grp" && _strnicmp(data.cFileName, "ld_logo", 7) == 0)
+            continue;
         copied = copied && CopyFileA((source + "\\" + data.cFileName).c_str(),
                                      (target + "\\" + data.cFileName).c_str(), FALSE);
     } while (FindNextFileA(find, &data));
     FindClose(find);
+    return copied;
+}
+
+bool CopySampleLogoTo(const std::string& folder)
+{
+    CreateDirectoryA((folder + "\\grp").c_str(), NULL);
+    bool copied = true;
+    for (const char* name : {"ld_logo.bmp", "ld_logo2.bmp"})
+        copied = copied && CopyFileA(SourcePath(std::string("sample/grp/") + name).c_str(),
+                                     (folder + "\\grp\\" + name).c_str(), FALSE);
     return copied;
 }
 

@@ -46,8 +46,10 @@ std::string CopyGameTo(const std::string& folder);
 bool PutGameScript(const std::string& folder, const std::string& name, const std::string& text);
 // Copies the sample game's scripts into folder\txt and the movie they play into folder\movie.
 bool CopySampleScriptsTo(const std::string& folder);
-// Copies every file of the sample game's folder sub (e.g. "grp") into folder\sub.
+// Copies every file of the sample game's folder sub (e.g. "grp") into folder\sub; of "grp" all
+// but the brand logo's pictures, which CopySampleLogoTo adds.
 bool CopySampleFolderTo(const std::string& folder, const std::string& sub);
+bool CopySampleLogoTo(const std::string& folder);
 // Copies the sample game's sounds (bgm, se, cv) and its movie into folder.
 bool CopySampleSoundsTo(const std::string& folder);
 bool FolderExists(const std::string& path);

@@ -66,8 +66,8 @@ void CloseGame(CProgramDriver* game, HWND window)
     EXPECT_TRUE(game->WaitForExit());
 }
 
-// A copy of the game with the sample's pictures and list files (no logo, so the script starts
-// at once) running the given START lines.
+// A copy of the game with the sample's pictures (the logo left out, so the script starts at once)
+// and list files, running the given START lines.
 HWND StartWithScreens(CProgramDriver* game, const CTempDir& dir, const std::string& lines)
 {
     std::string exe = CopyGameTo(dir.Path());
@@ -76,7 +76,6 @@ HWND StartWithScreens(CProgramDriver* game, const CTempDir& dir, const std::stri
         !CopyFileA(SourcePath("sample/hmlist.dat").c_str(), dir.File("hmlist.dat").c_str(), FALSE) ||
         !PutGameScript(dir.Path(), "START", "::START\r\n" + lines + "::END\r\n"))
         return NULL;
-    DeleteFileA(dir.File("grp\\ld_logo.bmp").c_str());
     if (!game->Start(exe))
         return NULL;
     return game->WaitForWindow("KVT");
@@ -170,6 +169,27 @@ TEST(ScreensWhole, TheMusicRoomAndTheEndingListOpenAndLeave)
     EXPECT_TRUE(WaitForPixel(window, 10, 300, 35, 15, 35));
     Click(window, 10, 300);
     EXPECT_TRUE(WaitForCaption(window, "done"));
+    EXPECT_TRUE(game.FindDialogs().empty());
+    CloseGame(&game, window);
+}
+
+// At start the brand logo shows its two pictures and ends on black; then the script runs.
+TEST(ScreensWhole, TheLogoRunsBeforeTheScript)
+{
+    CTempDir dir;
+    CProgramDriver game;
+    std::string exe = CopyGameTo(dir.Path());
+    ASSERT_FALSE(exe.empty());
+    ASSERT_TRUE(CopySampleLogoTo(dir.Path()));
+    ASSERT_TRUE(PutGameScript(dir.Path(), "START", "::START\r\ntitle(\"script\")\r\n::END\r\n"));
+    ASSERT_TRUE(game.Start(exe));
+    HWND window = game.WaitForWindow("KVT");
+    ASSERT_TRUE(window != NULL);
+    // ld_logo.bmp: the inside of its ring; ld_logo2.bmp: its wider ring's inside at the same place.
+    EXPECT_TRUE(WaitForPixel(window, 400, 300, 120, 40, 40));
+    EXPECT_NE("script", CProgramDriver::WindowText(window));
+    EXPECT_TRUE(WaitForCaption(window, "script"));
+    EXPECT_TRUE(WaitForPixel(window, 400, 300, 0, 0, 0));
     EXPECT_TRUE(game.FindDialogs().empty());
     CloseGame(&game, window);
 }

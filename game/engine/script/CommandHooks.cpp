@@ -1,17 +1,33 @@
 #include "game/engine/script/CommandHooks.h"
 
 #include "game/engine/Backlog.h"
+#include "game/engine/KVT.h"
 #include "game/engine/MessagePrinter.h"
 #include "game/engine/MovieLinks.h"
+#include "game/screens/MovieScreen.h"
+#include "game/screens/ReplayScreen.h"
+#include "game/shell/GameApp.h"
 
+// The core greys the menu while its movie screen runs.
 void RunMovieScreen(const char* path, int x, int y)
 {
-    RunCoreMovieScreen(path, x, y);
+    if (CKVT* core = GetCore())
+        core->RunMovie(path, x, y);
+    else
+        RunCoreMovieScreen(path, x, y);
 }
 
-// Filled in by the movie player.
-void SetMovieVolume(int) {}
-void ApplyMovieVolume() {}
+void SetMovieVolume(int level)
+{
+    if (CKVT* core = GetCore())
+        core->m_MovieScreen.GetPlayer()->SetVolume(level);
+}
+
+void ApplyMovieVolume()
+{
+    if (CKVT* core = GetCore())
+        core->m_MovieScreen.GetPlayer()->ApplyVolume();
+}
 
 void RedrawBacklogPage()
 {
@@ -24,5 +40,8 @@ void RedrawPrintedMessage()
     RedrawMessageWindow(1, 1, nullptr);
 }
 
-// Filled in by the scene replay.
-void ResetReplayPage() {}
+void ResetReplayPage()
+{
+    if (CKVT* core = GetCore())
+        core->m_ReplayScreen.ResetPage();
+}

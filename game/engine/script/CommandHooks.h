@@ -6,8 +6,8 @@
 
 struct VirtualScreen;
 
-// Calls from the command handlers into features that are built on their own. Each does nothing
-// yet; the feature named at each one fills it in.
+// Calls from the command handlers into features that are built on their own: the backlog, the
+// font routines, the movie screen and player, the scene replay.
 
 // The backlog: frees the list, zeroes its counters, puts the current window's cursor at its
 // origin and empties the page text.

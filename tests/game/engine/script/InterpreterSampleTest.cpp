@@ -35,7 +35,8 @@ std::string SampleFolder()
 TEST(SampleScripts, StartRunsToItsEnd)
 {
     CScriptState state;
-    for (const char* name : {"START", "MACRO", "SUB", "EFFECT", "WINDOW", "SOUND", "SCENE", "SCREENS", "SAVE", "MOVIE"}) {
+    for (const char* name : {"START", "MACRO", "SUB", "EFFECT", "WINDOW", "SOUND", "SCENE",
+                             "SCREENS", "SAVE", "MOVIE"}) {
         std::string text;
         ASSERT_TRUE(ReadFileBytes(SampleFolder() + "\\" + name + ".TXT", &text)) << name;
         ASSERT_TRUE(WriteFileBytes(std::string(g_programFolder) + "\\txt\\" + name + ".TXT", text));
