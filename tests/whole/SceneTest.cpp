@@ -436,4 +436,102 @@ TEST(SceneWhole, CallLogButtonOpensTheBacklog)
     CloseGame(&game, hwnd);
 }
 
+// Pixels of two captures of one rectangle that differ by more than a little in any channel.
+int CountChanged(const std::vector<COLORREF>& a, const std::vector<COLORREF>& b)
+{
+    int changed = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        if (std::abs(GetRValue(a[i]) - GetRValue(b[i])) > 8 ||
+            std::abs(GetGValue(a[i]) - GetGValue(b[i])) > 8 ||
+            std::abs(GetBValue(a[i]) - GetBValue(b[i])) > 8)
+            ++changed;
+    }
+    return changed;
+}
+
+// A game saved from the menu in the middle of the scene comes back after a restart: the same
+// page of text over the same picture, the same caption and variables, and the script goes on
+// from the stored line.
+TEST(SceneWhole, SavedFromTheMenuAndLoadedAfterARestart)
+{
+    CTempDir dir;
+    std::string exe = CopyGameTo(dir.Path());
+    ASSERT_FALSE(exe.empty());
+    ASSERT_TRUE(CopySampleFolderTo(dir.Path(), "grp"));
+    DeleteFileA(dir.File("grp\\ld_logo.bmp").c_str());
+    std::string script = std::string("::START\r\n") + kWindowSetup +
+                         "saveenable\r\n"
+                         "loadenable\r\n"
+                         "var %n\r\n"
+                         "%n=1\r\n"
+                         "spr(2)\r\n"
+                         "bgon(\"bg01\", 0, 0)\r\n"
+                         "ud(OL_RGB, 200)\r\n"
+                         "title(\"first\")\r\n"
+                         "あいうえおかきくけこ\r\n"
+                         "\r\n"
+                         "%n=2\r\n"
+                         "title(\"second\")\r\n"
+                         "さしすせそたちつてと\r\n"
+                         "\r\n"
+                         "^if(%n==2)\r\n"
+                         "title(\"end2\")\r\n"
+                         "^else\r\n"
+                         "title(\"end0\")\r\n"
+                         "^endi\r\n"
+                         "wait(60000)\r\n"
+                         "::END\r\n";
+    ASSERT_TRUE(PutGameScript(dir.Path(), "START", script));
+
+    std::vector<COLORREF> savedPage;
+    {
+        CProgramDriver game;
+        ASSERT_TRUE(game.Start(exe));
+        HWND hwnd = game.WaitForWindow("KVT", 20000);
+        ASSERT_TRUE(hwnd != NULL);
+        ASSERT_TRUE(WaitCaption(hwnd, "first"));
+        Sleep(1500);
+        Click(hwnd, 400, 300);
+        ASSERT_TRUE(WaitCaption(hwnd, "second"));
+        // The second page typed out and waiting: it is the page the save keeps.
+        Sleep(2000);
+        savedPage = Capture(hwnd, 100, 380, 600, 200);
+        CProgramDriver::Post(hwnd, WM_COMMAND, 32781); // save into slot 0
+        HWND question = game.WaitForDialog(10000);
+        ASSERT_TRUE(question != NULL);
+        EXPECT_EQ("セーブします。よろしいですか？", CProgramDriver::DialogText(question));
+        CProgramDriver::PressButton(question, IDOK);
+        EXPECT_TRUE(CProgramDriver::WaitUntil(
+            [&]() { return GetFileAttributesA(dir.File("save\\file01.dat").c_str()) != INVALID_FILE_ATTRIBUTES; },
+            10000));
+        Sleep(500);
+        CloseGame(&game, hwnd);
+    }
+
+    CProgramDriver game;
+    ASSERT_TRUE(game.Start(exe));
+    HWND hwnd = game.WaitForWindow("KVT", 20000);
+    ASSERT_TRUE(hwnd != NULL);
+    ASSERT_TRUE(WaitCaption(hwnd, "first"));
+    Sleep(1500);
+    EXPECT_GT(CountChanged(savedPage, Capture(hwnd, 100, 380, 600, 200)), 50)
+        << "the first page differs from the saved one";
+    CProgramDriver::Post(hwnd, WM_COMMAND, 32881); // load slot 0
+    EXPECT_TRUE(game.FindDialogs().empty());
+    // The stored page over the stored picture, once the redraw after the load has settled.
+    EXPECT_TRUE(CProgramDriver::WaitUntil(
+        [&]() { return CountChanged(savedPage, Capture(hwnd, 100, 380, 600, 200)) < 600 * 200 / 50; },
+        10000))
+        << CountChanged(savedPage, Capture(hwnd, 100, 380, 600, 200));
+    // The script goes on after the stored line with the stored variable.
+    EXPECT_TRUE(CProgramDriver::WaitUntil(
+        [&]() {
+            Click(hwnd, 400, 300);
+            return WaitCaption(hwnd, "end2", 1500);
+        },
+        20000))
+        << CProgramDriver::WindowText(hwnd);
+    CloseGame(&game, hwnd);
+}
+
 } // namespace

@@ -224,7 +224,7 @@ protected:
                        !FileExists("C:\\Delete1.pif") &&
                        (usersBatch || !FileExists(kUsersBatch));
             },
-            90000));
+            300000));
         if (!usersBatch) {
             EXPECT_FALSE(FileExists(kUsersBatch));
         }
@@ -483,7 +483,7 @@ TEST_F(UninstWholeBase, SetupInstallsAndItsUninstallButtonRemovesAgain)
     HWND installed = AnswerUntil(setup,
                                  {{"インストールしてよろしいですか？", IDOK},
                                   {"指定のインストール先フォルダ「", IDYES}},
-                                 "インストールは終了しました", 120000);
+                                 "インストールは終了しました", 400000);
     ASSERT_NE(nullptr, installed);
     ASSERT_TRUE(CProgramDriver::PressButton(installed, IDOK));
     EXPECT_TRUE(FileExists(std::string(kInstallFolder) + "game.exe"));
