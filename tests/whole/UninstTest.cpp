@@ -105,6 +105,8 @@ protected:
         ASSERT_TRUE(CopyFileA(GameExe().c_str(), (folder + "game.exe").c_str(), FALSE));
         ASSERT_TRUE(CopyFileA(BuildPath("uninst/uninst.exe").c_str(), Uninst().c_str(), FALSE));
         ASSERT_TRUE(CopySampleScriptsTo(FolderForCopies()));
+        // Only what the test's setup.ini lists is installed: the scripts and the pictures.
+        RemoveTree(FolderForCopies() + "\\movie");
         ASSERT_TRUE(CopySampleFolderTo(FolderForCopies(), "grp"));
         ASSERT_TRUE(WriteFileBytes(folder + "setup.ini", kSetupIni));
         ASSERT_TRUE(WriteKey(InstallKey(), {{"Path", folder}, {"Exe", "game.exe"}}));
