@@ -2,6 +2,7 @@
 
 #include "game/engine/GameSystem.h"
 #include "game/engine/KVT.h"
+#include "game/engine/ScreenBuffers.h"
 #include "game/graphics/Surface.h"
 #include "game/graphics/VirtualScreen.h"
 #include "game/screens/MainMenu.h"
@@ -43,33 +44,6 @@ public:
 
 CAppMovieHost s_appHost;
 
-ScreenBufferDesc DescOfScreen(const VirtualScreen* screen)
-{
-    ScreenBufferDesc desc = {NULL, nullptr, 0, 0, 32};
-    if (!screen)
-        return desc;
-    desc.dc = screen->m_hDC;
-    desc.bits = screen->m_pPixels;
-    desc.width = screen->m_Header.biWidth;
-    desc.height = screen->m_Header.biHeight < 0 ? -screen->m_Header.biHeight
-                                                : screen->m_Header.biHeight;
-    desc.bitsPerPixel = screen->m_Header.biBitCount;
-    return desc;
-}
-
-ScreenBufferDesc DescOfSurface(const CSurface* surface)
-{
-    ScreenBufferDesc desc = {NULL, nullptr, 0, 0, 32};
-    if (!surface)
-        return desc;
-    desc.dc = surface->GetDC();
-    desc.bits = surface->GetPixels();
-    desc.width = surface->GetWidth();
-    desc.height = surface->GetHeight();
-    desc.bitsPerPixel = 32;
-    return desc;
-}
-
 } // namespace
 
 void InstallMovieHost()
@@ -85,8 +59,8 @@ int RunCoreMovieScreen(const char* path, int x, int y)
     if (!core || !window || !path)
         return -1;
     InstallMovieHost();
-    ScreenBufferDesc display = DescOfScreen(g_pVsDisplay);
-    ScreenBufferDesc picture = DescOfSurface(core->m_pVirtualScreen);
+    ScreenBufferDesc display = DescOf(g_pVsDisplay);
+    ScreenBufferDesc picture = DescOf(core->m_pVirtualScreen);
     int result = core->m_MovieScreen.Run(&display, &picture, core->m_hWnd, core->m_pKeyManager,
                                          &window->m_Listeners, path, x, y);
     core->m_MovieScreen.Detach();
