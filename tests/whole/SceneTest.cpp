@@ -358,7 +358,8 @@ TEST(SceneWhole, PageWaitShowsItsIcon)
                          "あいうえお\r\n"
                          "\r\n"
                          "title(\"next\")\r\n"
-                         "かきくけこかきくけこかきくけこかきくけこかきくけこかきくけこ\r\n"
+                         "かきくけこかきくけこかきくけこかきくけこかきくけこかきくけこ"
+                         "さしすせそさしすせそさしすせそさしすせそさしすせそさしすせそ\r\n"
                          "\r\n"
                          "::END\r\n";
     ASSERT_TRUE(PutGameScript(dir.Path(), "START", script));
@@ -374,19 +375,26 @@ TEST(SceneWhole, PageWaitShowsItsIcon)
         << "the icon's bar at the wait";
     // Its last frame is shown first: the bar reaches the right edge, then shrinks.
     std::vector<int> widths;
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < 25; ++i) {
         widths.push_back(CountNear(Capture(hwnd, ix, iy + 8, 16, 1), kBar));
         Sleep(40);
     }
     EXPECT_NE(*std::min_element(widths.begin(), widths.end()),
               *std::max_element(widths.begin(), widths.end()))
         << "the icon animates";
+    // The slow text speed (90 ms a character) types the next page's sixty characters over
+    // seconds; instantly typed, its own wait would show the icon again before anyone could look.
+    CProgramDriver::Post(hwnd, WM_COMMAND, 32981);
+    Sleep(300);
     Click(hwnd, 300, 300);
     ASSERT_TRUE(WaitCaption(hwnd, "next"));
-    // While the thirty characters of the new page are typed, no icon shows.
+    // While the sixty characters of the new page are typed, no icon shows.
     EXPECT_TRUE(CProgramDriver::WaitUntil(
-        [&]() { return CountNear(Capture(hwnd, ix, iy, 16, 16), kBar) == 0; }, 1000))
+        [&]() { return CountNear(Capture(hwnd, ix, iy, 16, 16), kBar) == 0; }, 3000))
         << "the new page has no icon until its own wait";
+    EXPECT_TRUE(CProgramDriver::WaitUntil(
+        [&]() { return CountNear(Capture(hwnd, ix, iy, 16, 16), kBar) > 0; }, 15000))
+        << "the icon is back at the new page's own wait";
     CloseGame(&game, hwnd);
 }
 
