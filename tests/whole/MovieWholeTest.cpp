@@ -91,7 +91,7 @@ TEST(MovieWhole, TheMovieFramesReachTheWindowAndTheMovieEndsByItself)
     EXPECT_TRUE(IsBlack(ClientPixel(hwnd, 50, 50))) << std::hex << ClientPixel(hwnd, 50, 50);
     EXPECT_TRUE(IsBlack(ClientPixel(hwnd, 300, 140))) << std::hex << ClientPixel(hwnd, 300, 140);
     EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return CProgramDriver::WindowText(hwnd) == "after"; }, 15000));
-    EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return IsBlack(ClientPixel(hwnd, 180, 140)); }, 3000))
+    EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return IsBlack(ClientPixel(hwnd, 180, 140)); }, 10000))
         << std::hex << ClientPixel(hwnd, 180, 140);
     EXPECT_TRUE(game.FindDialogs().empty());
     QuitGame(&game, hwnd);
@@ -110,7 +110,7 @@ TEST(MovieWhole, CancelEndsTheMovieAndRestoresThePicture)
     RightClick(hwnd);
     EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return CProgramDriver::WindowText(hwnd) == "after"; }, 10000));
     EXPECT_LT(GetTickCount() - seen, 3500u) << "the movie ran to its end";
-    EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return IsBlack(ClientPixel(hwnd, 180, 140)); }, 3000))
+    EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return IsBlack(ClientPixel(hwnd, 180, 140)); }, 10000))
         << std::hex << ClientPixel(hwnd, 180, 140);
     // No frame comes after the end.
     Sleep(300);

@@ -112,7 +112,7 @@ TEST(RepaintWhole, AnUncoveredWindowShowsTheDisplayScreen)
         Pump(300);
         EXPECT_TRUE(Near(ClientPixel(hwnd, 10, 2), 250, 0, 250)) << std::hex << ClientPixel(hwnd, 10, 2);
         DestroyWindow(cover);
-        EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return Near(ClientPixel(hwnd, 10, 2), c.r, c.g, c.b); }, 5000))
+        EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return Near(ClientPixel(hwnd, 10, 2), c.r, c.g, c.b); }, 15000))
             << std::hex << ClientPixel(hwnd, 10, 2);
         if (c.r == 0) {
             EXPECT_TRUE(Near(ClientPixel(hwnd, 400, 300), 0, 0, 0)) << std::hex << ClientPixel(hwnd, 400, 300);

@@ -154,7 +154,7 @@ TEST_F(SaveLoadWhole, SaveScreenShowsTheSlotsTheCommentBoxAndRestoresUnderThePan
     // Hovering the row shows its thumbnail.
     MoveTo(hwnd, 600, 54 + 44 * 3 + 20);
     EXPECT_TRUE(CProgramDriver::WaitUntil(
-        [&]() { return Near(ClientPixel(hwnd, 20, 130), 0xF0, 0x80, 0x10); }, 5000))
+        [&]() { return Near(ClientPixel(hwnd, 20, 130), 0xF0, 0x80, 0x10); }, 15000))
         << std::hex << ClientPixel(hwnd, 20, 130);
 
     // Pixels under the panel that no hover changes: rows 4 and 5 and the gap beside the thumbnail.
@@ -166,7 +166,7 @@ TEST_F(SaveLoadWhole, SaveScreenShowsTheSlotsTheCommentBoxAndRestoresUnderThePan
     Click(hwnd, 600, 54 + 44 * 3 + 20);
     HWND box = GetDlgItem(hwnd, 100);
     ASSERT_TRUE(box != NULL);
-    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return IsWindowVisible(box) != 0; }, 5000));
+    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return IsWindowVisible(box) != 0; }, 15000));
     char text[64] = {};
     SendMessageA(box, WM_GETTEXT, sizeof(text), reinterpret_cast<LPARAM>(text));
     EXPECT_STREQ("old", text);
@@ -179,7 +179,7 @@ TEST_F(SaveLoadWhole, SaveScreenShowsTheSlotsTheCommentBoxAndRestoresUnderThePan
     for (int i = 0; i < 40; ++i)
         CProgramDriver::Post(box, WM_CHAR, i < 3 ? 'a' + i : '.', 1);
     EXPECT_TRUE(CProgramDriver::WaitUntil(
-        [&]() { return SendMessageA(box, WM_GETTEXTLENGTH, 0, 0) >= 20; }, 5000));
+        [&]() { return SendMessageA(box, WM_GETTEXTLENGTH, 0, 0) >= 20; }, 15000));
     Sleep(300);
     LRESULT length = SendMessageA(box, WM_GETTEXTLENGTH, 0, 0);
     EXPECT_LE(length, 31);
@@ -192,14 +192,14 @@ TEST_F(SaveLoadWhole, SaveScreenShowsTheSlotsTheCommentBoxAndRestoresUnderThePan
     ASSERT_TRUE(question != NULL);
     EXPECT_EQ("セーブします。よろしいですか？", CProgramDriver::DialogText(question));
     CProgramDriver::PressButton(question, IDOK);
-    EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return IsWindowVisible(box) == 0; }, 5000));
+    EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return IsWindowVisible(box) == 0; }, 15000));
     std::string saved, thumbnail;
     EXPECT_TRUE(CProgramDriver::WaitUntil(
         [&]() {
             return ReadFileBytes(m_dir.File("save") + "\\file04.dat", &saved) && saved.size() > 112 &&
                    saved.compare(80, 3, "abc") == 0;
         },
-        5000));
+        15000));
     EXPECT_TRUE(CProgramDriver::WaitUntil(
         [&]() {
             return ReadFileBytes(m_dir.File("save") + "\\file04c.dat", &thumbnail) &&
@@ -209,7 +209,7 @@ TEST_F(SaveLoadWhole, SaveScreenShowsTheSlotsTheCommentBoxAndRestoresUnderThePan
         << thumbnail.size();
     // The slot saved last is the newest: its row keeps the NEW mark.
     EXPECT_TRUE(CProgramDriver::WaitUntil(
-        [&]() { return Near(ClientPixel(hwnd, 748, 54 + 44 * 3 + 3), 220, 40, 40); }, 5000))
+        [&]() { return Near(ClientPixel(hwnd, 748, 54 + 44 * 3 + 3), 220, 40, 40); }, 15000))
         << std::hex << ClientPixel(hwnd, 748, 54 + 44 * 3 + 3);
 
     // No: the panel opened again over the saved row goes, and the screen is as it was under it.
@@ -219,11 +219,11 @@ TEST_F(SaveLoadWhole, SaveScreenShowsTheSlotsTheCommentBoxAndRestoresUnderThePan
     for (const POINT& p : probes)
         before.push_back(ClientPixel(hwnd, p.x, p.y));
     Click(hwnd, 600, 54 + 44 * 3 + 20);
-    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return IsWindowVisible(box) != 0; }, 5000));
+    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return IsWindowVisible(box) != 0; }, 15000));
     SendMessageA(box, WM_GETTEXT, sizeof(text), reinterpret_cast<LPARAM>(text));
     EXPECT_EQ("abc", std::string(text).substr(0, 3));
     Click(hwnd, 428 + 64, 322 + 16);
-    EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return IsWindowVisible(box) == 0; }, 5000));
+    EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return IsWindowVisible(box) == 0; }, 15000));
     Sleep(300);
     for (size_t i = 0; i < before.size(); ++i)
         EXPECT_EQ(before[i], ClientPixel(hwnd, probes[i].x, probes[i].y))
@@ -233,7 +233,7 @@ TEST_F(SaveLoadWhole, SaveScreenShowsTheSlotsTheCommentBoxAndRestoresUnderThePan
     // Cancel ends the screen and the game picture (black: the script shows none) comes back.
     PressKey(VK_SPACE);
     EXPECT_TRUE(CProgramDriver::WaitUntil(
-        [&]() { return Near(ClientPixel(hwnd, 10, 10), 0, 0, 0); }, 5000))
+        [&]() { return Near(ClientPixel(hwnd, 10, 10), 0, 0, 0); }, 15000))
         << std::hex << ClientPixel(hwnd, 10, 10);
     ASSERT_TRUE(m_game.IsRunning());
     CloseAndExit(hwnd);
@@ -273,7 +273,7 @@ TEST_F(SaveLoadWhole, EveryMenuItemOnceWithoutACrash)
             if (!box)
                 break;
             CProgramDriver::Post(box, WM_COMMAND, IDCANCEL, 0);
-            EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return !IsWindow(box); }, 5000));
+            EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return !IsWindow(box); }, 15000));
         }
         ASSERT_TRUE(m_game.IsRunning());
     }

@@ -172,9 +172,9 @@ TEST(SceneWhole, TextPagesAChoiceIntoRegAndTheBacklog)
 
     Click(hwnd, 400, 300);
     ASSERT_TRUE(WaitCaption(hwnd, "choice")) << CProgramDriver::WindowText(hwnd);
-    Sleep(500);
     // Three choices on three lines.
-    EXPECT_GT(CountNot(Capture(hwnd, tx, ty + 2 * 24, tw, th), kPlate), 20);
+    EXPECT_TRUE(CProgramDriver::WaitUntil(
+        [&]() { return CountNot(Capture(hwnd, tx, ty + 2 * 24, tw, th), kPlate) > 20; }, 10000));
     // Choice 1 lies one line step below the first.
     Click(hwnd, tx + 10, ty + 24 + 10);
     ASSERT_TRUE(WaitCaption(hwnd, "picked1")) << CProgramDriver::WindowText(hwnd);
@@ -287,8 +287,13 @@ TEST(SceneWhole, ReadTextInTheReadColourOnTheNextRun)
         ASSERT_TRUE(WaitCaption(hwnd, "first")) << run;
         ASSERT_TRUE(CProgramDriver::WaitUntil(
             [&]() { return CountNot(Capture(hwnd, tx, ty, tw, th), kPlate) > 100; }, 10000));
-        Sleep(800);
-        std::vector<COLORREF> first = Capture(hwnd, tx, ty, tw, th);
+        std::vector<COLORREF> first;
+        CProgramDriver::WaitUntil(
+            [&]() {
+                first = Capture(hwnd, tx, ty, tw, th);
+                return CountNear(first, run == 1 ? kOwn : kRead) > 20;
+            },
+            10000);
         if (run == 1) {
             EXPECT_GT(CountNear(first, kOwn), 20);
             EXPECT_EQ(0, CountNear(first, kRead));
@@ -298,9 +303,11 @@ TEST(SceneWhole, ReadTextInTheReadColourOnTheNextRun)
         }
         Click(hwnd, 400, 300);
         ASSERT_TRUE(WaitCaption(hwnd, "second")) << run;
-        Sleep(1200);
         // The first run read on to the end: its second page, too, comes back read.
-        EXPECT_GT(CountNear(Capture(hwnd, tx, ty, tw, th), run == 1 ? kOwn : kRead), 20) << run;
+        EXPECT_TRUE(CProgramDriver::WaitUntil(
+            [&]() { return CountNear(Capture(hwnd, tx, ty, tw, th), run == 1 ? kOwn : kRead) > 20; },
+            10000))
+            << run;
         Click(hwnd, 400, 300);
         ASSERT_TRUE(WaitCaption(hwnd, "end")) << run;
         CloseGame(&game, hwnd);

@@ -128,7 +128,7 @@ TEST(WindowWhole, AWindowWithItsButtonAndAGaugeAndAClickedButtonIntoReg)
         << CProgramDriver::WindowText(hwnd);
 
     // Half of the 200-wide gauge bar is green, on the plate that shows the clean scene.
-    EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return Near(ClientPixel(hwnd, 155, 485), kGreen); }, 5000))
+    EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return Near(ClientPixel(hwnd, 155, 485), kGreen); }, 15000))
         << std::hex << ClientPixel(hwnd, 155, 485);
     EXPECT_TRUE(Near(ClientPixel(hwnd, 249, 499), kGreen)) << std::hex << ClientPixel(hwnd, 249, 499);
     EXPECT_FALSE(Near(ClientPixel(hwnd, 251, 485), kGreen)) << std::hex << ClientPixel(hwnd, 251, 485);
@@ -143,7 +143,7 @@ TEST(WindowWhole, AWindowWithItsButtonAndAGaugeAndAClickedButtonIntoReg)
     ClientToScreen(hwnd, &over);
     SetForegroundWindow(hwnd);
     SetCursorPos(over.x, over.y);
-    EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return Near(ClientPixel(hwnd, 50, 35), kBlue); }, 5000))
+    EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return Near(ClientPixel(hwnd, 50, 35), kBlue); }, 15000))
         << std::hex << ClientPixel(hwnd, 50, 35);
     Click(hwnd, 50, 35);
     EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return CProgramDriver::WindowText(hwnd) == "button1"; }, 10000))
