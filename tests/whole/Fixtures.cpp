@@ -193,6 +193,15 @@ bool CopySampleSoundsTo(const std::string& folder)
            CopyFileA(SourcePath("sample/clip.avi").c_str(), (folder + "\\clip.avi").c_str(), FALSE);
 }
 
+bool CopySampleListsTo(const std::string& folder)
+{
+    bool copied = true;
+    for (const char* name : {"cglist.dat", "hmlist.dat"})
+        copied = copied && CopyFileA(SourcePath(std::string("sample/") + name).c_str(),
+                                     (folder + "\\" + name).c_str(), FALSE);
+    return copied;
+}
+
 bool FolderExists(const std::string& path)
 {
     DWORD attributes = GetFileAttributesA(path.c_str());

@@ -52,4 +52,6 @@ bool CopySampleFolderTo(const std::string& folder, const std::string& sub);
 bool CopySampleLogoTo(const std::string& folder);
 // Copies the sample game's sounds (bgm, se, cv) and its movie into folder.
 bool CopySampleSoundsTo(const std::string& folder);
+// Copies the album's and the replay's lists (cglist.dat, hmlist.dat) into folder.
+bool CopySampleListsTo(const std::string& folder);
 bool FolderExists(const std::string& path);

@@ -38,6 +38,7 @@ public:
                             (m_strFolder + "\\setup.exe").c_str(), FALSE) &&
                   CopyFileA(GameExe().c_str(), (m_strFolder + "\\game.exe").c_str(), FALSE) &&
                   CopySampleScriptsTo(m_strFolder) && CopySampleFolderTo(m_strFolder, "grp") &&
+                  CopySampleSoundsTo(m_strFolder) && CopySampleListsTo(m_strFolder) &&
                   CopyFileA(SourcePath("sample\\disc\\disk_id.ini").c_str(),
                             (m_strFolder + "\\disk_id.ini").c_str(), FALSE);
         ok = ok && CopyFileA(BuildPath("standins\\dsetup\\dsetup.dll").c_str(),
@@ -76,7 +77,9 @@ public:
         std::vector<std::string> files = {"game.exe", "setup.ini"};
         if (m_bHaveUninst)
             files.push_back("Uninst.exe");
-        for (const char* sub : {"txt", "grp"}) {
+        for (const char* name : {"clip.avi", "cglist.dat", "hmlist.dat"})
+            files.push_back(name);
+        for (const char* sub : {"txt", "grp", "bgm", "se", "cv", "movie"}) {
             WIN32_FIND_DATAA data;
             HANDLE find = FindFirstFileA((m_strFolder + "\\" + sub + "\\*").c_str(), &data);
             if (find == INVALID_HANDLE_VALUE)
@@ -214,7 +217,7 @@ void Answer(CProgramDriver& program, const std::string& text, int id, DWORD time
                      CProgramDriver::DialogText(dialog) + "] ";
     ASSERT_TRUE(box != NULL) << "no box: " << text << "; shown: " << shown;
     EXPECT_TRUE(CProgramDriver::PressButton(box, id));
-    CProgramDriver::WaitUntil([&]() { return !IsWindow(box) || !IsWindowVisible(box); }, 5000);
+    CProgramDriver::WaitUntil([&]() { return !IsWindow(box) || !IsWindowVisible(box); }, 15000);
 }
 
 bool Enabled(HWND dialog, int id)

@@ -452,6 +452,11 @@ TEST_F(UninstWholeBase, SetupInstallsAndItsUninstallButtonRemovesAgain)
         ASSERT_TRUE(CopyFileA(SourcePath(std::string("sample/grp/") + picture).c_str(),
                               (discFolder + "\\grp\\" + picture).c_str(), FALSE))
             << picture;
+    // The files the list names one by one must be on the disc, else the copy asks for it.
+    for (const char* name : {"clip.avi", "cglist.dat", "hmlist.dat"})
+        ASSERT_TRUE(CopyFileA(SourcePath(std::string("sample/") + name).c_str(),
+                              (discFolder + "\\" + name).c_str(), FALSE))
+            << name;
     // The sample disc's own setup.ini, with install sizes as tools/make-sample-disc gives them.
     std::string ini;
     ASSERT_TRUE(ReadFileBytes(SourcePath("sample/disc/setup.ini"), &ini));
