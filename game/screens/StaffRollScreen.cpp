@@ -97,6 +97,12 @@ void CStaffRollScreen::DrawRollStep(int y)
     }
 }
 
+void CStaffRollScreen::ComposeClosing()
+{
+    m_Compose.Copy(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, &m_Background, 0, 0);
+    m_Compose.BlendAlpha(0, 0, m_Last.GetWidth(), m_Last.GetHeight(), &m_Last, 0, 0);
+}
+
 bool CStaffRollScreen::RunRoll()
 {
     CScreenLinks* links = GetScreenLinks();
@@ -160,8 +166,7 @@ void CStaffRollScreen::Frame()
 {
     if (!RunRoll())
         return;
-    m_Compose.Copy(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, &m_Background, 0, 0);
-    m_Compose.BlendAlpha(0, 0, m_Last.GetWidth(), m_Last.GetHeight(), &m_Last, 0, 0);
+    ComposeClosing();
     if (!GoesOn(CrossFade(&m_Display, &m_Compose, 0, 0, &m_Cross, STAFF_CROSS_FADE_IN_8,
                           FADE_POLL_CANCEL)))
         return;

@@ -37,6 +37,8 @@ protected:
     // credits over it, the display Compose with its top and bottom bands faded towards the
     // background.
     void DrawRollStep(int y);
+    // Compose gets the background with the closing picture over it.
+    void ComposeClosing();
 
     CSurface m_Display, m_Picture;
     CSurface m_Background, m_Roll, m_Last, m_Compose;

@@ -154,6 +154,7 @@ public:
             }
         return tops;
     }
+    using CStaffRollScreen::ComposeClosing;
     using CStaffRollScreen::DrawRollStep;
     const CSurface& Background() const { return m_Background; }
     const CSurface& Compose() const { return m_Compose; }
@@ -366,6 +367,31 @@ TEST_F(StaffRollScreenTest, TinyAndOversizedCreditsAreClippedToTheScreen)
             }
         }
         EXPECT_TRUE(GuardsIntact());
+    }
+}
+
+TEST_F(StaffRollScreenTest, TheClosingPictureOfAnySizeIsClippedToTheScreen)
+{
+    struct Case {
+        int w, h;
+    };
+    const Case cases[] = {{1, 1}, {100, 50}, {800, 600}, {900, 700}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        ASSERT_TRUE(Put("Birth01.pxl", RgbaPicture(c.w, c.h, LastPixel)));
+        QuickInit();
+        m_roll.ComposeClosing();
+        const CSurface& bg = m_roll.Background();
+        const CSurface& compose = m_roll.Compose();
+        for (int row : {0, 1, 49, 50, 599})
+            for (int x : {0, 1, 31, 99, 100, 799}) {
+                const BYTE* under = bg.PixelAt(x, row);
+                const BYTE* got = compose.PixelAt(x, row);
+                bool covered = x < c.w && row < c.h;
+                for (int k = 0; k < 3; ++k)
+                    ASSERT_EQ(covered ? Mix(255, under[k], 128) : under[k], got[k])
+                        << x << "," << row;
+            }
     }
 }
 
