@@ -1,5 +1,6 @@
 #include "game/screens/LogoScreen.h"
 
+#include "game/graphics/DrawGraphic.h"
 #include "game/graphics/PictureFile.h"
 #include "game/screens/ScreenLinks.h"
 
@@ -70,6 +71,8 @@ void CLogoScreen::Init()
     }
     if (FadeInFromBlack(&m_Display, &m_Back, LOGO_FADE_IN_8, FADE_POLL_CANCEL) == FADE_LEFT)
         return;
+    // The sprites' blink pauses differ from one start of the game to the next.
+    SeedSpriteRandom(static_cast<unsigned>(GetScreenLinks()->Now()));
     if (!Hold(500, true))
         return;
     FadeOut();

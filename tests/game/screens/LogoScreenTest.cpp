@@ -5,6 +5,7 @@
 
 #include "ScreenTestKit.h"
 #include "framework/ProgramFolder.h"
+#include "game/graphics/DrawGraphic.h"
 #include "game/screens/LogoScreen.h"
 #include "support/TestFiles.h"
 
@@ -140,4 +141,27 @@ TEST_F(LogoScreenTest, AMissingLogoEndsTheScreenWithMinusOne)
     DeleteFileA(m_dir.File("grp\\ld_logo.bmp").c_str());
     EXPECT_EQ(-1, Run());
     EXPECT_EQ(7, Shown()[0]);
+}
+
+TEST_F(LogoScreenTest, InitSeedsTheSpriteRandomGeneratorFromTheClock)
+{
+    SeedSpriteRandom(1);
+    // Ctrl ends the first fade-in at its first poll, and the clock then reads a mark of the test.
+    const DWORD mark = 777777;
+    bool marked = false;
+    m_links.m_keys = [&](unsigned code) {
+        if (code != KEY_CTRL)
+            return 0;
+        if (!marked) {
+            marked = true;
+            m_links.m_now = mark;
+        }
+        return 1;
+    };
+    EXPECT_EQ(0, Run());
+    int drawn = NextSpriteRandom();
+    SeedSpriteRandom(mark);
+    EXPECT_EQ(NextSpriteRandom(), drawn);
+    SeedSpriteRandom(1);
+    EXPECT_NE(NextSpriteRandom(), drawn);
 }
