@@ -31,13 +31,13 @@ CAlbumScreen::CAlbumScreen()
 
 CAlbumScreen::~CAlbumScreen() {}
 
-int CAlbumScreen::Run(const ScreenBufferDesc* display, const ScreenBufferDesc* picture,
-                      const ScreenBufferDesc* backup, HWND hwnd, CKeyManager* keys,
-                      CMessageListenerList* listeners)
+int CAlbumScreen::ListWorkSurfaces(WorkSurface* list)
 {
+    int count = CPagedScreen::ListWorkSurfaces(list);
     const WorkSurface albumBackup = {&m_AlbumBackup, 800, 600,
                                      "Album Backup Surface の作成に失敗しました。"};
-    return RunPaged(display, picture, backup, hwnd, keys, listeners, &albumBackup);
+    list[count] = albumBackup;
+    return count + 1;
 }
 
 void CAlbumScreen::BeforeStart()
@@ -92,13 +92,8 @@ void CAlbumScreen::Init()
     m_nResult = 0;
     m_nPage = 0;
     m_nPageCount = ListPageCount(m_CGList.GroupCount());
-    m_nHover = m_nLastDrawnHover = SCREEN_NO_HOVER;
-    ComputePage();
-    if (!LoadPictures()) {
-        m_bRunning = 0;
-        m_nResult = -1;
+    if (!OpenPage())
         return;
-    }
     FadeDisplayOut(&m_AlbumBackup, FADE_OUT_32, FADE_NO_STEP_TIME);
     // Slots without a group show the unseen tile as the album opens.
     DrawPageAndFadeIn(true);

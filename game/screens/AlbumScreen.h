@@ -11,11 +11,6 @@ public:
     CAlbumScreen();
     ~CAlbumScreen() override;
 
-    // The album to its end over the display, picture and backup buffers; its result (−1 failed).
-    int Run(const ScreenBufferDesc* display, const ScreenBufferDesc* picture,
-            const ScreenBufferDesc* backup, HWND hwnd, CKeyManager* keys,
-            CMessageListenerList* listeners);
-
     void Init() override;
     void OnDecide() override;
     void OnCancel() override;
@@ -36,6 +31,8 @@ public:
     int m_nViewX, m_nViewY;
 
 protected:
+    // The paged screen's surfaces and Album Backup.
+    int ListWorkSurfaces(WorkSurface* list) override;
     void BeforeStart() override;
     void EndRun() override;
     bool IsSlotSeen(int s) const override { return m_bAnySeen[s] != 0; }

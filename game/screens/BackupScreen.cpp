@@ -2,10 +2,9 @@
 
 #include "game/screens/ScreenLinks.h"
 
-int CBackupScreen::RunOverBackup(const ScreenBufferDesc* display, const ScreenBufferDesc* picture,
-                                 const ScreenBufferDesc* backup, HWND hwnd, CKeyManager* keys,
-                                 CMessageListenerList* listeners, const WorkSurface* surfaces,
-                                 int count)
+int CBackupScreen::Run(const ScreenBufferDesc* display, const ScreenBufferDesc* picture,
+                       const ScreenBufferDesc* backup, HWND hwnd, CKeyManager* keys,
+                       CMessageListenerList* listeners)
 {
     if (!Attach(display, hwnd, keys, listeners))
         return -1;
@@ -14,6 +13,8 @@ int CBackupScreen::RunOverBackup(const ScreenBufferDesc* display, const ScreenBu
     MakeView(&m_BackupBuffer, backup);
     m_Picture.Copy(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, &m_Display, 0, 0);
     BeforeWorkSurfaces();
+    WorkSurface surfaces[MAX_WORK_SURFACES];
+    int count = ListWorkSurfaces(surfaces);
     if (!CreateWorkSurfaces(surfaces, count))
         return -1;
     SelectScreenFont(BACKUP_SCREEN_FONT_HEIGHT);
@@ -26,6 +27,25 @@ int CBackupScreen::RunOverBackup(const ScreenBufferDesc* display, const ScreenBu
     ReleaseWorkSurfaces(surfaces, count);
     EndRun();
     return result;
+}
+
+CScreen::WorkSurface CBackupScreen::BackSurface(CSurface* surface)
+{
+    WorkSurface s = {surface, 800, 600, "Back Surface の作成に失敗しました。"};
+    return s;
+}
+
+CScreen::WorkSurface CBackupScreen::BackupSurface(CSurface* surface)
+{
+    WorkSurface s = {surface, 800, 600, "Backup Surface の作成に失敗しました。"};
+    return s;
+}
+
+int CBackupScreen::CopyWorkSurfaces(WorkSurface* list, const WorkSurface* from, int count)
+{
+    for (int i = 0; i < count && i < MAX_WORK_SURFACES; ++i)
+        list[i] = from[i];
+    return count < MAX_WORK_SURFACES ? count : MAX_WORK_SURFACES;
 }
 
 void CBackupScreen::ShowBackupBuffer()

@@ -10,6 +10,14 @@ const int BACKUP_SCREEN_FONT_HEIGHT = 16;
 // the drawing of their chip buttons.
 class CBackupScreen : public CScreen {
 public:
+    // The screen to its end over the display, picture and backup buffers: attach, the views,
+    // the entry picture kept, the work surfaces, the screen font, the backup shown; Start; the
+    // voice stopped, the font and the surfaces given back; EndRun. Its result (−1 when it could
+    // not start).
+    int Run(const ScreenBufferDesc* display, const ScreenBufferDesc* picture,
+            const ScreenBufferDesc* backup, HWND hwnd, CKeyManager* keys,
+            CMessageListenerList* listeners);
+
     void Present(int sx, int sy, int w, int h, int dx, int dy, HDC hdc) override
     {
         PresentWithMenuShift(sx, sy, w, h, dx, dy, hdc);
@@ -18,12 +26,16 @@ public:
 protected:
     CBackupScreen() {}
 
-    // Attach, the views, the entry picture kept, the work surfaces, the screen font, the backup
-    // shown; Start; the voice stopped, the font and the surfaces given back; EndRun. −1 when the
-    // screen could not start.
-    int RunOverBackup(const ScreenBufferDesc* display, const ScreenBufferDesc* picture,
-                      const ScreenBufferDesc* backup, HWND hwnd, CKeyManager* keys,
-                      CMessageListenerList* listeners, const WorkSurface* surfaces, int count);
+    // The most work surfaces a screen lists.
+    static const int MAX_WORK_SURFACES = 8;
+    // Writes the screen's work surfaces in their order into list; their count.
+    virtual int ListWorkSurfaces(WorkSurface* list) = 0;
+    // The 800×600 Back and Backup surfaces every one of these screens makes, and the copy of a
+    // screen's list; its count.
+    static WorkSurface BackSurface(CSurface* surface);
+    static WorkSurface BackupSurface(CSurface* surface);
+    static int CopyWorkSurfaces(WorkSurface* list, const WorkSurface* from, int count);
+
     // What a screen adds to its run: before its work surfaces are made, just before Start, and
     // once they are released again (by default the backup buffer goes back on screen).
     virtual void BeforeWorkSurfaces() {}

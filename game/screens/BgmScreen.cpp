@@ -80,18 +80,15 @@ CBgmScreen::CBgmScreen()
 
 CBgmScreen::~CBgmScreen() {}
 
-int CBgmScreen::Run(const ScreenBufferDesc* display, const ScreenBufferDesc* picture,
-                    const ScreenBufferDesc* backup, HWND hwnd, CKeyManager* keys,
-                    CMessageListenerList* listeners)
+int CBgmScreen::ListWorkSurfaces(WorkSurface* list)
 {
     const WorkSurface surfaces[] = {
-        {&m_Back, 800, 600, "Back Surface の作成に失敗しました。"},
+        BackSurface(&m_Back),
         {&m_Chip, 376, 96, "Chip Surface の作成に失敗しました。"},
         {&m_Labels, 720, 384, "BGMボタン Surface の作成に失敗しました。"},
-        {&m_Backup, 800, 600, "Backup Surface の作成に失敗しました。"},
+        BackupSurface(&m_Backup),
     };
-    return RunOverBackup(display, picture, backup, hwnd, keys, listeners, surfaces,
-                         sizeof(surfaces) / sizeof(surfaces[0]));
+    return CopyWorkSurfaces(list, surfaces, sizeof(surfaces) / sizeof(surfaces[0]));
 }
 
 void CBgmScreen::DrawButton(int index, int pressed)

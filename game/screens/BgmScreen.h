@@ -27,10 +27,6 @@ public:
     CBgmScreen();
     ~CBgmScreen() override;
 
-    int Run(const ScreenBufferDesc* display, const ScreenBufferDesc* picture,
-            const ScreenBufferDesc* backup, HWND hwnd, CKeyManager* keys,
-            CMessageListenerList* listeners);
-
     void Init() override;
     void Frame() override;
     void OnDecide() override;
@@ -54,6 +50,7 @@ public:
     int m_nFailedInRow;
 
 protected:
+    int ListWorkSurfaces(WorkSurface* list) override;
     void DrawButton(int index, int pressed) override;
     int NavigationTarget(int hover, unsigned key) override { return BgmNavigationTarget(hover, key); }
 

@@ -42,21 +42,16 @@ void CPagedScreen::LoadList()
     (m_pList->*m_Files.take)(image, size);
 }
 
-int CPagedScreen::RunPaged(const ScreenBufferDesc* display, const ScreenBufferDesc* picture,
-                           const ScreenBufferDesc* backup, HWND hwnd, CKeyManager* keys,
-                           CMessageListenerList* listeners, const WorkSurface* extra)
+int CPagedScreen::ListWorkSurfaces(WorkSurface* list)
 {
-    const WorkSurface none = {nullptr, 0, 0, nullptr};
     const WorkSurface surfaces[] = {
-        {&m_Back, 800, 600, "Back Surface の作成に失敗しました。"},
+        BackSurface(&m_Back),
         {&m_Chip, 616, 216, "Chip Surface の作成に失敗しました。"},
         {&m_Sheet, 576, 432, "CGボタン Surface の作成に失敗しました。"},
         {&m_Unseen, 144, 108, "CGボタン（非選択）Surface の作成に失敗しました。"},
-        {&m_Backup, 800, 600, "Backup Surface の作成に失敗しました。"},
-        extra ? *extra : none,
+        BackupSurface(&m_Backup),
     };
-    const int count = sizeof(surfaces) / sizeof(surfaces[0]) - (extra ? 0 : 1);
-    return RunOverBackup(display, picture, backup, hwnd, keys, listeners, surfaces, count);
+    return CopyWorkSurfaces(list, surfaces, sizeof(surfaces) / sizeof(surfaces[0]));
 }
 
 bool CPagedScreen::IsButtonActive(int index)
@@ -76,10 +71,16 @@ bool CPagedScreen::LoadSheet()
     return LoadBmp24File(name, &m_Sheet) != 0;
 }
 
-bool CPagedScreen::LoadPictures()
+bool CPagedScreen::OpenPage()
 {
-    return LoadBmp24File(m_Files.back, &m_Back) && LoadPxlFile(m_Files.chip, &m_Chip) &&
-           LoadSheet() && LoadPxlFile(m_Files.unseen, &m_Unseen);
+    m_nHover = m_nLastDrawnHover = SCREEN_NO_HOVER;
+    ComputePage();
+    if (LoadBmp24File(m_Files.back, &m_Back) && LoadPxlFile(m_Files.chip, &m_Chip) &&
+        LoadSheet() && LoadPxlFile(m_Files.unseen, &m_Unseen))
+        return true;
+    m_bRunning = 0;
+    m_nResult = -1;
+    return false;
 }
 
 void CPagedScreen::DrawSlotTile(CSurface* target, int s, DWORD tint)

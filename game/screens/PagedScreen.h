@@ -40,10 +40,8 @@ protected:
     // The list is a member of the derived screen; it is only used once the screen runs.
     CPagedScreen(const PagedScreenFiles& files, CListData* list);
 
-    // The run over the shared work surfaces and, where given, one more of the screen's own.
-    int RunPaged(const ScreenBufferDesc* display, const ScreenBufferDesc* picture,
-                 const ScreenBufferDesc* backup, HWND hwnd, CKeyManager* keys,
-                 CMessageListenerList* listeners, const WorkSurface* extra = nullptr);
+    // Back, Chip, Sheet, Unseen and Backup.
+    int ListWorkSurfaces(WorkSurface* list) override;
     void BeforeWorkSurfaces() override { LoadList(); }
 
     bool IsButtonActive(int index) override;
@@ -54,8 +52,9 @@ protected:
     virtual bool IsSlotSeen(int s) const = 0;
     virtual void DrawSlotText(CSurface*, int) {}
 
-    // Background, chips, the page's sheet and the unseen tile; false when one cannot be loaded.
-    bool LoadPictures();
+    // No hover, the page's marks, then the background, chips, the page's sheet and the unseen
+    // tile; one that cannot be loaded ends the screen with −1 (false).
+    bool OpenPage();
     bool LoadSheet();
     // The tab's page: its marks, its sheet and every button again; a sheet that cannot be
     // loaded ends the screen.

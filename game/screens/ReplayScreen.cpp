@@ -26,13 +26,6 @@ CReplayScreen::CReplayScreen() : CPagedScreen(kReplayFiles, &m_HmList), m_bSeen(
 
 CReplayScreen::~CReplayScreen() {}
 
-int CReplayScreen::Run(const ScreenBufferDesc* display, const ScreenBufferDesc* picture,
-                       const ScreenBufferDesc* backup, HWND hwnd, CKeyManager* keys,
-                       CMessageListenerList* listeners)
-{
-    return RunPaged(display, picture, backup, hwnd, keys, listeners);
-}
-
 void CReplayScreen::EndRun()
 {
     // The chosen scene (or the game after a cancel) starts clean.
@@ -65,14 +58,8 @@ void CReplayScreen::Init()
     if (m_nPage < 0 || m_nPage >= m_nPageCount)
         m_nPage = 0;
     m_bChosen = 0;
-    m_nHover = m_nLastDrawnHover = SCREEN_NO_HOVER;
-    ComputePage();
-    if (!LoadPictures()) {
-        m_bRunning = 0;
-        m_nResult = -1;
-        return;
-    }
-    DrawPageAndFadeIn(false);
+    if (OpenPage())
+        DrawPageAndFadeIn(false);
 }
 
 void CReplayScreen::FadeOutDisplay(bool withMusic)

@@ -10,9 +10,6 @@ public:
     CReplayScreen();
     ~CReplayScreen() override;
 
-    int Run(const ScreenBufferDesc* display, const ScreenBufferDesc* picture,
-            const ScreenBufferDesc* backup, HWND hwnd, CKeyManager* keys,
-            CMessageListenerList* listeners);
     // Forgets the remembered page (back to the title).
     void ResetPage() { m_nPage = -1; }
 

@@ -36,8 +36,13 @@ public:
     int Run(TestBuffer* display, TestBuffer* picture, TestBuffer* backup, HWND hwnd,
             CMessageListenerList* listeners, const WorkSurface* surfaces, int count)
     {
-        return RunOverBackup(&display->desc, &picture->desc, &backup->desc, hwnd, nullptr,
-                             listeners, surfaces, count);
+        m_surfaces.assign(surfaces, surfaces + count);
+        return CBackupScreen::Run(&display->desc, &picture->desc, &backup->desc, hwnd, nullptr,
+                                  listeners);
+    }
+    int ListWorkSurfaces(WorkSurface* list) override
+    {
+        return CopyWorkSurfaces(list, m_surfaces.data(), static_cast<int>(m_surfaces.size()));
     }
     void Init() override
     {
@@ -55,6 +60,7 @@ public:
         CBackupScreen::EndRun();
     }
 
+    std::vector<WorkSurface> m_surfaces;
     std::vector<std::string> m_calls;
     int m_nDisplayAtInit = -1;
     int m_nPictureAtInit = -1;
