@@ -3,88 +3,53 @@
 #include <cstdio>
 #include <cstring>
 
-#include "framework/MessageBox.h"
 #include "game/graphics/PictureFile.h"
 #include "game/screens/ScreenLinks.h"
 #include "game/screens/Settings.h"
 
 namespace {
 
-const DWORD kTintIdle = 0x80u << 24;
-const DWORD kTintHover = 0x40u << 24;
-const COLORREF kTabFrame = 0x0000FF;
-
-RECT ButtonRect(const ScreenButton& b)
-{
-    RECT rc = {b.x, b.y, b.x + b.w, b.y + b.h};
-    return rc;
-}
+const PagedScreenFiles kAlbumFiles = {
+    "cglist.dat",
+    &CListData::LoadCgList,
+    "cglist.datのファイルデータ取得に失敗しました。",
+    "m_pCGListDataのメモリ取得に失敗しました。",
+    "cgm_bk.bmp",
+    "cgm_cp.pxl",
+    "cgm%03d.bmp",
+    "cgm_no.pxl",
+};
 
 } // namespace
 
 CAlbumScreen::CAlbumScreen()
-    : m_nPage(0), m_nPageCount(0), m_bAnySeen(), m_nSeenCount(), m_nPictureCount(),
+    : CPagedScreen(kAlbumFiles, &m_CGList), m_bAnySeen(), m_nSeenCount(), m_nPictureCount(),
       m_nViewEntry(0), m_nViewOutcome(0), m_nViewFirst(0), m_nScrollDirection(0), m_nViewX(0),
       m_nViewY(0), m_nViewGroup(0), m_nFrame(0), m_nSequence(0), m_nStep(0), m_dwAnimTime(0)
 {
-    std::memcpy(m_Buttons, kGridButtons, sizeof(m_Buttons));
-    SetButtons(m_Buttons, GRID_BUTTONS);
 }
 
 CAlbumScreen::~CAlbumScreen() {}
 
-void CAlbumScreen::LoadList()
+int CAlbumScreen::ListWorkSurfaces(WorkSurface* list)
 {
-    if (m_CGList.IsLoaded())
-        return;
-    DWORD size = 0;
-    bool missing = false;
-    BYTE* image = ReadListFile("cglist.dat", &size, &missing);
-    if (!image) {
-        ShowSystemMessageBox(m_hWnd,
-                             missing ? "cglist.datのファイルデータ取得に失敗しました。"
-                                     : "m_pCGListDataのメモリ取得に失敗しました。",
-                             "メッセージ", MB_OK);
-        return;
-    }
-    m_CGList.LoadCgList(image, size);
+    int count = CPagedScreen::ListWorkSurfaces(list);
+    const WorkSurface albumBackup = {&m_AlbumBackup, 800, 600,
+                                     "Album Backup Surface の作成に失敗しました。"};
+    list[count] = albumBackup;
+    return count + 1;
 }
 
-int CAlbumScreen::Run(const ScreenBufferDesc* display, const ScreenBufferDesc* picture,
-                      const ScreenBufferDesc* backup, HWND hwnd, CKeyManager* keys,
-                      CMessageListenerList* listeners)
+void CAlbumScreen::BeforeStart()
 {
-    if (!Attach(display, hwnd, keys, listeners))
-        return -1;
-    MakeView(&m_Display, display);
-    MakeView(&m_Picture, picture);
-    MakeView(&m_BackupBuffer, backup);
-    m_Picture.Copy(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, &m_Display, 0, 0);
-    LoadList();
-    const WorkSurface surfaces[] = {
-        {&m_Back, 800, 600, "Back Surface の作成に失敗しました。"},
-        {&m_Chip, 616, 216, "Chip Surface の作成に失敗しました。"},
-        {&m_Sheet, 576, 432, "CGボタン Surface の作成に失敗しました。"},
-        {&m_Unseen, 144, 108, "CGボタン（非選択）Surface の作成に失敗しました。"},
-        {&m_Backup, 800, 600, "Backup Surface の作成に失敗しました。"},
-        {&m_AlbumBackup, 800, 600, "Album Backup Surface の作成に失敗しました。"},
-    };
-    const int count = sizeof(surfaces) / sizeof(surfaces[0]);
-    if (!CreateWorkSurfaces(surfaces, count))
-        return -1;
-    m_Viewer.m_hWnd = hwnd;
-    SelectScreenFont(16);
-    m_Display.Copy(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, &m_BackupBuffer, 0, 0);
-    PresentAll();
+    m_Viewer.m_hWnd = m_hWnd;
     m_Cross.Build(m_FadeTable);
-    int result = Start();
-    GetScreenLinks()->StopSoundChannel(SCREEN_CHANNEL_VOICE);
-    RestoreScreenFont();
-    ReleaseWorkSurfaces(surfaces, count);
+}
+
+void CAlbumScreen::EndRun()
+{
     m_Viewer.Release();
-    m_Display.Copy(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, &m_BackupBuffer, 0, 0);
-    PresentAll();
-    return result;
+    ShowBackupBuffer();
 }
 
 void CAlbumScreen::ComputePage()
@@ -108,17 +73,7 @@ void CAlbumScreen::ComputePage()
     }
 }
 
-bool CAlbumScreen::IsButtonActive(int index)
-{
-    return index >= 0 && index < GRID_BUTTONS && m_Buttons[index].enabled;
-}
-
-int CAlbumScreen::NavigationTarget(int hover, unsigned key)
-{
-    return GridNavigationTarget(m_Buttons, m_nPage, hover, key);
-}
-
-void CAlbumScreen::DrawCountText(CSurface* target, BYTE* bits, int slot)
+void CAlbumScreen::DrawSlotText(CSurface* target, int slot)
 {
     if (!m_bAnySeen[slot] || !target)
         return;
@@ -127,7 +82,8 @@ void CAlbumScreen::DrawCountText(CSurface* target, BYTE* bits, int slot)
     int len = std::snprintf(text, sizeof(text), "%d/%d", m_nSeenCount[slot], m_nPictureCount[slot]);
     if (len < 0)
         return;
-    GetScreenLinks()->DrawText(bits, 0xFFFFFF, b.x + b.w - 9 * len - 4, b.y + 2, text);
+    GetScreenLinks()->DrawText(target->GetPixels(), 0xFFFFFF, b.x + b.w - 9 * len - 4, b.y + 2,
+                               text);
 }
 
 void CAlbumScreen::Init()
@@ -136,97 +92,17 @@ void CAlbumScreen::Init()
     m_nResult = 0;
     m_nPage = 0;
     m_nPageCount = ListPageCount(m_CGList.GroupCount());
-    m_nHover = m_nLastDrawnHover = SCREEN_NO_HOVER;
-    ComputePage();
-    char sheet[32];
-    std::snprintf(sheet, sizeof(sheet), "cgm%03d.bmp", m_nPage);
-    if (!LoadBmp24File("cgm_bk.bmp", &m_Back) || !LoadPxlFile("cgm_cp.pxl", &m_Chip) ||
-        !LoadBmp24File(sheet, &m_Sheet) || !LoadPxlFile("cgm_no.pxl", &m_Unseen)) {
-        m_bRunning = 0;
-        m_nResult = -1;
+    if (!OpenPage())
         return;
-    }
-    m_AlbumBackup.Copy(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, &m_Display, 0, 0);
-    FadeOutToBlack(&m_Display, &m_AlbumBackup, FADE_OUT_32, FADE_NO_STEP_TIME);
-    DrawPageAndFadeIn();
-}
-
-void CAlbumScreen::DrawPageAndFadeIn()
-{
-    m_Backup.Copy(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, &m_Back, 0, 0);
-    for (int s = 0; s < GRID_SLOTS; ++s) {
-        const ScreenButton& b = m_Buttons[GRID_FIRST_SLOT + s];
-        if (m_bAnySeen[s]) {
-            m_Backup.DrawTinted(b.x, b.y, b.w, b.h, &m_Sheet, b.normalX, b.normalY, kTintIdle, 0);
-            DrawCountText(&m_Backup, m_Backup.GetPixels(), s);
-        } else {
-            m_Backup.BlendTinted(b.x, b.y, b.w, b.h, &m_Unseen, 0, 0, 0, 0, 0, 0x80);
-        }
-    }
-    for (int i = 0; i < GRID_TABS && i < m_nPageCount; ++i) {
-        const ScreenButton& b = m_Buttons[i];
-        m_Backup.BlendAlpha(b.x, b.y, b.w, b.h, &m_Chip, b.normalX, b.normalY);
-        if (i == m_nPage)
-            DrawFocusFrame(ButtonRect(b), &m_Backup, kTabFrame);
-    }
-    const ScreenButton& r = m_Buttons[GRID_RETURN];
-    m_Backup.BlendAlpha(r.x, r.y, r.w, r.h, &m_Chip, r.normalX, r.normalY);
-    FadeInFromBlack(&m_Display, &m_Backup);
-}
-
-void CAlbumScreen::DrawButton(int index, int pressed)
-{
-    if (index < 0 || index >= GRID_BUTTONS)
-        return;
-    const ScreenButton& b = m_Buttons[index];
-    bool hovered = index == m_nHover;
-    if (index >= GRID_FIRST_SLOT) {
-        int s = index - GRID_FIRST_SLOT;
-        m_Display.Copy(b.x, b.y, b.w, b.h, &m_Back, b.x, b.y);
-        if (!b.enabled)
-            return;
-        DWORD tint = !hovered ? kTintIdle : (pressed ? 0 : kTintHover);
-        if (m_bAnySeen[s]) {
-            m_Display.DrawTinted(b.x, b.y, b.w, b.h, &m_Sheet, b.normalX, b.normalY, tint, 0);
-            DrawCountText(&m_Display, m_Display.GetPixels(), s);
-        } else {
-            m_Display.BlendTinted(b.x, b.y, b.w, b.h, &m_Unseen, 0, 0, 0, 0, 0,
-                                  static_cast<int>(tint >> 24));
-        }
-        return;
-    }
-    if (index < GRID_TABS && index >= m_nPageCount)
-        return;
-    m_Display.Copy(b.x, b.y, b.w, b.h, &m_Back, b.x, b.y);
-    int sx = b.normalX, sy = b.normalY;
-    if (hovered && pressed) {
-        sx = b.pressedX;
-        sy = b.pressedY;
-    } else if (hovered) {
-        sx = b.hoverX;
-        sy = b.hoverY;
-    }
-    m_Display.BlendAlpha(b.x, b.y, b.w, b.h, &m_Chip, sx, sy);
-    if (index == m_nPage)
-        DrawFocusFrame(ButtonRect(b), &m_Display, kTabFrame);
-}
-
-void CAlbumScreen::RedrawAllButtons()
-{
-    for (int i = 0; i < GRID_BUTTONS; ++i)
-        DrawButton(i, 0);
-}
-
-void CAlbumScreen::Frame()
-{
-    UpdateHover();
+    FadeDisplayOut(&m_AlbumBackup, FADE_OUT_32, FADE_NO_STEP_TIME);
+    // Slots without a group show the unseen tile as the album opens.
+    DrawPageAndFadeIn(true);
 }
 
 void CAlbumScreen::LeaveWithFades()
 {
-    m_AlbumBackup.Copy(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, &m_Display, 0, 0);
-    FadeOutToBlack(&m_Display, &m_AlbumBackup);
-    FadeInFromBlack(&m_Display, &m_BackupBuffer, FADE_IN_32, FADE_NO_END_STATE);
+    FadeDisplayOut(&m_AlbumBackup, FADE_OUT_32);
+    FadeBackupBufferIn();
     m_bRunning = 0;
 }
 
@@ -237,19 +113,9 @@ void CAlbumScreen::OnDecide()
         WaitKeyRelease(KEY_OK);
         return;
     }
-    DrawButton(hover, 1);
-    PresentAll();
-    WaitKeyRelease(KEY_OK);
+    ShowPressed(hover);
     if (hover < GRID_TABS) {
-        m_nPage = hover;
-        ComputePage();
-        char sheet[32];
-        std::snprintf(sheet, sizeof(sheet), "cgm%03d.bmp", m_nPage);
-        if (!LoadBmp24File(sheet, &m_Sheet)) {
-            m_nResult = -1;
-            m_bRunning = 0;
-        }
-        RedrawAllButtons();
+        ChangePage(hover);
     } else if (hover == GRID_RETURN) {
         LeaveWithFades();
     } else {
@@ -372,8 +238,7 @@ void CAlbumScreen::Animate()
 
 void CAlbumScreen::EndViewer()
 {
-    m_AlbumBackup.Copy(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, &m_Display, 0, 0);
-    FadeOutToBlack(&m_Display, &m_AlbumBackup, FADE_OUT_32, FADE_NO_STEP_TIME);
+    FadeDisplayOut(&m_AlbumBackup, FADE_OUT_32, FADE_NO_STEP_TIME);
     CrossFade(&m_Display, &m_Backup, 0, 0, &m_Cross);
     m_nViewOutcome = 2;
 }
@@ -388,8 +253,7 @@ void CAlbumScreen::RunViewer(int slot)
     if (m_nViewEntry < 0) {
         m_nViewOutcome = 2;
     } else if (LoadViewerPicture(m_nViewEntry)) {
-        m_AlbumBackup.Copy(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, &m_Display, 0, 0);
-        FadeOutToBlack(&m_Display, &m_AlbumBackup, FADE_OUT_32, FADE_NO_STEP_TIME);
+        FadeDisplayOut(&m_AlbumBackup, FADE_OUT_32, FADE_NO_STEP_TIME);
         if (AlbumScrollDirection(m_nViewGroup))
             m_nScrollDirection = AlbumScrollDirection(m_nViewGroup);
         ViewerGeometry g = ComputeViewerGeometry(m_Viewer.m_Surface.GetWidth(), FrameHeight(),

@@ -80,35 +80,43 @@ CBgmScreen::CBgmScreen()
 
 CBgmScreen::~CBgmScreen() {}
 
-int CBgmScreen::Run(const ScreenBufferDesc* display, const ScreenBufferDesc* picture,
-                    const ScreenBufferDesc* backup, HWND hwnd, CKeyManager* keys,
-                    CMessageListenerList* listeners)
+int CBgmScreen::ListWorkSurfaces(WorkSurface* list)
 {
-    if (!Attach(display, hwnd, keys, listeners))
-        return -1;
-    MakeView(&m_Display, display);
-    MakeView(&m_Picture, picture);
-    MakeView(&m_BackupBuffer, backup);
-    m_Picture.Copy(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, &m_Display, 0, 0);
     const WorkSurface surfaces[] = {
-        {&m_Back, 800, 600, "Back Surface の作成に失敗しました。"},
+        BackSurface(&m_Back),
         {&m_Chip, 376, 96, "Chip Surface の作成に失敗しました。"},
         {&m_Labels, 720, 384, "BGMボタン Surface の作成に失敗しました。"},
-        {&m_Backup, 800, 600, "Backup Surface の作成に失敗しました。"},
+        BackupSurface(&m_Backup),
     };
-    const int count = sizeof(surfaces) / sizeof(surfaces[0]);
-    if (!CreateWorkSurfaces(surfaces, count))
-        return -1;
-    SelectScreenFont(16);
-    m_Display.Copy(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, &m_BackupBuffer, 0, 0);
-    PresentAll();
-    int result = Start();
-    GetScreenLinks()->StopSoundChannel(SCREEN_CHANNEL_VOICE);
-    RestoreScreenFont();
-    ReleaseWorkSurfaces(surfaces, count);
-    m_Display.Copy(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, &m_BackupBuffer, 0, 0);
-    PresentAll();
-    return result;
+    return CopyWorkSurfaces(list, surfaces, sizeof(surfaces) / sizeof(surfaces[0]));
+}
+
+void CBgmScreen::DrawButton(int index, int pressed)
+{
+    if (index < 0 || index >= BGM_BUTTONS)
+        return;
+    const ScreenButton& b = kBgmButtons[index];
+    bool hovered = index == m_nHover;
+    if (index < BGM_FIRST_TRACK) {
+        POINT src = ChipSource(b, hovered, pressed != 0);
+        if ((index == BGM_PLAY_ALL && m_nPlayMode == 1) ||
+            (index == BGM_REPEAT_ONE && m_nPlayMode == 2)) {
+            src.x = b.selectedX;
+            src.y = b.selectedY;
+        }
+        DrawChipButton(&m_Display, &m_Back, &m_Chip, b, src);
+        return;
+    }
+    m_Display.Copy(b.x, b.y, b.w, b.h, &m_Back, b.x, b.y);
+    bool playing = index - BGM_FIRST_TRACK == m_nPlayingTrack;
+    int strength = hovered ? (pressed ? 0 : 0x40) : (playing ? 0x60 : 0x80);
+    m_Display.DrawTinted(b.x, b.y, b.w, b.h, &m_Labels, b.normalX, b.normalY,
+                         static_cast<DWORD>(strength) << 24, 0);
+    if (playing) {
+        RECT rc = {b.x, b.y, b.x + b.w, b.y + b.h};
+        DrawFocusFrame(rc, &m_Display, 0xFFFFFF);
+        m_bPlaying = 1;
+    }
 }
 
 void CBgmScreen::Init()
@@ -133,44 +141,9 @@ void CBgmScreen::Init()
         const ScreenButton& b = kBgmButtons[TrackButton(t)];
         m_Backup.CopyTinted(b.x, b.y, b.w, b.h, &m_Labels, b.normalX, b.normalY, 0, 0, 0, 128);
     }
-    for (int i = 0; i < BGM_FIRST_TRACK; ++i) {
-        const ScreenButton& b = kBgmButtons[i];
-        m_Backup.BlendAlpha(b.x, b.y, b.w, b.h, &m_Chip, b.normalX, b.normalY);
-    }
+    for (int i = 0; i < BGM_FIRST_TRACK; ++i)
+        BlendNormalChip(&m_Backup, &m_Chip, kBgmButtons[i]);
     FadeInFromBlack(&m_Display, &m_Backup);
-}
-
-void CBgmScreen::DrawButton(int index, int pressed)
-{
-    if (index < 0 || index >= BGM_BUTTONS)
-        return;
-    const ScreenButton& b = kBgmButtons[index];
-    bool hovered = index == m_nHover;
-    m_Display.Copy(b.x, b.y, b.w, b.h, &m_Back, b.x, b.y);
-    if (index >= BGM_FIRST_TRACK) {
-        bool playing = index - BGM_FIRST_TRACK == m_nPlayingTrack;
-        int strength = hovered ? (pressed ? 0 : 0x40) : (playing ? 0x60 : 0x80);
-        m_Display.DrawTinted(b.x, b.y, b.w, b.h, &m_Labels, b.normalX, b.normalY,
-                             static_cast<DWORD>(strength) << 24, 0);
-        if (playing) {
-            RECT rc = {b.x, b.y, b.x + b.w, b.y + b.h};
-            DrawFocusFrame(rc, &m_Display, 0xFFFFFF);
-            m_bPlaying = 1;
-        }
-        return;
-    }
-    int sx = b.normalX, sy = b.normalY;
-    if ((index == BGM_PLAY_ALL && m_nPlayMode == 1) || (index == BGM_REPEAT_ONE && m_nPlayMode == 2)) {
-        sx = b.selectedX;
-        sy = b.selectedY;
-    } else if (hovered && pressed) {
-        sx = b.pressedX;
-        sy = b.pressedY;
-    } else if (hovered) {
-        sx = b.hoverX;
-        sy = b.hoverY;
-    }
-    m_Display.BlendAlpha(b.x, b.y, b.w, b.h, &m_Chip, sx, sy);
 }
 
 void CBgmScreen::RedrawAll()
@@ -256,23 +229,19 @@ void CBgmScreen::FollowPlayMode()
 
 void CBgmScreen::Leave()
 {
-    m_Backup.Copy(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, &m_Display, 0, 0);
-    FadeOutWithMusic(&m_Display, &m_Backup, FADE_OUT_MUSIC_32, FADE_STOP_MUSIC);
+    FadeDisplayOut(&m_Backup, FADE_OUT_MUSIC_32, FADE_STOP_MUSIC);
     // Only a game music that was playing is started again.
     if (m_szGameMusic[0])
         GetScreenLinks()->PlayMusic(m_szGameMusic, 1);
-    FadeInFromBlack(&m_Display, &m_BackupBuffer, FADE_IN_32, FADE_NO_END_STATE);
+    FadeBackupBufferIn();
     m_bRunning = 0;
 }
 
 void CBgmScreen::OnDecide()
 {
     int hover = m_nHover;
-    if (hover != N) {
-        DrawButton(hover, 1);
-        PresentAll();
-        WaitKeyRelease(KEY_OK);
-    }
+    if (hover != N)
+        ShowPressed(hover);
     switch (hover) {
     case N: break;
     case BGM_PLAY_ALL: SetPlayMode(1); break;

@@ -1,6 +1,6 @@
 #pragma once
 #include "game/graphics/Surface.h"
-#include "game/screens/Screen.h"
+#include "game/screens/BackupScreen.h"
 
 const int BGM_TRACKS = 31;
 const int BGM_BUTTONS = 35;
@@ -22,14 +22,10 @@ inline int NextBgmTrack(int t)
 
 // The music room: the game's 31 tracks in two columns, played once, all in turn or one
 // repeated; entering and leaving fade scene and music.
-class CBgmScreen : public CScreen {
+class CBgmScreen : public CBackupScreen {
 public:
     CBgmScreen();
     ~CBgmScreen() override;
-
-    int Run(const ScreenBufferDesc* display, const ScreenBufferDesc* picture,
-            const ScreenBufferDesc* backup, HWND hwnd, CKeyManager* keys,
-            CMessageListenerList* listeners);
 
     void Init() override;
     void Frame() override;
@@ -39,10 +35,6 @@ public:
     void OnDown() override { Navigate(KEY_DOWN, true); }
     void OnLeft() override { Navigate(KEY_LEFT, true); }
     void OnRight() override { Navigate(KEY_RIGHT, true); }
-    void Present(int sx, int sy, int w, int h, int dx, int dy, HDC hdc) override
-    {
-        PresentWithMenuShift(sx, sy, w, h, dx, dy, hdc);
-    }
 
     // m = 1 (play all) or 2 (repeat one): a mode already set goes back to 0.
     void SetPlayMode(int m);
@@ -58,6 +50,7 @@ public:
     int m_nFailedInRow;
 
 protected:
+    int ListWorkSurfaces(WorkSurface* list) override;
     void DrawButton(int index, int pressed) override;
     int NavigationTarget(int hover, unsigned key) override { return BgmNavigationTarget(hover, key); }
 
@@ -66,6 +59,5 @@ private:
     void StopTrack();
     void Leave();
 
-    CSurface m_Display, m_Picture, m_BackupBuffer;
     CSurface m_Back, m_Chip, m_Labels, m_Backup;
 };
