@@ -186,14 +186,7 @@ int CSetupApp::Init(HINSTANCE instance, const char* commandLine)
 
 int CSetupApp::PumpOne()
 {
-    MSG msg;
-    if (!PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE))
-        return 0;
-    if (!m_Dialogs.IsDialogMessageAll(&msg)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-    return 1;
+    return PumpDialogMessage(&m_Dialogs);
 }
 
 void CSetupApp::Run()

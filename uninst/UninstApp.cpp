@@ -80,11 +80,7 @@ int CUninstApp::Init(HINSTANCE instance)
 void CUninstApp::Run()
 {
     while (true) {
-        MSG msg;
-        if (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE) && !m_Dialogs.IsDialogMessageAll(&msg)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
+        PumpDialogMessage(&m_Dialogs);
         Sleep(GetActiveWindow() ? 0 : 30);
         if (m_nState == UNINST_QUIT)
             break;
