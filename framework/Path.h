@@ -1,41 +1,11 @@
 #pragma once
-#include <string>
+#include "framework/PathParts.h"
 
-// A path kept whole and split into drive, folder, name and extension (Shift-JIS aware: a trail
-// byte 0x5C is no separator). A full path is at most 260 characters.
-class CPath {
+// The game's path: the shared parts, with the drive part as it stands.
+class CPath : public CPathParts {
 public:
-    static const size_t kMaxPath = 260;
-
     CPath() {}
     explicit CPath(const char* path) { Assign(path); }
 
-    // false (and nothing changed) when the path is longer than kMaxPath.
-    bool Assign(const char* path);
-    void Split();
-    // Joins the parts into the full path when they fit; otherwise restores them from it.
-    bool Make();
-
-    const char* GetDir();
-    const char* GetFileName();
-    void SetFileName(const char* name);
-    void SetExtension(const char* ext);
-
-    const char* GetPath() const { return m_strPath.c_str(); }
     const std::string& GetDrive() const { return m_strDrive; }
-    const std::string& GetDirPart() const { return m_strDir; }
-    const std::string& GetName() const { return m_strName; }
-    const std::string& GetExt() const { return m_strExt; }
-
-    // Splits text into the four parts without touching any object.
-    static void SplitText(const std::string& text, std::string* drive, std::string* dir,
-                          std::string* name, std::string* ext);
-
-private:
-    std::string m_strPath;
-    std::string m_strDrive;
-    std::string m_strDir;
-    std::string m_strName;
-    std::string m_strExt;
-    std::string m_strResult;
 };

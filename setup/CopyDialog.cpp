@@ -92,13 +92,7 @@ void CCopyDialog::OnIdle()
 
 int CCopyDialog::PumpMessage()
 {
-    MSG msg;
-    if (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {
-        if (!g_setupApp.m_Dialogs.IsDialogMessageAll(&msg)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-    }
+    PumpDialogMessage(&g_setupApp.m_Dialogs);
     Sleep(0);
     return HasWindow() ? 1 : 0;
 }

@@ -4,9 +4,12 @@
 
 #include <new>
 
+#include "framework/ProgramArgument.h"
+#include "framework/TimerPeriod.h"
 #include "setup/CopyDialog.h"
 #include "setup/InstallDialog.h"
 #include "setup/LaunchDialog.h"
+#include "setup/common/InstallerApp.h"
 #include "setup/common/InstallerMessage.h"
 #include "setup/common/Path.h"
 #include "setup/common/Text.h"
@@ -49,40 +52,13 @@ CSetupApp::~CSetupApp()
     m_pInstall = nullptr;
     delete m_pCopy;
     m_pCopy = nullptr;
-    if (m_bTimerPeriodBegun) {
-        timeEndPeriod(m_TimeCaps.wPeriodMin);
-        m_bTimerPeriodBegun = false;
-    }
+    EndTimerPeriod(m_TimeCaps, &m_bTimerPeriodBegun);
     m_Mutex.Release();
 }
 
 std::string CSetupApp::FirstArgument(const char* commandLine)
 {
-    // Split as the C runtime splits: blanks separate, double quotes group.
-    const char* p = commandLine ? commandLine : "";
-    while (*p) {
-        while (*p == ' ' || *p == '\t')
-            ++p;
-        if (!*p)
-            break;
-        std::string arg;
-        bool quoted = false;
-        for (; *p && (quoted || (*p != ' ' && *p != '\t')); ++p) {
-            if (*p == '"') {
-                if (quoted && p[1] == '"') {
-                    arg += '"';
-                    ++p;
-                } else {
-                    quoted = !quoted;
-                }
-            } else {
-                arg += *p;
-            }
-        }
-        if (!arg.empty())
-            return arg;
-    }
-    return std::string();
+    return FirstNonEmptyArgument(commandLine);
 }
 
 std::string CSetupApp::Quote(const std::string& text)
@@ -150,22 +126,7 @@ int CSetupApp::RelaunchFromTemp()
 
 void CSetupApp::CentreWindow(CREATESTRUCTA* cs)
 {
-    RECT rc = {0, 0, cs->cx, cs->cy};
-    AdjustWindowRectEx(&rc, static_cast<DWORD>(cs->style), cs->hMenu != NULL,
-                       cs->dwExStyle);
-    int w = rc.right - rc.left;
-    int h = rc.bottom - rc.top;
-    RECT desk;
-    if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &desk, 0)) {
-        desk.left = desk.top = 0;
-        desk.right = GetSystemMetrics(SM_CXSCREEN);
-        desk.bottom = GetSystemMetrics(SM_CYSCREEN);
-    }
-    int dw = desk.right - desk.left;
-    int dh = desk.bottom - desk.top;
-    int x = (dw - w > 1 ? dw - w : 1) / 2;
-    int y = (dh - h > 1 ? dh - h : 1) / 2;
-    m_pWindow->SetPos(HWND_NOTOPMOST, x, y, w, h, 0);
+    CentreInstallerWindow(m_pWindow, *cs);
 }
 
 int CSetupApp::Init(HINSTANCE instance, const char* commandLine)
@@ -189,29 +150,11 @@ int CSetupApp::Init(HINSTANCE instance, const char* commandLine)
     }
 
     m_hInstance = instance;
-    if (timeGetDevCaps(&m_TimeCaps, sizeof(m_TimeCaps)) != TIMERR_NOERROR) {
-        m_TimeCaps.wPeriodMin = 10;
-        m_TimeCaps.wPeriodMax = 10;
-    }
-    m_bCoarseTimer = (m_TimeCaps.wPeriodMin > 9) ? 1 : 0;
-    if (!m_bCoarseTimer && timeBeginPeriod(m_TimeCaps.wPeriodMin) == TIMERR_NOERROR)
-        m_bTimerPeriodBegun = true;
+    m_bCoarseTimer = BeginTimerPeriod(&m_TimeCaps, &m_bTimerPeriodBegun);
 
-    m_pWindow = new (std::nothrow) CWindow;
-    if (!m_pWindow) {
-        MessageBox("Window Class の作成に失敗しました", MB_OK);
+    CREATESTRUCTA cs;
+    if (!CreateInstallerWindow(&m_pWindow, instance, kWindowClass, this, &cs))
         return 0;
-    }
-    m_pWindow->m_Listeners.Add(this);
-    CREATESTRUCTA cs = {};
-    cs.hInstance = instance;
-    cs.lpszName = kWindowClass;
-    cs.lpszClass = kWindowClass;
-    cs.style = static_cast<LONG>(WS_POPUP);
-    if (m_pWindow->Create(&cs) != 0) {
-        MessageBox("ウィンドウの作成に失敗しました。", MB_OK);
-        return 0;
-    }
     CentreWindow(&cs);
     m_pWindow->Show(SW_SHOW);
 
@@ -243,14 +186,7 @@ int CSetupApp::Init(HINSTANCE instance, const char* commandLine)
 
 int CSetupApp::PumpOne()
 {
-    MSG msg;
-    if (!PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE))
-        return 0;
-    if (!m_Dialogs.IsDialogMessageAll(&msg)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-    return 1;
+    return PumpDialogMessage(&m_Dialogs);
 }
 
 void CSetupApp::Run()
@@ -276,15 +212,6 @@ void CSetupApp::Run()
     Sleep(500);
 }
 
-void CSetupApp::OnDestroy(HWND hwnd)
-{
-    ShowWindow(hwnd, SW_HIDE);
-    SetWindowLongA(hwnd, GWL_STYLE, static_cast<LONG>(WS_POPUP));
-    SetWindowPos(hwnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    PostQuitMessage(0);
-    m_nState = SETUP_QUIT;
-}
-
 void CSetupApp::OnClose(HWND hwnd)
 {
     SetForegroundWindow(hwnd);
@@ -292,30 +219,12 @@ void CSetupApp::OnClose(HWND hwnd)
     DestroyWindow(hwnd);
 }
 
-LRESULT CSetupApp::OnSysCommand(WPARAM wParam)
-{
-    // Maximising and the screen saver have no place in the launcher.
-    if (wParam == 0xF030 || wParam == 0xF032 || wParam == 0xF140)
-        return 1;
-    return 0;
-}
-
 LRESULT CSetupApp::OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM)
 {
-    switch (msg) {
-    case WM_DESTROY:
-        OnDestroy(hwnd);
-        return 0;
-    case WM_CLOSE:
+    if (msg == WM_CLOSE) {
         OnClose(hwnd);
         // Handled: the window is gone, nothing is left for the default procedure.
         return 1;
-    case WM_NCLBUTTONDOWN:
-    case WM_NCLBUTTONDBLCLK:
-        return wParam == HTSYSMENU ? 1 : 0;
-    case WM_SYSCOMMAND:
-        return OnSysCommand(wParam);
-    default:
-        return 0;
     }
+    return AnswerInstallerWindow(hwnd, msg, wParam, &m_nState);
 }

@@ -7,6 +7,7 @@
 #include "framework/MessageListener.h"
 #include "framework/Mutex.h"
 #include "setup/common/DialogList.h"
+#include "setup/common/InstallerApp.h"
 #include "setup/common/Window.h"
 
 class CLaunchDialog;
@@ -15,7 +16,7 @@ class CCopyDialog;
 
 enum SetupState {
     SETUP_RUNNING = 0,
-    SETUP_QUIT = 2, // the main window was destroyed
+    SETUP_QUIT = kInstallerQuit, // the main window was destroyed
 };
 
 // The application object of setup: the shared mutex, the copy to the temporary folder and the
@@ -58,9 +59,7 @@ public:
     std::string m_strArgument;
 
 private:
-    void OnDestroy(HWND hwnd);
     void OnClose(HWND hwnd);
-    LRESULT OnSysCommand(WPARAM wParam);
 
     bool m_bTimerPeriodBegun;
 };

@@ -95,15 +95,7 @@ void CDeleteDialog::OnIdle()
 
 int CDeleteDialog::PumpMessage()
 {
-    MSG msg;
-    if (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {
-        bool taken = m_pDialogs ? m_pDialogs->IsDialogMessageAll(&msg) != 0
-                                : (HasWindow() && IsDialogMessageA(m_hDlg, &msg));
-        if (!taken) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-    }
+    PumpDialogMessage(m_pDialogs, m_hDlg);
     Sleep(0);
     return HasWindow() ? 1 : 0;
 }

@@ -5,6 +5,7 @@
 #include "framework/MessageListener.h"
 #include "framework/Mutex.h"
 #include "setup/common/DialogList.h"
+#include "setup/common/InstallerApp.h"
 #include "setup/common/Path.h"
 #include "setup/common/Window.h"
 
@@ -13,7 +14,7 @@ class CUninstDialog;
 
 enum UninstState {
     UNINST_RUNNING = 0,
-    UNINST_QUIT = 2,
+    UNINST_QUIT = kInstallerQuit,
 };
 
 // The uninstaller's application object: the shared mutex, a hidden main window, the
@@ -48,8 +49,6 @@ public:
 private:
     CUninstApp(const CUninstApp&) = delete;
     CUninstApp& operator=(const CUninstApp&) = delete;
-
-    void CentreWindow(const CREATESTRUCTA& cs);
 
     bool m_bTimerBegun;
 };

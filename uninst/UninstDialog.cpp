@@ -1,6 +1,5 @@
 #include "uninst/UninstDialog.h"
 
-#include <commctrl.h>
 #include <shellapi.h>
 
 #include "setup/common/InstallKey.h"
@@ -46,21 +45,15 @@ CUninstDialog::CUninstDialog(CWindow* owner)
 bool CUninstDialog::CreateModeless()
 {
     m_bEnding = false;
-    m_bVisible = 1;
-    m_bEnabled = 1;
-    InitCommonControls();
-    m_hModeless = CreateDialogParamA(GetModuleHandleA(NULL), MAKEINTRESOURCEA(m_nTemplateId),
-                                     OwnerHwnd(), DialogProc, reinterpret_cast<LPARAM>(this));
-    if (!m_hModeless)
+    MarkOpen();
+    if (!MakeModeless())
         return false;
     // Nothing installed: the program ends without showing the question.
     if (m_bEnding) {
         m_bVisible = 0;
         return true;
     }
-    ShowWindow(m_hModeless, SW_SHOWNORMAL);
-    SetForegroundWindow(m_hModeless);
-    ::SetFocus(m_hModeless);
+    ShowModeless();
     return true;
 }
 

@@ -5,6 +5,8 @@
 
 #include "framework/Dialog.h"
 #include "framework/MessageBox.h"
+#include "framework/ProgramArgument.h"
+#include "framework/TimerPeriod.h"
 #include "game/engine/KVT.h"
 #include "game/resources/resource.h"
 #include "game/screens/MainMenu.h"
@@ -36,32 +38,7 @@ CGameApp::~CGameApp()
 
 std::string CGameApp::FirstArgument(const char* commandLine)
 {
-    // The arguments after the program name, split as the C runtime splits them: blanks separate,
-    // double quotes group, a doubled quote inside quotes is one quote.
-    const char* p = commandLine ? commandLine : "";
-    while (*p) {
-        while (*p == ' ' || *p == '\t')
-            ++p;
-        if (!*p)
-            break;
-        std::string arg;
-        bool quoted = false;
-        for (; *p && (quoted || (*p != ' ' && *p != '\t')); ++p) {
-            if (*p == '"') {
-                if (quoted && p[1] == '"') {
-                    arg += '"';
-                    ++p;
-                } else {
-                    quoted = !quoted;
-                }
-            } else {
-                arg += *p;
-            }
-        }
-        if (!arg.empty())
-            return arg;
-    }
-    return std::string();
+    return FirstNonEmptyArgument(commandLine);
 }
 
 int CGameApp::Init(HINSTANCE instance, const char* commandLine)
@@ -73,13 +50,7 @@ int CGameApp::Init(HINSTANCE instance, const char* commandLine)
     // Modal dialogs keep the game from leaving full-screen mode while they have the focus.
     CDialog::SetInModalFlag(&m_bInModal);
 
-    if (timeGetDevCaps(&m_TimeCaps, sizeof(m_TimeCaps)) != TIMERR_NOERROR) {
-        m_TimeCaps.wPeriodMin = 10;
-        m_TimeCaps.wPeriodMax = 10;
-    }
-    m_bCoarseTimer = (m_TimeCaps.wPeriodMin >= 10) ? 1 : 0;
-    if (!m_bCoarseTimer && timeBeginPeriod(m_TimeCaps.wPeriodMin) == TIMERR_NOERROR)
-        m_bTimerPeriodBegun = true;
+    m_bCoarseTimer = BeginTimerPeriod(&m_TimeCaps, &m_bTimerPeriodBegun);
 
     int level = ProbeCpu();
     m_bMMX = (level >= 3) ? 1 : 0;
@@ -207,10 +178,7 @@ void CGameApp::Exit()
         delete m_pCharaCheck;
         m_pCharaCheck = nullptr;
     }
-    if (m_bTimerPeriodBegun) {
-        timeEndPeriod(m_TimeCaps.wPeriodMin);
-        m_bTimerPeriodBegun = false;
-    }
+    EndTimerPeriod(m_TimeCaps, &m_bTimerPeriodBegun);
     if (m_bComInitialised) {
         CoUninitialize();
         m_bComInitialised = false;
@@ -294,10 +262,7 @@ LRESULT CGameApp::OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM)
 
 void CGameApp::OnDestroy(HWND hwnd)
 {
-    ShowWindow(hwnd, SW_HIDE);
-    SetWindowLongA(hwnd, GWL_STYLE, static_cast<LONG>(WS_POPUP));
-    SetWindowPos(hwnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    PostQuitMessage(0);
+    RetireMainWindow(hwnd);
     m_nState = APP_DESTROYED;
 }
 

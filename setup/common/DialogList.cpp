@@ -31,6 +31,20 @@ void CDialogList::IdleAll()
         m_Dialogs[i]->OnIdle();
 }
 
+int PumpDialogMessage(CDialogList* dialogs, HWND ownDialog)
+{
+    MSG msg;
+    if (!PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE))
+        return 0;
+    bool taken = dialogs ? dialogs->IsDialogMessageAll(&msg) != 0
+                         : (ownDialog && IsWindow(ownDialog) && IsDialogMessageA(ownDialog, &msg));
+    if (!taken) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    return 1;
+}
+
 int CDialogList::IsDialogMessageAll(MSG* msg)
 {
     CLockGuard guard(&m_Lock);

@@ -31,3 +31,8 @@ private:
     std::vector<CDialog*> m_Dialogs;
     CLock m_Lock;
 };
+
+// One step of the installers' message loops: takes at most one waiting message and, unless a
+// dialog of the list takes it (or, without a list, the dialog ownDialog), translates and
+// dispatches it. 1 when a message was taken.
+int PumpDialogMessage(CDialogList* dialogs, HWND ownDialog = NULL);

@@ -1,10 +1,8 @@
-#include "framework/Path.h"
-
-#include <cstring>
+#include "framework/PathParts.h"
 
 #include "framework/Sjis.h"
 
-void CPath::SplitText(const std::string& text, std::string* drive, std::string* dir,
+void CPathParts::SplitText(const std::string& text, std::string* drive, std::string* dir,
                       std::string* name, std::string* ext)
 {
     size_t start = 0;
@@ -39,7 +37,7 @@ void CPath::SplitText(const std::string& text, std::string* drive, std::string* 
         *ext = text.substr(nameEnd);
 }
 
-bool CPath::Assign(const char* path)
+bool CPathParts::Assign(const char* path)
 {
     std::string text = path ? path : "";
     if (text.size() > kMaxPath)
@@ -49,15 +47,15 @@ bool CPath::Assign(const char* path)
     return true;
 }
 
-void CPath::Split()
+void CPathParts::Split()
 {
     SplitText(m_strPath, &m_strDrive, &m_strDir, &m_strName, &m_strExt);
 }
 
-bool CPath::Make()
+bool CPathParts::Make()
 {
     std::string joined = m_strDrive + m_strDir + m_strName + m_strExt;
-    if (joined.size() < kMaxPath + 1) {
+    if (joined.size() <= kMaxPath) {
         m_strPath = joined;
         return true;
     }
@@ -65,7 +63,7 @@ bool CPath::Make()
     return false;
 }
 
-const char* CPath::GetDir()
+const char* CPathParts::GetDir()
 {
     if (m_strDrive.empty())
         Split();
@@ -73,7 +71,7 @@ const char* CPath::GetDir()
     return m_strResult.c_str();
 }
 
-const char* CPath::GetFileName()
+const char* CPathParts::GetFileName()
 {
     if (m_strName.empty())
         Split();
@@ -81,7 +79,7 @@ const char* CPath::GetFileName()
     return m_strResult.c_str();
 }
 
-void CPath::SetFileName(const char* name)
+void CPathParts::SetFileName(const char* name)
 {
     if (m_strName.empty())
         Split();
@@ -92,7 +90,7 @@ void CPath::SetFileName(const char* name)
     Make();
 }
 
-void CPath::SetExtension(const char* ext)
+void CPathParts::SetExtension(const char* ext)
 {
     if (m_strExt.empty())
         Split();
