@@ -136,6 +136,14 @@ struct CopyFixture {
         RemoveDirectoryA(group.c_str());
     }
     std::string Dest(const std::string& name) const { return dest.Path() + "\\Game\\" + name; }
+    // The disc's setup.ini with the first `what` replaced by `with`.
+    bool Rewrite(const std::string& what, const std::string& with) const
+    {
+        std::string text = ini;
+        size_t at = text.find(what);
+        return at != std::string::npos &&
+               WriteFileBytes(disc.File("setup.ini"), text.replace(at, what.size(), with));
+    }
     SetupDialogs d;
     CTempDir disc;
     CTempDir dest;
@@ -213,9 +221,7 @@ TEST(CopyDialog, AMissingDiscCancelledRegistersNothing)
 {
     CopyFixture f;
     // A file of disc 2, which is not in the drive.
-    std::string ini = f.ini;
-    ini.replace(ini.find("[Reg]"), 0, "2:1=disc2.dat\r\n");
-    ASSERT_TRUE(WriteFileBytes(f.disc.File("setup.ini"), ini));
+    ASSERT_TRUE(f.Rewrite("[Reg]", "2:1=disc2.dat\r\n[Reg]"));
     CMessageBoxRecorder boxes;
     boxes.Answer(IDOK);     // put the disc in: still missing
     boxes.Answer(IDCANCEL); // give up
@@ -250,9 +256,7 @@ TEST(CopyDialog, CancelWhileCopyingStopsTheWalkSafely)
 TEST(CopyDialog, AListLeavingTheFolderCopiesNothing)
 {
     CopyFixture f;
-    std::string ini = f.ini;
-    ini.replace(ini.find("[Reg]"), 0, "1:9=..\\outside.dat\r\n");
-    ASSERT_TRUE(WriteFileBytes(f.disc.File("setup.ini"), ini));
+    ASSERT_TRUE(f.Rewrite("[Reg]", "1:9=..\\outside.dat\r\n[Reg]"));
     CMessageBoxRecorder boxes;
     ASSERT_TRUE(f.d.copy.CreateModeless());
     f.d.copy.OnIdle();
@@ -270,10 +274,7 @@ namespace {
 TEST(CopyDialog, AFailedRegistryWriteIsNoFinishedInstall)
 {
     CopyFixture f;
-    std::string ini = f.ini;
-    std::string sub = std::string("SubKey=") + kSubKey;
-    ini.replace(ini.find(sub), sub.size(), "SubKey=" + std::string(600, 'k'));
-    ASSERT_TRUE(WriteFileBytes(f.disc.File("setup.ini"), ini));
+    ASSERT_TRUE(f.Rewrite(std::string("SubKey=") + kSubKey, "SubKey=" + std::string(600, 'k')));
     CMessageBoxRecorder boxes;
     ASSERT_TRUE(f.d.copy.CreateModeless());
     f.d.copy.OnIdle();

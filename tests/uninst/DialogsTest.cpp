@@ -10,6 +10,7 @@
 #include "setup/common/Window.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/TestFiles.h"
+#include "support/TestRegistry.h"
 #include "uninst/DeleteDialog.h"
 #include "uninst/UninstDialog.h"
 
@@ -55,15 +56,6 @@ HKEY CreateKey(const std::string& path)
                         NULL) != ERROR_SUCCESS)
         return NULL;
     return key;
-}
-
-bool KeyExists(const std::string& path)
-{
-    HKEY key = NULL;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(key);
-    return true;
 }
 
 std::string SetupIni(const std::string& subKey)
@@ -233,9 +225,9 @@ TEST_F(DeleteDialogs, UnregisterRemovesBothKeysOnly)
     RegCloseKey(other);
     m_Delete.m_Ini.SetFile(m_Own.File("setup.ini").c_str());
     EXPECT_EQ(1, m_Delete.UnregisterInstall());
-    EXPECT_FALSE(KeyExists(InstallKeyPath(kSubKey)));
-    EXPECT_FALSE(KeyExists(UninstallKeyPath(kSubKey)));
-    EXPECT_TRUE(KeyExists(InstallKeyPath(std::string(kSubKey) + "Other")));
+    EXPECT_FALSE(MachineKeyExists(InstallKeyPath(kSubKey)));
+    EXPECT_FALSE(MachineKeyExists(UninstallKeyPath(kSubKey)));
+    EXPECT_TRUE(MachineKeyExists(InstallKeyPath(std::string(kSubKey) + "Other")));
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, InstallKeyPath(std::string(kSubKey) + "Other").c_str());
 }
 
@@ -253,8 +245,8 @@ TEST_F(DeleteDialogs, UnregisterRefusesSubKeysThatNameTheParent)
         ASSERT_EQ(1u, boxes.Boxes().size()) << subKey;
         EXPECT_EQ("初期化ファイルのレジストリ指定で失敗しました。", boxes.Boxes()[0].text);
         EXPECT_EQ("アンインストール", boxes.Boxes()[0].caption);
-        EXPECT_TRUE(KeyExists("Software\\Tarvo")) << subKey;
-        EXPECT_TRUE(KeyExists(InstallKeyPath(std::string(kSubKey) + "Other"))) << subKey;
+        EXPECT_TRUE(MachineKeyExists("Software\\Tarvo")) << subKey;
+        EXPECT_TRUE(MachineKeyExists(InstallKeyPath(std::string(kSubKey) + "Other"))) << subKey;
     }
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, InstallKeyPath(std::string(kSubKey) + "Other").c_str());
 }
@@ -316,8 +308,8 @@ TEST_F(DeleteDialogs, CancelStopsTheUninstallBeforeItCountsAsDone)
 
     EXPECT_FALSE(m_Delete.HasWindow());
     EXPECT_EQ(0, m_Delete.m_bDone);
-    EXPECT_TRUE(KeyExists(InstallKeyPath(kSubKey)));
-    EXPECT_TRUE(KeyExists(UninstallKeyPath(kSubKey)));
+    EXPECT_TRUE(MachineKeyExists(InstallKeyPath(kSubKey)));
+    EXPECT_TRUE(MachineKeyExists(UninstallKeyPath(kSubKey)));
     EXPECT_TRUE(FileExists(m_Installed.File("game.exe")));
     std::vector<std::string> texts;
     for (const auto& box : boxes.Boxes())
@@ -351,7 +343,7 @@ TEST_F(DeleteDialogs, WholeRunFinishesTheUninstall)
     EXPECT_FALSE(FileExists(m_Installed.File("game.exe")));
     EXPECT_TRUE(FileExists(m_Installed.File("setup.ini")));
     EXPECT_TRUE(FileExists(m_Installed.File("user.sav")));
-    EXPECT_FALSE(KeyExists(InstallKeyPath(kSubKey)));
+    EXPECT_FALSE(MachineKeyExists(InstallKeyPath(kSubKey)));
     EXPECT_FALSE(FileExists(programs.File("SampleGroup")));
     ASSERT_EQ(1u, boxes.Boxes().size());
     EXPECT_EQ("アンインストールは終了しました", boxes.Boxes()[0].text);

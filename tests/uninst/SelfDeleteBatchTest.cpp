@@ -11,6 +11,19 @@
 
 namespace {
 
+// An install folder "Game" in temp holding the uninstaller, and the batch's signal file beside it.
+SelfDeleteBatchPaths InstallIn(const CTempDir& temp)
+{
+    SelfDeleteBatchPaths paths;
+    paths.folder = temp.File("Game") + "\\";
+    paths.target = paths.folder + "Uninst.exe";
+    paths.batch = temp.File("Delete.bat");
+    paths.signal = temp.File("Delete.pif");
+    if (CreateDirectoryA(paths.folder.c_str(), NULL) && WriteFileBytes(paths.signal, "x"))
+        WriteFileBytes(paths.target, "MZ");
+    return paths;
+}
+
 std::string JoinCrLf(const std::vector<std::string>& lines)
 {
     std::string text;
@@ -219,16 +232,10 @@ TEST(SelfDeleteBatch, RunKeepsAFolderThatIsNotEmpty)
 {
     CTempDir temp;
     ASSERT_FALSE(temp.Path().empty());
-    SelfDeleteBatchPaths paths;
-    paths.folder = temp.File("Game") + "\\";
-    paths.target = paths.folder + "Uninst.exe";
-    paths.batch = temp.File("Delete.bat");
-    paths.signal = temp.File("Delete.pif");
-    ASSERT_TRUE(CreateDirectoryA(paths.folder.c_str(), NULL));
-    ASSERT_TRUE(WriteFileBytes(paths.target, "MZ"));
+    SelfDeleteBatchPaths paths = InstallIn(temp);
+    ASSERT_TRUE(FileExists(paths.target));
     ASSERT_TRUE(WriteFileBytes(paths.folder + "setup.ini", "[Reg]\r\n"));
     ASSERT_TRUE(WriteFileBytes(paths.folder + "my save.dat", "progress"));
-    ASSERT_TRUE(WriteFileBytes(paths.signal, "x"));
     ASSERT_TRUE(WriteFileBytes(paths.batch, BuildSelfDeleteBatch(paths)));
 
     DWORD exitCode = 0;
@@ -251,14 +258,8 @@ TEST(SelfDeleteBatch, RunEndsWhenTheProgramCannotBeDeleted)
 {
     CTempDir temp;
     ASSERT_FALSE(temp.Path().empty());
-    SelfDeleteBatchPaths paths;
-    paths.folder = temp.File("Game") + "\\";
-    paths.target = paths.folder + "Uninst.exe";
-    paths.batch = temp.File("Delete.bat");
-    paths.signal = temp.File("Delete.pif");
-    ASSERT_TRUE(CreateDirectoryA(paths.folder.c_str(), NULL));
-    ASSERT_TRUE(WriteFileBytes(paths.target, "MZ"));
-    ASSERT_TRUE(WriteFileBytes(paths.signal, "x"));
+    SelfDeleteBatchPaths paths = InstallIn(temp);
+    ASSERT_TRUE(FileExists(paths.target));
     // Two digits: a hundred tries, the same loop as the product's ten thousand.
     ASSERT_TRUE(WriteFileBytes(paths.batch, BuildSelfDeleteBatch(paths, 2)));
     HANDLE held = CreateFileA(paths.target.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL,

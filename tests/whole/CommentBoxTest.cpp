@@ -7,6 +7,7 @@
 #include "support/TestFiles.h"
 #include "whole/Driver.h"
 #include "whole/Fixtures.h"
+#include "whole/Player.h"
 
 namespace {
 
@@ -14,8 +15,7 @@ TEST(CommentBox, TheGameMakesTheHiddenCommentBoxAndEndsCleanlyWithIt)
 {
     CTempDir dir;
     CProgramDriver game;
-    ASSERT_TRUE(game.Start(CopyGameTo(dir.Path())));
-    HWND hwnd = game.WaitForWindow("KVT", 20000);
+    HWND hwnd = StartGame(&game, dir, "");
     ASSERT_TRUE(hwnd != NULL);
 
     HWND box = GetDlgItem(hwnd, 100);
@@ -34,13 +34,7 @@ TEST(CommentBox, TheGameMakesTheHiddenCommentBoxAndEndsCleanlyWithIt)
     EXPECT_EQ(20, rc.bottom - rc.top);
     EXPECT_EQ(0, SendMessageA(box, WM_GETTEXTLENGTH, 0, 0));
 
-    CProgramDriver::Post(hwnd, WM_CLOSE);
-    HWND question = game.WaitForDialog(10000);
-    ASSERT_TRUE(question != NULL);
-    CProgramDriver::PressButton(question, IDOK);
-    DWORD code = 1;
-    EXPECT_TRUE(game.WaitForExit(15000, &code));
-    EXPECT_EQ(0u, code);
+    QuitGame(&game, hwnd);
 }
 
 } // namespace

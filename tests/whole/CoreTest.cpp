@@ -5,24 +5,12 @@
 #include "support/TestFiles.h"
 #include "whole/Driver.h"
 #include "whole/Fixtures.h"
+#include "whole/Player.h"
 
 namespace {
 
 const char kQuitQuestion[] = "終了してもよろしいですか？";
 const char kQuitCaption[] = "確認";
-
-// Closes a running game as the player does: the quit question, then OK.
-void CloseGame(CProgramDriver* game, HWND window)
-{
-    ASSERT_TRUE(CProgramDriver::Post(window, WM_CLOSE));
-    HWND box = game->WaitForDialog();
-    ASSERT_TRUE(box != NULL);
-    EXPECT_EQ(kQuitQuestion, CProgramDriver::DialogText(box));
-    ASSERT_TRUE(CProgramDriver::PressButton(box, IDOK));
-    DWORD code = 1;
-    EXPECT_TRUE(game->WaitForExit(CProgramDriver::kDefaultTimeoutMs, &code));
-    EXPECT_EQ(0u, code);
-}
 
 std::string SetupIni(const char* subKey)
 {
@@ -32,11 +20,8 @@ std::string SetupIni(const char* subKey)
 TEST(CoreWhole, ClosingAsksFirstAndNoKeepsTheGameRunning)
 {
     CTempDir dir;
-    std::string exe = CopyGameTo(dir.Path());
-    ASSERT_FALSE(exe.empty());
     CProgramDriver game;
-    ASSERT_TRUE(game.Start(exe));
-    HWND window = game.WaitForWindow("KVT");
+    HWND window = StartGame(&game, dir, "");
     ASSERT_TRUE(window != NULL);
     EXPECT_TRUE(FolderExists(dir.File("save")));
 
@@ -56,7 +41,7 @@ TEST(CoreWhole, ClosingAsksFirstAndNoKeepsTheGameRunning)
     DWORD_PTR result = 0;
     EXPECT_NE(0, SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result));
 
-    CloseGame(&game, window);
+    QuitGame(&game, window);
 }
 
 TEST(CoreWhole, StartsTheRegisteredInstallationFromTheDiscAndEnds)
@@ -88,7 +73,7 @@ TEST(CoreWhole, StartsTheRegisteredInstallationFromTheDiscAndEnds)
     EXPECT_TRUE(FolderExists(install.File("save")));
     HWND window = copy.WaitForWindow("KVT");
     ASSERT_TRUE(window != NULL);
-    CloseGame(&copy, window);
+    QuitGame(&copy, window);
 }
 
 TEST(CoreWhole, TheInstalledCopyRegisteredByItsShortNameRunsOnce)
@@ -111,11 +96,10 @@ TEST(CoreWhole, TheInstalledCopyRegisteredByItsShortNameRunsOnce)
 
     // Started by its long name, the registered copy is this very one: it runs here.
     CProgramDriver game;
-    ASSERT_TRUE(game.Start(installed));
-    HWND window = game.WaitForWindow("KVT");
+    HWND window = RunGame(&game, installed);
     ASSERT_TRUE(window != NULL) << "the installed copy ended instead of running";
     EXPECT_TRUE(FolderExists(folder + "\\save"));
-    CloseGame(&game, window);
+    QuitGame(&game, window);
 }
 
 } // namespace

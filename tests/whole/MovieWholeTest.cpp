@@ -8,18 +8,9 @@
 #include "support/TestFiles.h"
 #include "whole/Driver.h"
 #include "whole/Fixtures.h"
+#include "whole/Player.h"
 
 namespace {
-
-COLORREF ClientPixel(HWND hwnd, int x, int y)
-{
-    POINT pt = {x, y};
-    ClientToScreen(hwnd, &pt);
-    HDC screen = GetDC(NULL);
-    COLORREF c = GetPixel(screen, pt.x, pt.y);
-    ReleaseDC(NULL, screen);
-    return c;
-}
 
 // The test movie's green after MPEG's colour conversion, and the black of a game without pictures.
 bool IsMovieGreen(COLORREF c)
@@ -34,101 +25,67 @@ bool IsBlack(COLORREF c)
 }
 
 // A game whose START script plays the five-second green test movie at (100, 80) and then names
-// itself "after".
-HWND StartMovieGame(CProgramDriver* game, const CTempDir& dir)
-{
-    std::string exe = CopyGameTo(dir.Path());
-    if (exe.empty())
-        return NULL;
-    CreateDirectoryA(dir.File("movie").c_str(), NULL);
-    std::string movie = HostPath(std::string(VELMORA_SOURCE_DIR) + "/tests/game/sound/data/green160.mpg");
-    if (!CopyFileA(movie.c_str(), dir.File("movie\\green160.mpg").c_str(), FALSE))
-        return NULL;
-    const char* script = "::START\r\n"
-                         "title(\"before\")\r\n"
-                         "movie(\"green160\", 100, 80)\r\n"
-                         "title(\"after\")\r\n"
-                         "::END\r\n";
-    if (!PutGameScript(dir.Path(), "START", script) || !game->Start(exe))
-        return NULL;
-    return game->WaitForWindow("KVT", 20000);
-}
+// itself "after"; each test starts once the movie's green shows.
+class MovieWhole : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        CreateDirectoryA(m_dir.File("movie").c_str(), NULL);
+        std::string movie =
+            HostPath(std::string(VELMORA_SOURCE_DIR) + "/tests/game/sound/data/green160.mpg");
+        ASSERT_TRUE(CopyFileA(movie.c_str(), m_dir.File("movie\\green160.mpg").c_str(), FALSE));
+        m_hwnd = StartGame(&m_game, m_dir,
+                           Script({"title(\"before\")", "movie(\"green160\", 100, 80)",
+                                   "title(\"after\")"}));
+        ASSERT_TRUE(m_hwnd != NULL);
+        ASSERT_TRUE(CProgramDriver::WaitUntil(
+            [&]() { return IsMovieGreen(ClientPixel(m_hwnd, 180, 140)); }, 15000))
+            << std::hex << ClientPixel(m_hwnd, 180, 140);
+    }
 
-void RightClick(HWND hwnd)
-{
-    SetForegroundWindow(hwnd);
-    INPUT input[2] = {};
-    input[0].type = input[1].type = INPUT_MOUSE;
-    input[0].mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
-    input[1].mi.dwFlags = MOUSEEVENTF_RIGHTUP;
-    SendInput(1, &input[0], sizeof(INPUT));
-    Sleep(250);
-    SendInput(1, &input[1], sizeof(INPUT));
-}
-
-void QuitGame(CProgramDriver* game, HWND hwnd)
-{
-    ASSERT_TRUE(CProgramDriver::Post(hwnd, WM_CLOSE));
-    HWND box = game->WaitForDialog(10000);
-    ASSERT_TRUE(box != NULL);
-    ASSERT_TRUE(CProgramDriver::PressButton(box, IDOK));
-    DWORD code = 1;
-    EXPECT_TRUE(game->WaitForExit(20000, &code));
-    EXPECT_EQ(0u, code);
-}
+    CTempDir m_dir;
+    CProgramDriver m_game;
+    HWND m_hwnd = NULL;
+};
 
 // The frames reach the window inside the movie's rectangle while the rest shows the display;
 // the movie ends by itself, the script goes on and the picture is back where the movie was.
-TEST(MovieWhole, TheMovieFramesReachTheWindowAndTheMovieEndsByItself)
+TEST_F(MovieWhole, TheMovieFramesReachTheWindowAndTheMovieEndsByItself)
 {
-    CTempDir dir;
-    CProgramDriver game;
-    HWND hwnd = StartMovieGame(&game, dir);
-    ASSERT_TRUE(hwnd != NULL);
-    EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return IsMovieGreen(ClientPixel(hwnd, 180, 140)); }, 15000))
-        << std::hex << ClientPixel(hwnd, 180, 140);
+    HWND hwnd = m_hwnd;
     EXPECT_EQ("before", CProgramDriver::WindowText(hwnd));
     EXPECT_TRUE(IsBlack(ClientPixel(hwnd, 50, 50))) << std::hex << ClientPixel(hwnd, 50, 50);
     EXPECT_TRUE(IsBlack(ClientPixel(hwnd, 300, 140))) << std::hex << ClientPixel(hwnd, 300, 140);
-    EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return CProgramDriver::WindowText(hwnd) == "after"; }, 15000));
+    EXPECT_TRUE(WaitForCaption(hwnd, "after", 15000));
     EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return IsBlack(ClientPixel(hwnd, 180, 140)); }, 10000))
         << std::hex << ClientPixel(hwnd, 180, 140);
-    EXPECT_TRUE(game.FindDialogs().empty());
-    QuitGame(&game, hwnd);
+    EXPECT_TRUE(m_game.FindDialogs().empty());
+    QuitGame(&m_game, hwnd);
 }
 
 // Cancel ends the movie long before its end and the window shows the picture from before it.
-TEST(MovieWhole, CancelEndsTheMovieAndRestoresThePicture)
+TEST_F(MovieWhole, CancelEndsTheMovieAndRestoresThePicture)
 {
-    CTempDir dir;
-    CProgramDriver game;
-    HWND hwnd = StartMovieGame(&game, dir);
-    ASSERT_TRUE(hwnd != NULL);
-    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return IsMovieGreen(ClientPixel(hwnd, 180, 140)); }, 15000))
-        << std::hex << ClientPixel(hwnd, 180, 140);
+    HWND hwnd = m_hwnd;
     DWORD seen = GetTickCount();
-    RightClick(hwnd);
-    EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return CProgramDriver::WindowText(hwnd) == "after"; }, 10000));
+    SetForegroundWindow(hwnd);
+    PressMouse(true, 250);
+    EXPECT_TRUE(WaitForCaption(hwnd, "after", 10000));
     EXPECT_LT(GetTickCount() - seen, 3500u) << "the movie ran to its end";
     EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return IsBlack(ClientPixel(hwnd, 180, 140)); }, 10000))
         << std::hex << ClientPixel(hwnd, 180, 140);
     // No frame comes after the end.
     Sleep(300);
     EXPECT_TRUE(IsBlack(ClientPixel(hwnd, 180, 140))) << std::hex << ClientPixel(hwnd, 180, 140);
-    EXPECT_TRUE(game.FindDialogs().empty());
-    QuitGame(&game, hwnd);
+    EXPECT_TRUE(m_game.FindDialogs().empty());
+    QuitGame(&m_game, hwnd);
 }
 
 // Closing the window while the movie plays asks the quit question and ends the game cleanly.
-TEST(MovieWhole, ClosingTheWindowMidMovieEndsTheGame)
+TEST_F(MovieWhole, ClosingTheWindowMidMovieEndsTheGame)
 {
-    CTempDir dir;
-    CProgramDriver game;
-    HWND hwnd = StartMovieGame(&game, dir);
-    ASSERT_TRUE(hwnd != NULL);
-    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return IsMovieGreen(ClientPixel(hwnd, 180, 140)); }, 15000))
-        << std::hex << ClientPixel(hwnd, 180, 140);
-    QuitGame(&game, hwnd);
+    HWND hwnd = m_hwnd;
+    QuitGame(&m_game, hwnd);
 }
 
 } // namespace

@@ -2,29 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "support/TestFiles.h"
 #include "whole/Driver.h"
 #include "whole/Fixtures.h"
+#include "whole/Player.h"
 
 namespace {
-
-COLORREF ClientPixel(HWND hwnd, int x, int y)
-{
-    POINT pt = {x, y};
-    ClientToScreen(hwnd, &pt);
-    HDC screen = GetDC(NULL);
-    COLORREF c = GetPixel(screen, pt.x, pt.y);
-    ReleaseDC(NULL, screen);
-    return c;
-}
-
-bool Near(COLORREF c, int r, int g, int b)
-{
-    return std::abs(GetRValue(c) - r) <= 4 && std::abs(GetGValue(c) - g) <= 4 &&
-           std::abs(GetBValue(c) - b) <= 4;
-}
 
 // A plain window of the test over the game's client area, painted in one colour.
 LRESULT CALLBACK CoverProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -66,17 +49,6 @@ void Pump(DWORD ms)
     }
 }
 
-void Close(CProgramDriver& game, HWND hwnd)
-{
-    CProgramDriver::Post(hwnd, WM_CLOSE);
-    HWND box = game.WaitForDialog(10000);
-    ASSERT_TRUE(box != NULL);
-    CProgramDriver::PressButton(box, IDOK);
-    DWORD code = 1;
-    EXPECT_TRUE(game.WaitForExit(20000, &code));
-    EXPECT_EQ(0u, code);
-}
-
 // Uncovered, the window shows the display screen again: the picture the script showed, or the
 // black of a game that showed none, never a pattern of its own. Start-up made the core's
 // picture (no failure message, the game runs on).
@@ -94,17 +66,13 @@ TEST(RepaintWhole, AnUncoveredWindowShowsTheDisplayScreen)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CTempDir dir;
-        std::string exe = CopyGameTo(dir.Path());
-        ASSERT_FALSE(exe.empty());
-        ASSERT_TRUE(PutGameScript(dir.Path(), "START", c.script));
         ASSERT_TRUE(CopySampleFolderTo(dir.Path(), "grp"));
         // Without the brand logo the script's picture is on the screen from the start.
         DeleteFileA(dir.File("grp\\ld_logo.bmp").c_str());
         CProgramDriver game;
-        ASSERT_TRUE(game.Start(exe));
-        HWND hwnd = game.WaitForWindow("KVT", 20000);
+        HWND hwnd = StartGame(&game, dir, c.script);
         ASSERT_TRUE(hwnd != NULL);
-        EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return Near(ClientPixel(hwnd, 10, 2), c.r, c.g, c.b); }))
+        EXPECT_TRUE(WaitForPixel(hwnd, 10, 2, c.r, c.g, c.b, 4, 15000))
             << std::hex << ClientPixel(hwnd, 10, 2);
         EXPECT_TRUE(game.FindDialogs().empty()) << "a failure message at start-up";
 
@@ -112,7 +80,7 @@ TEST(RepaintWhole, AnUncoveredWindowShowsTheDisplayScreen)
         Pump(300);
         EXPECT_TRUE(Near(ClientPixel(hwnd, 10, 2), 250, 0, 250)) << std::hex << ClientPixel(hwnd, 10, 2);
         DestroyWindow(cover);
-        EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return Near(ClientPixel(hwnd, 10, 2), c.r, c.g, c.b); }, 15000))
+        EXPECT_TRUE(WaitForPixel(hwnd, 10, 2, c.r, c.g, c.b, 4, 15000))
             << std::hex << ClientPixel(hwnd, 10, 2);
         if (c.r == 0) {
             EXPECT_TRUE(Near(ClientPixel(hwnd, 400, 300), 0, 0, 0)) << std::hex << ClientPixel(hwnd, 400, 300);
@@ -122,7 +90,7 @@ TEST(RepaintWhole, AnUncoveredWindowShowsTheDisplayScreen)
         Pump(300);
         EXPECT_TRUE(Near(ClientPixel(hwnd, 10, 2), c.r, c.g, c.b)) << std::hex << ClientPixel(hwnd, 10, 2);
         EXPECT_TRUE(game.IsRunning());
-        Close(game, hwnd);
+        QuitGame(&game, hwnd);
     }
 }
 

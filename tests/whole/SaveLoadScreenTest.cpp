@@ -2,75 +2,24 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "support/TestFiles.h"
 #include "whole/Driver.h"
 #include "whole/Fixtures.h"
+#include "whole/Player.h"
 
 namespace {
 
-COLORREF ClientPixel(HWND hwnd, int x, int y)
-{
-    POINT pt = {x, y};
-    ClientToScreen(hwnd, &pt);
-    HDC screen = GetDC(NULL);
-    COLORREF c = GetPixel(screen, pt.x, pt.y);
-    ReleaseDC(NULL, screen);
-    return c;
-}
+// The screens' pictures are compared a little more loosely than plain fills.
+const int kSlack = 6;
 
-bool Near(COLORREF c, int r, int g, int b)
+// The screens see the cursor move before the press; the press is let go of slowly.
+void HoverAndClick(HWND hwnd, int x, int y)
 {
-    return std::abs(GetRValue(c) - r) <= 6 && std::abs(GetGValue(c) - g) <= 6 &&
-           std::abs(GetBValue(c) - b) <= 6;
-}
-
-// The game polls its devices, so keys and buttons are held for a while, as a player's are.
-void MoveTo(HWND hwnd, int x, int y)
-{
-    POINT pt = {x, y};
-    ClientToScreen(hwnd, &pt);
-    SetCursorPos(pt.x, pt.y);
-    INPUT in = {};
-    in.type = INPUT_MOUSE;
-    in.mi.dx = pt.x * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1);
-    in.mi.dy = pt.y * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1);
-    in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    SendInput(1, &in, sizeof(in));
-    Sleep(300);
-}
-
-void Button(DWORD down, DWORD up)
-{
-    INPUT in = {};
-    in.type = INPUT_MOUSE;
-    in.mi.dwFlags = down;
-    SendInput(1, &in, sizeof(in));
-    Sleep(250);
-    in.mi.dwFlags = up;
-    SendInput(1, &in, sizeof(in));
-    Sleep(400);
-}
-
-void Click(HWND hwnd, int x, int y)
-{
-    MoveTo(hwnd, x, y);
-    Button(MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
-}
-
-void PressKey(WORD vk)
-{
-    INPUT in = {};
-    in.type = INPUT_KEYBOARD;
-    in.ki.wVk = vk;
-    in.ki.wScan = static_cast<WORD>(MapVirtualKeyA(vk, 0));
-    SendInput(1, &in, sizeof(in));
-    Sleep(250);
-    in.ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(1, &in, sizeof(in));
+    MoveMouseTo(hwnd, x, y);
+    PressMouse(false, 250);
     Sleep(400);
 }
 
@@ -107,9 +56,7 @@ protected:
     }
     HWND Run()
     {
-        if (!m_game.Start(m_exe))
-            return NULL;
-        HWND hwnd = m_game.WaitForWindow("KVT", 20000);
+        HWND hwnd = RunGame(&m_game, m_exe);
         if (hwnd)
             SetForegroundWindow(hwnd);
         return hwnd;
@@ -117,20 +64,9 @@ protected:
     // The save screen's background (blue, darker downwards) at its top left.
     static bool ShowsSaveBackground(HWND hwnd)
     {
-        return Near(ClientPixel(hwnd, 10, 10), 29, 59, 119);
+        return Near(ClientPixel(hwnd, 10, 10), 29, 59, 119, kSlack);
     }
-    void CloseAndExit(HWND hwnd)
-    {
-        CProgramDriver::Post(hwnd, WM_CLOSE);
-        HWND box = m_game.WaitForDialog(10000);
-        ASSERT_TRUE(box != NULL);
-        EXPECT_EQ("終了してもよろしいですか？", CProgramDriver::DialogText(box))
-            << "a box captioned " << CProgramDriver::WindowText(box);
-        CProgramDriver::PressButton(box, IDOK);
-        DWORD code = 1;
-        EXPECT_TRUE(m_game.WaitForExit(20000, &code));
-        EXPECT_EQ(0u, code);
-    }
+    void CloseAndExit(HWND hwnd) { QuitGame(&m_game, hwnd); }
 
     CTempDir m_dir;
     std::string m_exe;
@@ -147,14 +83,13 @@ TEST_F(SaveLoadWhole, SaveScreenShowsTheSlotsTheCommentBoxAndRestoresUnderThePan
     ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return ShowsSaveBackground(hwnd); }, 20000))
         << std::hex << ClientPixel(hwnd, 10, 10);
     // The only saved slot is the newest: its row carries the NEW mark.
-    EXPECT_TRUE(Near(ClientPixel(hwnd, 748, 54 + 44 * 3 + 3), 220, 40, 40))
+    EXPECT_TRUE(Near(ClientPixel(hwnd, 748, 54 + 44 * 3 + 3), 220, 40, 40, kSlack))
         << std::hex << ClientPixel(hwnd, 748, 54 + 44 * 3 + 3);
-    EXPECT_FALSE(Near(ClientPixel(hwnd, 748, 54 + 44 * 2 + 3), 220, 40, 40));
+    EXPECT_FALSE(Near(ClientPixel(hwnd, 748, 54 + 44 * 2 + 3), 220, 40, 40, kSlack));
 
     // Hovering the row shows its thumbnail.
-    MoveTo(hwnd, 600, 54 + 44 * 3 + 20);
-    EXPECT_TRUE(CProgramDriver::WaitUntil(
-        [&]() { return Near(ClientPixel(hwnd, 20, 130), 0xF0, 0x80, 0x10); }, 15000))
+    MoveMouseTo(hwnd, 600, 54 + 44 * 3 + 20);
+    EXPECT_TRUE(WaitForPixel(hwnd, 20, 130, 0xF0, 0x80, 0x10, kSlack, 15000))
         << std::hex << ClientPixel(hwnd, 20, 130);
 
     // Pixels under the panel that no hover changes: rows 4 and 5 and the gap beside the thumbnail.
@@ -163,7 +98,7 @@ TEST_F(SaveLoadWhole, SaveScreenShowsTheSlotsTheCommentBoxAndRestoresUnderThePan
     for (const POINT& p : probes)
         before.push_back(ClientPixel(hwnd, p.x, p.y));
 
-    Click(hwnd, 600, 54 + 44 * 3 + 20);
+    HoverAndClick(hwnd, 600, 54 + 44 * 3 + 20);
     HWND box = GetDlgItem(hwnd, 100);
     ASSERT_TRUE(box != NULL);
     ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return IsWindowVisible(box) != 0; }, 15000));
@@ -187,7 +122,7 @@ TEST_F(SaveLoadWhole, SaveScreenShowsTheSlotsTheCommentBoxAndRestoresUnderThePan
     EXPECT_EQ("abc" + std::string(static_cast<size_t>(length) - 3, '.'), std::string(text));
 
     // Yes: the game asks once more and saves the slot with the typed comment and a thumbnail.
-    Click(hwnd, 244 + 64, 322 + 16);
+    HoverAndClick(hwnd, 244 + 64, 322 + 16);
     HWND question = m_game.WaitForDialog(10000);
     ASSERT_TRUE(question != NULL);
     EXPECT_EQ("セーブします。よろしいですか？", CProgramDriver::DialogText(question));
@@ -208,12 +143,11 @@ TEST_F(SaveLoadWhole, SaveScreenShowsTheSlotsTheCommentBoxAndRestoresUnderThePan
         5000))
         << thumbnail.size();
     // The slot saved last is the newest: its row keeps the NEW mark.
-    EXPECT_TRUE(CProgramDriver::WaitUntil(
-        [&]() { return Near(ClientPixel(hwnd, 748, 54 + 44 * 3 + 3), 220, 40, 40); }, 15000))
+    EXPECT_TRUE(WaitForPixel(hwnd, 748, 54 + 44 * 3 + 3, 220, 40, 40, kSlack, 15000))
         << std::hex << ClientPixel(hwnd, 748, 54 + 44 * 3 + 3);
 
     // No: the panel opened again over the saved row goes, and the screen is as it was under it.
-    MoveTo(hwnd, 600, 54 + 44 * 3 + 20);
+    MoveMouseTo(hwnd, 600, 54 + 44 * 3 + 20);
     Sleep(500);
     before.clear();
     for (const POINT& p : probes)
@@ -222,13 +156,13 @@ TEST_F(SaveLoadWhole, SaveScreenShowsTheSlotsTheCommentBoxAndRestoresUnderThePan
     // comes: a player would click again.
     bool opened = false;
     for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
-        Click(hwnd, 600, 54 + 44 * 3 + 20);
+        HoverAndClick(hwnd, 600, 54 + 44 * 3 + 20);
         opened = CProgramDriver::WaitUntil([&]() { return IsWindowVisible(box) != 0; }, 5000);
     }
     ASSERT_TRUE(opened);
     SendMessageA(box, WM_GETTEXT, sizeof(text), reinterpret_cast<LPARAM>(text));
     EXPECT_EQ("abc", std::string(text).substr(0, 3));
-    Click(hwnd, 428 + 64, 322 + 16);
+    HoverAndClick(hwnd, 428 + 64, 322 + 16);
     EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return IsWindowVisible(box) == 0; }, 15000));
     Sleep(300);
     for (size_t i = 0; i < before.size(); ++i)
@@ -238,8 +172,7 @@ TEST_F(SaveLoadWhole, SaveScreenShowsTheSlotsTheCommentBoxAndRestoresUnderThePan
 
     // Cancel ends the screen and the game picture (black: the script shows none) comes back.
     PressKey(VK_SPACE);
-    EXPECT_TRUE(CProgramDriver::WaitUntil(
-        [&]() { return Near(ClientPixel(hwnd, 10, 10), 0, 0, 0); }, 15000))
+    EXPECT_TRUE(WaitForPixel(hwnd, 10, 10, 0, 0, 0, kSlack, 15000))
         << std::hex << ClientPixel(hwnd, 10, 10);
     ASSERT_TRUE(m_game.IsRunning());
     CloseAndExit(hwnd);
@@ -251,8 +184,7 @@ TEST_F(SaveLoadWhole, ClosingTheWindowWhileAScreenRunsEndsTheGameCleanly)
     HWND hwnd = Run();
     ASSERT_TRUE(hwnd != NULL);
     // The load screen's background is green.
-    ASSERT_TRUE(CProgramDriver::WaitUntil(
-        [&]() { return Near(ClientPixel(hwnd, 10, 10), 29, 109, 59); }, 20000))
+    ASSERT_TRUE(WaitForPixel(hwnd, 10, 10, 29, 109, 59, kSlack, 20000))
         << std::hex << ClientPixel(hwnd, 10, 10);
     CloseAndExit(hwnd);
 }

@@ -10,6 +10,7 @@
 #include "support/TestFiles.h"
 #include "whole/Driver.h"
 #include "whole/Fixtures.h"
+#include "whole/Player.h"
 
 namespace {
 
@@ -64,36 +65,8 @@ int CountDifferent(const std::vector<COLORREF>& a, const std::vector<COLORREF>& 
     return n + static_cast<int>(a.size() > b.size() ? a.size() - b.size() : b.size() - a.size());
 }
 
-void Click(HWND hwnd, int x, int y)
-{
-    POINT pt = {x, y};
-    ClientToScreen(hwnd, &pt);
-    SetForegroundWindow(hwnd);
-    SetCursorPos(pt.x, pt.y);
-    Sleep(150);
-    INPUT input[2] = {};
-    input[0].type = input[1].type = INPUT_MOUSE;
-    input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(1, &input[0], sizeof(INPUT));
-    Sleep(120);
-    SendInput(1, &input[1], sizeof(INPUT));
-}
-
-bool WaitCaption(HWND hwnd, const std::string& caption, DWORD ms = 15000)
-{
-    return CProgramDriver::WaitUntil([&]() { return CProgramDriver::WindowText(hwnd) == caption; },
-                                     ms);
-}
-
-void CloseGame(CProgramDriver* game, HWND hwnd)
-{
-    CProgramDriver::Post(hwnd, WM_CLOSE);
-    HWND box = game->WaitForDialog(10000);
-    if (box)
-        CProgramDriver::PressButton(box, IDOK);
-    EXPECT_TRUE(game->WaitForExit(20000));
-}
+// Quick clicks: the page waits take a short press.
+const CClickPace kQuick = {150, 120, 0};
 
 // The plate darkens the scene by its colour: over the black scene it stays black.
 const COLORREF kPlate = RGB(0, 0, 0);
@@ -108,12 +81,16 @@ const char kWindowSetup[] =
     "fnt(20,0x000080,0,0)\r\n"
     "cls(0)\r\n";
 
+// The START section: the window set up, then the lines.
+std::string SceneScript(const std::string& lines)
+{
+    return std::string("::START\r\n") + kWindowSetup + lines + "::END\r\n";
+}
+
 TEST(SceneWhole, TextPagesAChoiceIntoRegAndTheBacklog)
 {
     CTempDir dir;
-    std::string exe = CopyGameTo(dir.Path());
-    ASSERT_FALSE(exe.empty());
-    std::string script = std::string("::START\r\n") + kWindowSetup +
+    std::string script = SceneScript(
                          "title(\"page1\")\r\n"
                          "あいうえおかきくけこ\r\n"
                          "\r\n"
@@ -129,15 +106,12 @@ TEST(SceneWhole, TextPagesAChoiceIntoRegAndTheBacklog)
                          "^endi\r\n"
                          "たちつてと\r\n"
                          "\r\n"
-                         "title(\"end\")\r\n"
-                         "::END\r\n";
-    ASSERT_TRUE(PutGameScript(dir.Path(), "START", script));
+                         "title(\"end\")\r\n");
 
     CProgramDriver game;
-    ASSERT_TRUE(game.Start(exe));
-    HWND hwnd = game.WaitForWindow("KVT", 20000);
+    HWND hwnd = StartGame(&game, dir, script);
     ASSERT_TRUE(hwnd != NULL);
-    ASSERT_TRUE(WaitCaption(hwnd, "page1")) << CProgramDriver::WindowText(hwnd);
+    ASSERT_TRUE(WaitForCaption(hwnd, "page1")) << CProgramDriver::WindowText(hwnd);
 
     // The first line's area (the plate shows the black scene): the text is typed into it.
     const int tx = 100 + 20, ty = 380 + 20, tw = 560, th = 24;
@@ -156,8 +130,8 @@ TEST(SceneWhole, TextPagesAChoiceIntoRegAndTheBacklog)
     EXPECT_EQ(0, CountNot(Capture(hwnd, tx, ty + 24, tw, 3 * th), kPlate));
 
     // A click on the page wait gives the next page with half the characters.
-    Click(hwnd, 400, 300);
-    ASSERT_TRUE(WaitCaption(hwnd, "page2")) << CProgramDriver::WindowText(hwnd);
+    Click(hwnd, 400, 300, kQuick);
+    ASSERT_TRUE(WaitForCaption(hwnd, "page2")) << CProgramDriver::WindowText(hwnd);
     int half = 0;
     EXPECT_TRUE(CProgramDriver::WaitUntil(
         [&]() {
@@ -170,14 +144,14 @@ TEST(SceneWhole, TextPagesAChoiceIntoRegAndTheBacklog)
         10000))
         << half << " of " << full;
 
-    Click(hwnd, 400, 300);
-    ASSERT_TRUE(WaitCaption(hwnd, "choice")) << CProgramDriver::WindowText(hwnd);
+    Click(hwnd, 400, 300, kQuick);
+    ASSERT_TRUE(WaitForCaption(hwnd, "choice")) << CProgramDriver::WindowText(hwnd);
     // Three choices on three lines.
     EXPECT_TRUE(CProgramDriver::WaitUntil(
         [&]() { return CountNot(Capture(hwnd, tx, ty + 2 * 24, tw, th), kPlate) > 20; }, 10000));
     // Choice 1 lies one line step below the first.
-    Click(hwnd, tx + 10, ty + 24 + 10);
-    ASSERT_TRUE(WaitCaption(hwnd, "picked1")) << CProgramDriver::WindowText(hwnd);
+    Click(hwnd, tx + 10, ty + 24 + 10, kQuick);
+    ASSERT_TRUE(WaitForCaption(hwnd, "picked1")) << CProgramDriver::WindowText(hwnd);
 
     // The last text waits at its page; the wheel opens the backlog over the whole screen.
     ASSERT_TRUE(CProgramDriver::WaitUntil(
@@ -196,57 +170,54 @@ TEST(SceneWhole, TextPagesAChoiceIntoRegAndTheBacklog)
         << CountDifferent(Capture(hwnd, 100, 380, 600, 200), before);
     EXPECT_EQ("picked1", CProgramDriver::WindowText(hwnd)) << "the page wait is still pending";
 
-    Click(hwnd, 400, 300);
-    EXPECT_TRUE(WaitCaption(hwnd, "end")) << CProgramDriver::WindowText(hwnd);
+    Click(hwnd, 400, 300, kQuick);
+    EXPECT_TRUE(WaitForCaption(hwnd, "end")) << CProgramDriver::WindowText(hwnd);
     EXPECT_TRUE(game.FindDialogs().empty());
-    CloseGame(&game, hwnd);
+    QuitGame(&game, hwnd);
 }
 
 // A hundred lines of text, choices and waits run to their end under clicks with no hang.
 TEST(SceneWhole, AHundredMixedLinesRunToTheirEndUnderClicks)
 {
     CTempDir dir;
-    std::string exe = CopyGameTo(dir.Path());
-    ASSERT_FALSE(exe.empty());
-    std::string script = std::string("::START\r\n") + kWindowSetup + "var %n\r\n";
+    std::string body = "var %n\r\n";
     int lines = 0;
     for (int i = 0; lines < 100; ++i) {
         switch (i % 5) {
         case 0:
         case 1:
-            script += "あいうえお\\nかきくけこ、さしすせそ。\r\n\r\n";
+            body += "あいうえお\\nかきくけこ、さしすせそ。\r\n\r\n";
             lines += 2;
             break;
         case 2:
-            script += "wait(20)\r\n";
+            body += "wait(20)\r\n";
             lines += 1;
             break;
         case 3:
-            script += "/はい/いいえ/たぶん//\r\n%n+=%reg+1\r\n";
+            body += "/はい/いいえ/たぶん//\r\n%n+=%reg+1\r\n";
             lines += 2;
             break;
         case 4:
-            script += "[名前]「ことば」\\fここは落ちる\r\n\r\n";
+            body += "[名前]「ことば」\\fここは落ちる\r\n\r\n";
             lines += 2;
             break;
         }
     }
-    script += "title(\"done\")\r\n::END\r\n";
-    ASSERT_TRUE(PutGameScript(dir.Path(), "START", script));
+    body += "title(\"done\")\r\n";
+    std::string script = SceneScript(body);
 
     CProgramDriver game;
-    ASSERT_TRUE(game.Start(exe));
-    HWND hwnd = game.WaitForWindow("KVT", 20000);
+    HWND hwnd = StartGame(&game, dir, script);
     ASSERT_TRUE(hwnd != NULL);
     // Clicks on the first choice's row advance text and take the first choice.
     DWORD start = GetTickCount();
     while (CProgramDriver::WindowText(hwnd) != "done" && GetTickCount() - start < 120000) {
         ASSERT_TRUE(game.FindDialogs().empty()) << "no message box on the way";
-        Click(hwnd, 100 + 20 + 10, 380 + 20 + 10);
+        Click(hwnd, 100 + 20 + 10, 380 + 20 + 10, kQuick);
         Sleep(60);
     }
     EXPECT_EQ("done", CProgramDriver::WindowText(hwnd));
-    CloseGame(&game, hwnd);
+    QuitGame(&game, hwnd);
 }
 
 int CountNear(const std::vector<COLORREF>& pixels, COLORREF want)
@@ -264,15 +235,14 @@ int CountNear(const std::vector<COLORREF>& pixels, COLORREF want)
 TEST(SceneWhole, ReadTextInTheReadColourOnTheNextRun)
 {
     CTempDir dir;
-    std::string script = std::string("::START\r\n") + kWindowSetup +
+    std::string script = SceneScript(
                          "title(\"first\")\r\n"
                          "あいうえおかきくけこ\r\n"
                          "\r\n"
                          "title(\"second\")\r\n"
                          "さしすせそたちつてと\r\n"
                          "\r\n"
-                         "title(\"end\")\r\n"
-                         "::END\r\n";
+                         "title(\"end\")\r\n");
     const COLORREF kRead = RGB(255, 167, 219);
     const COLORREF kOwn = RGB(128, 0, 0);
     const int tx = 100 + 20, ty = 380 + 20, tw = 560, th = 24;
@@ -281,10 +251,9 @@ TEST(SceneWhole, ReadTextInTheReadColourOnTheNextRun)
         ASSERT_FALSE(exe.empty());
         ASSERT_TRUE(PutGameScript(dir.Path(), "START", script));
         CProgramDriver game;
-        ASSERT_TRUE(game.Start(exe));
-        HWND hwnd = game.WaitForWindow("KVT", 20000);
+        HWND hwnd = RunGame(&game, exe);
         ASSERT_TRUE(hwnd != NULL);
-        ASSERT_TRUE(WaitCaption(hwnd, "first")) << run;
+        ASSERT_TRUE(WaitForCaption(hwnd, "first")) << run;
         ASSERT_TRUE(CProgramDriver::WaitUntil(
             [&]() { return CountNot(Capture(hwnd, tx, ty, tw, th), kPlate) > 100; }, 10000));
         std::vector<COLORREF> first;
@@ -301,16 +270,16 @@ TEST(SceneWhole, ReadTextInTheReadColourOnTheNextRun)
             EXPECT_GT(CountNear(first, kRead), 20) << "read in the first run";
             EXPECT_EQ(0, CountNear(first, kOwn));
         }
-        Click(hwnd, 400, 300);
-        ASSERT_TRUE(WaitCaption(hwnd, "second")) << run;
+        Click(hwnd, 400, 300, kQuick);
+        ASSERT_TRUE(WaitForCaption(hwnd, "second")) << run;
         // The first run read on to the end: its second page, too, comes back read.
         EXPECT_TRUE(CProgramDriver::WaitUntil(
             [&]() { return CountNear(Capture(hwnd, tx, ty, tw, th), run == 1 ? kOwn : kRead) > 20; },
             10000))
             << run;
-        Click(hwnd, 400, 300);
-        ASSERT_TRUE(WaitCaption(hwnd, "end")) << run;
-        CloseGame(&game, hwnd);
+        Click(hwnd, 400, 300, kQuick);
+        ASSERT_TRUE(WaitForCaption(hwnd, "end")) << run;
+        QuitGame(&game, hwnd);
     }
 }
 
@@ -318,48 +287,38 @@ TEST(SceneWhole, ReadTextInTheReadColourOnTheNextRun)
 TEST(SceneWhole, HoldingCtrlSkipsPages)
 {
     CTempDir dir;
-    std::string exe = CopyGameTo(dir.Path());
-    ASSERT_FALSE(exe.empty());
-    std::string script = std::string("::START\r\n") + kWindowSetup + "title(\"start\")\r\n";
+    std::string lines = "title(\"start\")\r\n";
     for (int i = 0; i < 12; ++i)
-        script += "あいうえおかきくけこ\\nさしすせそたちつてと\r\n\r\n";
-    script += "title(\"skipped\")\r\n";
+        lines += "あいうえおかきくけこ\\nさしすせそたちつてと\r\n\r\n";
+    lines += "title(\"skipped\")\r\n";
     for (int i = 0; i < 12; ++i)
-        script += "なにぬねの\r\n\r\n";
-    script += "title(\"done\")\r\n::END\r\n";
-    ASSERT_TRUE(PutGameScript(dir.Path(), "START", script));
+        lines += "なにぬねの\r\n\r\n";
+    lines += "title(\"done\")\r\n";
+    std::string script = SceneScript(lines);
 
     CProgramDriver game;
-    ASSERT_TRUE(game.Start(exe));
-    HWND hwnd = game.WaitForWindow("KVT", 20000);
+    HWND hwnd = StartGame(&game, dir, script);
     ASSERT_TRUE(hwnd != NULL);
-    ASSERT_TRUE(WaitCaption(hwnd, "start"));
+    ASSERT_TRUE(WaitForCaption(hwnd, "start"));
     SetForegroundWindow(hwnd);
     Sleep(300);
-    INPUT key = {};
-    key.type = INPUT_KEYBOARD;
-    key.ki.wVk = VK_CONTROL;
-    key.ki.wScan = static_cast<WORD>(MapVirtualKeyA(VK_CONTROL, 0));
-    SendInput(1, &key, sizeof(INPUT));
-    bool skipped = WaitCaption(hwnd, "skipped", 20000);
-    key.ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(1, &key, sizeof(INPUT));
+    SendKey(VK_CONTROL, false);
+    bool skipped = WaitForCaption(hwnd, "skipped", 20000);
+    SendKey(VK_CONTROL, true);
     EXPECT_TRUE(skipped) << CProgramDriver::WindowText(hwnd);
     // Without Ctrl the pages wait for their clicks again: the end is not reached.
     Sleep(2000);
     EXPECT_EQ("skipped", CProgramDriver::WindowText(hwnd));
-    CloseGame(&game, hwnd);
+    QuitGame(&game, hwnd);
 }
 
 // The page wait shows its icon, animated where the window puts it, and the next page takes it away.
 TEST(SceneWhole, PageWaitShowsItsIcon)
 {
     CTempDir dir;
-    std::string exe = CopyGameTo(dir.Path());
-    ASSERT_FALSE(exe.empty());
     // The sample's icons, drawn by ImageMagick: a bar of 0xFFE080 across rows 6 to 10 of each frame.
     ASSERT_TRUE(CopySampleFolderTo(dir.Path(), "grp"));
-    std::string script = std::string("::START\r\n") + kWindowSetup +
+    std::string script = SceneScript(
                          "wnd(0,FP,\"wpage.bmp\",500,150)\r\n"
                          "title(\"wait\")\r\n"
                          "あいうえお\r\n"
@@ -367,14 +326,12 @@ TEST(SceneWhole, PageWaitShowsItsIcon)
                          "title(\"next\")\r\n"
                          "かきくけこかきくけこかきくけこかきくけこかきくけこかきくけこ"
                          "さしすせそさしすせそさしすせそさしすせそさしすせそさしすせそ\r\n"
-                         "\r\n"
-                         "::END\r\n";
-    ASSERT_TRUE(PutGameScript(dir.Path(), "START", script));
+                         "\r\n");
+
     CProgramDriver game;
-    ASSERT_TRUE(game.Start(exe));
-    HWND hwnd = game.WaitForWindow("KVT", 20000);
+    HWND hwnd = StartGame(&game, dir, script);
     ASSERT_TRUE(hwnd != NULL);
-    ASSERT_TRUE(WaitCaption(hwnd, "wait"));
+    ASSERT_TRUE(WaitForCaption(hwnd, "wait"));
     const COLORREF kBar = RGB(0xFF, 0xE0, 0x80);
     const int ix = 100 + 500, iy = 380 + 150;
     EXPECT_TRUE(CProgramDriver::WaitUntil(
@@ -393,8 +350,8 @@ TEST(SceneWhole, PageWaitShowsItsIcon)
     // seconds; instantly typed, its own wait would show the icon again before anyone could look.
     CProgramDriver::Post(hwnd, WM_COMMAND, 32981);
     Sleep(300);
-    Click(hwnd, 300, 300);
-    ASSERT_TRUE(WaitCaption(hwnd, "next"));
+    Click(hwnd, 300, 300, kQuick);
+    ASSERT_TRUE(WaitForCaption(hwnd, "next"));
     // While the sixty characters of the new page are typed, no icon shows.
     EXPECT_TRUE(CProgramDriver::WaitUntil(
         [&]() { return CountNear(Capture(hwnd, ix, iy, 16, 16), kBar) == 0; }, 3000))
@@ -402,19 +359,17 @@ TEST(SceneWhole, PageWaitShowsItsIcon)
     EXPECT_TRUE(CProgramDriver::WaitUntil(
         [&]() { return CountNear(Capture(hwnd, ix, iy, 16, 16), kBar) > 0; }, 15000))
         << "the icon is back at the new page's own wait";
-    CloseGame(&game, hwnd);
+    QuitGame(&game, hwnd);
 }
 
 // The window button "calllog" opens the backlog at a page wait; the wheel leaves it again.
 TEST(SceneWhole, CallLogButtonOpensTheBacklog)
 {
     CTempDir dir;
-    std::string exe = CopyGameTo(dir.Path());
-    ASSERT_FALSE(exe.empty());
     ASSERT_TRUE(CopySampleFolderTo(dir.Path(), "grp")); // wbtn.bmp: 80 x 24 states
     // Without the brand logo the game starts on its script at once, and no click ends the logo.
     DeleteFileA(dir.File("grp\\ld_logo.bmp").c_str());
-    std::string script = std::string("::START\r\n") + kWindowSetup +
+    std::string script = SceneScript(
                          "wnd(0,BTN,\"wbtn.bmp\",\"calllog\",500,150)\r\n"
                          "cls(0)\r\n"
                          "あいうえおかきくけこ\r\n"
@@ -422,22 +377,20 @@ TEST(SceneWhole, CallLogButtonOpensTheBacklog)
                          "title(\"page\")\r\n"
                          "さしすせそ\r\n"
                          "\r\n"
-                         "title(\"end\")\r\n"
-                         "::END\r\n";
-    ASSERT_TRUE(PutGameScript(dir.Path(), "START", script));
+                         "title(\"end\")\r\n");
+
     CProgramDriver game;
-    ASSERT_TRUE(game.Start(exe));
-    HWND hwnd = game.WaitForWindow("KVT", 20000);
+    HWND hwnd = StartGame(&game, dir, script);
     ASSERT_TRUE(hwnd != NULL);
     ASSERT_TRUE(CProgramDriver::WaitUntil(
         [&]() { return CountNot(Capture(hwnd, 120, 400, 560, 24), kPlate) > 100; }, 10000));
-    Click(hwnd, 400, 300);
-    ASSERT_TRUE(WaitCaption(hwnd, "page"));
+    Click(hwnd, 400, 300, kQuick);
+    ASSERT_TRUE(WaitForCaption(hwnd, "page"));
     Sleep(1000);
     // The backlog lays its entries out from the top of the screen, where the scene is black.
     std::vector<COLORREF> top = Capture(hwnd, 0, 0, 800, 120);
     ASSERT_EQ(0, CountNot(top, kPlate));
-    Click(hwnd, 100 + 500 + 10, 380 + 150 + 10);
+    Click(hwnd, 100 + 500 + 10, 380 + 150 + 10, kQuick);
     EXPECT_TRUE(CProgramDriver::WaitUntil(
         [&]() { return CountNot(Capture(hwnd, 0, 0, 800, 120), kPlate) > 100; }, 10000))
         << "the backlog's entries are drawn";
@@ -446,9 +399,9 @@ TEST(SceneWhole, CallLogButtonOpensTheBacklog)
         [&]() { return CountNot(Capture(hwnd, 0, 0, 800, 120), kPlate) == 0; }, 10000))
         << "leaving the view puts the scene back";
     EXPECT_EQ("page", CProgramDriver::WindowText(hwnd));
-    Click(hwnd, 400, 300);
-    EXPECT_TRUE(WaitCaption(hwnd, "end"));
-    CloseGame(&game, hwnd);
+    Click(hwnd, 400, 300, kQuick);
+    EXPECT_TRUE(WaitForCaption(hwnd, "end"));
+    QuitGame(&game, hwnd);
 }
 
 // Pixels of two captures of one rectangle that differ by more than a little in any channel.
@@ -474,7 +427,7 @@ TEST(SceneWhole, SavedFromTheMenuAndLoadedAfterARestart)
     ASSERT_FALSE(exe.empty());
     ASSERT_TRUE(CopySampleFolderTo(dir.Path(), "grp"));
     DeleteFileA(dir.File("grp\\ld_logo.bmp").c_str());
-    std::string script = std::string("::START\r\n") + kWindowSetup +
+    std::string script = SceneScript(
                          "saveenable\r\n"
                          "loadenable\r\n"
                          "var %n\r\n"
@@ -494,20 +447,18 @@ TEST(SceneWhole, SavedFromTheMenuAndLoadedAfterARestart)
                          "^else\r\n"
                          "title(\"end0\")\r\n"
                          "^endi\r\n"
-                         "wait(60000)\r\n"
-                         "::END\r\n";
+                         "wait(60000)\r\n");
     ASSERT_TRUE(PutGameScript(dir.Path(), "START", script));
 
     std::vector<COLORREF> savedPage;
     {
         CProgramDriver game;
-        ASSERT_TRUE(game.Start(exe));
-        HWND hwnd = game.WaitForWindow("KVT", 20000);
+        HWND hwnd = RunGame(&game, exe);
         ASSERT_TRUE(hwnd != NULL);
-        ASSERT_TRUE(WaitCaption(hwnd, "first"));
+        ASSERT_TRUE(WaitForCaption(hwnd, "first"));
         Sleep(1500);
-        Click(hwnd, 400, 300);
-        ASSERT_TRUE(WaitCaption(hwnd, "second"));
+        Click(hwnd, 400, 300, kQuick);
+        ASSERT_TRUE(WaitForCaption(hwnd, "second"));
         // The second page typed out and waiting: it is the page the save keeps.
         Sleep(2000);
         savedPage = Capture(hwnd, 100, 380, 600, 200);
@@ -520,14 +471,13 @@ TEST(SceneWhole, SavedFromTheMenuAndLoadedAfterARestart)
             [&]() { return GetFileAttributesA(dir.File("save\\file01.dat").c_str()) != INVALID_FILE_ATTRIBUTES; },
             10000));
         Sleep(500);
-        CloseGame(&game, hwnd);
+        QuitGame(&game, hwnd);
     }
 
     CProgramDriver game;
-    ASSERT_TRUE(game.Start(exe));
-    HWND hwnd = game.WaitForWindow("KVT", 20000);
+    HWND hwnd = RunGame(&game, exe);
     ASSERT_TRUE(hwnd != NULL);
-    ASSERT_TRUE(WaitCaption(hwnd, "first"));
+    ASSERT_TRUE(WaitForCaption(hwnd, "first"));
     Sleep(1500);
     EXPECT_GT(CountChanged(savedPage, Capture(hwnd, 100, 380, 600, 200)), 50)
         << "the first page differs from the saved one";
@@ -541,12 +491,12 @@ TEST(SceneWhole, SavedFromTheMenuAndLoadedAfterARestart)
     // The script goes on after the stored line with the stored variable.
     EXPECT_TRUE(CProgramDriver::WaitUntil(
         [&]() {
-            Click(hwnd, 400, 300);
-            return WaitCaption(hwnd, "end2", 1500);
+            Click(hwnd, 400, 300, kQuick);
+            return WaitForCaption(hwnd, "end2", 1500);
         },
         20000))
         << CProgramDriver::WindowText(hwnd);
-    CloseGame(&game, hwnd);
+    QuitGame(&game, hwnd);
 }
 
 } // namespace

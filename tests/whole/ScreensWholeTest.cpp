@@ -2,83 +2,25 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "support/TestFiles.h"
 #include "whole/Driver.h"
 #include "whole/Fixtures.h"
+#include "whole/Player.h"
 
 namespace {
 
-COLORREF ClientPixel(HWND hwnd, int x, int y)
-{
-    POINT pt = {x, y};
-    ClientToScreen(hwnd, &pt);
-    HDC screen = GetDC(NULL);
-    COLORREF c = GetPixel(screen, pt.x, pt.y);
-    ReleaseDC(NULL, screen);
-    return c;
-}
-
-bool Near(COLORREF c, int r, int g, int b, int tolerance = 8)
-{
-    return std::abs(GetRValue(c) - r) <= tolerance && std::abs(GetGValue(c) - g) <= tolerance &&
-           std::abs(GetBValue(c) - b) <= tolerance;
-}
-
-bool WaitForPixel(HWND hwnd, int x, int y, int r, int g, int b, DWORD timeoutMs = 10000)
-{
-    return CProgramDriver::WaitUntil([&]() { return Near(ClientPixel(hwnd, x, y), r, g, b); },
-                                     timeoutMs);
-}
-
-bool WaitForCaption(HWND window, const std::string& caption, DWORD timeoutMs = 15000)
-{
-    return CProgramDriver::WaitUntil(
-        [&]() { return CProgramDriver::WindowText(window) == caption; }, timeoutMs);
-}
-
-// A press held long enough for the game's polling to see it (button 0 left, 1 right).
-void Click(HWND hwnd, int x, int y, int button = 0)
-{
-    POINT pt = {x, y};
-    ClientToScreen(hwnd, &pt);
-    SetForegroundWindow(hwnd);
-    SetCursorPos(pt.x, pt.y);
-    Sleep(250);
-    INPUT input[2] = {};
-    input[0].type = input[1].type = INPUT_MOUSE;
-    input[0].mi.dwFlags = button ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN;
-    input[1].mi.dwFlags = button ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP;
-    SendInput(1, &input[0], sizeof(INPUT));
-    Sleep(250);
-    SendInput(1, &input[1], sizeof(INPUT));
-    Sleep(150);
-}
-
-void CloseGame(CProgramDriver* game, HWND window)
-{
-    ASSERT_TRUE(CProgramDriver::Post(window, WM_CLOSE));
-    HWND box = game->WaitForDialog();
-    ASSERT_TRUE(box != NULL);
-    ASSERT_TRUE(CProgramDriver::PressButton(box, IDOK));
-    EXPECT_TRUE(game->WaitForExit());
-}
+// The screens' pictures are compared loosely.
+const int kSlack = 8;
 
 // A copy of the game with the sample's pictures (the logo left out, so the script starts at once)
 // and list files, running the given START lines.
 HWND StartWithScreens(CProgramDriver* game, const CTempDir& dir, const std::string& lines)
 {
-    std::string exe = CopyGameTo(dir.Path());
-    if (exe.empty() || !CopySampleFolderTo(dir.Path(), "grp") ||
-        !CopyFileA(SourcePath("sample/cglist.dat").c_str(), dir.File("cglist.dat").c_str(), FALSE) ||
-        !CopyFileA(SourcePath("sample/hmlist.dat").c_str(), dir.File("hmlist.dat").c_str(), FALSE) ||
-        !PutGameScript(dir.Path(), "START", "::START\r\n" + lines + "::END\r\n"))
+    if (!CopySampleFolderTo(dir.Path(), "grp") || !CopySampleListsTo(dir.Path()))
         return NULL;
-    if (!game->Start(exe))
-        return NULL;
-    return game->WaitForWindow("KVT");
+    return StartGame(game, dir, "::START\r\n" + lines + "::END\r\n");
 }
 
 // The centre of group slot s of the album and replay pages.
@@ -104,23 +46,23 @@ TEST(ScreensWhole, TheAlbumShowsAGroupsSeenPicturesAndGivesTheSceneBack)
     ASSERT_TRUE(window != NULL);
     ASSERT_TRUE(WaitForCaption(window, "album"));
     // cgm_bk.bmp at (50, 300).
-    EXPECT_TRUE(WaitForPixel(window, 50, 300, 52, 37, 67));
+    EXPECT_TRUE(WaitForPixel(window, 50, 300, 52, 37, 67, kSlack));
     POINT slot = SlotCentre(0);
     Click(window, slot.x, slot.y);
     // cg01a.bmp at (400, 300).
-    EXPECT_TRUE(WaitForPixel(window, 400, 300, 135, 165, 119));
+    EXPECT_TRUE(WaitForPixel(window, 400, 300, 135, 165, 119, kSlack));
     Click(window, 400, 300);
     // cg01b.bmp, 1200 rows, comes to rest at its top: its row 300 at (400, 300).
-    EXPECT_TRUE(WaitForPixel(window, 400, 300, 55, 97, 199));
+    EXPECT_TRUE(WaitForPixel(window, 400, 300, 55, 97, 199, kSlack));
     Click(window, 400, 300);
     // No seen picture is left in the group: the page again.
-    EXPECT_TRUE(WaitForPixel(window, 50, 300, 52, 37, 67));
+    EXPECT_TRUE(WaitForPixel(window, 50, 300, 52, 37, 67, kSlack));
     EXPECT_EQ("album", CProgramDriver::WindowText(window));
-    Click(window, 50, 300, 1);
+    Click(window, 50, 300, CClickPace(), true);
     EXPECT_TRUE(WaitForCaption(window, "back"));
-    EXPECT_TRUE(WaitForPixel(window, 50, 300, 0, 0, 0));
+    EXPECT_TRUE(WaitForPixel(window, 50, 300, 0, 0, 0, kSlack));
     EXPECT_TRUE(game.FindDialogs().empty());
-    CloseGame(&game, window);
+    QuitGame(&game, window);
 }
 
 // An unseen scene cannot be chosen; a seen one hands its number to the script.
@@ -135,7 +77,7 @@ TEST(ScreensWhole, TheReplayHandsTheChosenSeenSceneToTheScript)
     ASSERT_TRUE(window != NULL);
     ASSERT_TRUE(WaitForCaption(window, "replay"));
     // hm_bk.bmp at (50, 300).
-    EXPECT_TRUE(WaitForPixel(window, 50, 300, 47, 62, 37));
+    EXPECT_TRUE(WaitForPixel(window, 50, 300, 47, 62, 37, kSlack));
     POINT unseen = SlotCentre(0);
     Click(window, unseen.x, unseen.y);
     Sleep(500);
@@ -144,7 +86,7 @@ TEST(ScreensWhole, TheReplayHandsTheChosenSeenSceneToTheScript)
     Click(window, seen.x, seen.y);
     EXPECT_TRUE(WaitForCaption(window, "scene1"));
     EXPECT_TRUE(game.FindDialogs().empty());
-    CloseGame(&game, window);
+    QuitGame(&game, window);
 }
 
 // The music room and the ending list open by float 5 and 6 and are left with a right click and
@@ -160,17 +102,17 @@ TEST(ScreensWhole, TheMusicRoomAndTheEndingListOpenAndLeave)
     ASSERT_TRUE(window != NULL);
     ASSERT_TRUE(WaitForCaption(window, "music"));
     // bgmm_bk.bmp at (10, 300), left of the track labels.
-    EXPECT_TRUE(WaitForPixel(window, 10, 300, 56, 26, 52));
+    EXPECT_TRUE(WaitForPixel(window, 10, 300, 56, 26, 52, kSlack));
     // Track bgm02 and the return button.
     Click(window, 30 + 180, 107 + 26 + 12);
     Click(window, 642 + 64, 550 + 16);
     ASSERT_TRUE(WaitForCaption(window, "ending"));
     // endm_bk.bmp at (10, 300).
-    EXPECT_TRUE(WaitForPixel(window, 10, 300, 35, 15, 35));
+    EXPECT_TRUE(WaitForPixel(window, 10, 300, 35, 15, 35, kSlack));
     Click(window, 10, 300);
     EXPECT_TRUE(WaitForCaption(window, "done"));
     EXPECT_TRUE(game.FindDialogs().empty());
-    CloseGame(&game, window);
+    QuitGame(&game, window);
 }
 
 // At start the brand logo shows its two pictures and ends on black; then the script runs.
@@ -178,18 +120,14 @@ TEST(ScreensWhole, TheLogoRunsBeforeTheScript)
 {
     CTempDir dir;
     CProgramDriver game;
-    std::string exe = CopyGameTo(dir.Path());
-    ASSERT_FALSE(exe.empty());
     ASSERT_TRUE(CopySampleLogoTo(dir.Path()));
-    ASSERT_TRUE(PutGameScript(dir.Path(), "START", "::START\r\ntitle(\"script\")\r\n::END\r\n"));
-    ASSERT_TRUE(game.Start(exe));
-    HWND window = game.WaitForWindow("KVT");
+    HWND window = StartGame(&game, dir, Script({"title(\"script\")"}));
     ASSERT_TRUE(window != NULL);
     // ld_logo.bmp: the inside of its ring; ld_logo2.bmp: its wider ring's inside at the same place.
-    EXPECT_TRUE(WaitForPixel(window, 400, 300, 120, 40, 40));
+    EXPECT_TRUE(WaitForPixel(window, 400, 300, 120, 40, 40, kSlack));
     EXPECT_NE("script", CProgramDriver::WindowText(window));
     EXPECT_TRUE(WaitForCaption(window, "script"));
-    EXPECT_TRUE(WaitForPixel(window, 400, 300, 0, 0, 0));
+    EXPECT_TRUE(WaitForPixel(window, 400, 300, 0, 0, 0, kSlack));
     EXPECT_TRUE(game.FindDialogs().empty());
-    CloseGame(&game, window);
+    QuitGame(&game, window);
 }

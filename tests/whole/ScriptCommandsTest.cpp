@@ -5,44 +5,9 @@
 #include "support/TestFiles.h"
 #include "whole/Driver.h"
 #include "whole/Fixtures.h"
+#include "whole/Player.h"
 
 namespace {
-
-// A script of the given statement lines as the section START.
-std::string Script(std::initializer_list<const char*> lines)
-{
-    std::string text = "::START\r\n";
-    for (const char* line : lines)
-        text += std::string(line) + "\r\n";
-    return text + "::END\r\n";
-}
-
-// Starts a copy of the game in the folder with the START script; its window, or NULL.
-HWND StartGame(CProgramDriver* game, const CTempDir& dir, const std::string& start)
-{
-    std::string exe = CopyGameTo(dir.Path());
-    if (exe.empty() || (!start.empty() && !PutGameScript(dir.Path(), "START", start)))
-        return NULL;
-    if (!game->Start(exe))
-        return NULL;
-    return game->WaitForWindow("KVT");
-}
-
-bool WaitForCaption(HWND window, const std::string& caption)
-{
-    return CProgramDriver::WaitUntil(
-        [&]() { return CProgramDriver::WindowText(window) == caption; });
-}
-
-void CloseGame(CProgramDriver* game, HWND window)
-{
-    ASSERT_TRUE(CProgramDriver::Post(window, WM_CLOSE));
-    HWND box = game->WaitForDialog();
-    ASSERT_TRUE(box != NULL);
-    EXPECT_EQ("終了してもよろしいですか？", CProgramDriver::DialogText(box));
-    ASSERT_TRUE(CProgramDriver::PressButton(box, IDOK));
-    EXPECT_TRUE(game->WaitForExit());
-}
 
 // The record of an integer variable as global.dat stores it.
 std::string IntegerRecord(const std::string& name, int value)
@@ -70,7 +35,7 @@ TEST(ScriptCommandsWhole, TitleAndMemoBecomeTheCaption)
     ASSERT_TRUE(window != NULL);
     EXPECT_TRUE(WaitForCaption(window, "試験の題 － 第一話"))
         << CProgramDriver::WindowText(window);
-    CloseGame(&game, window);
+    QuitGame(&game, window);
 }
 
 TEST(ScriptCommandsWhole, DebugShowsAnIntegerVariableWhileDbgIsSet)
@@ -91,7 +56,7 @@ TEST(ScriptCommandsWhole, DebugShowsAnIntegerVariableWhileDbgIsSet)
     // The script goes on once the box is answered.
     EXPECT_TRUE(WaitForCaption(window, "answered")) << CProgramDriver::WindowText(window);
     EXPECT_TRUE(game.FindDialogs().empty());
-    CloseGame(&game, window);
+    QuitGame(&game, window);
 }
 
 TEST(ScriptCommandsWhole, GlobalWritesGlobalDatInTheSaveFolder)
@@ -107,7 +72,7 @@ TEST(ScriptCommandsWhole, GlobalWritesGlobalDatInTheSaveFolder)
     // The end mark "RF" closes the file.
     ASSERT_GE(stored.size(), 4u);
     EXPECT_EQ(std::string("RF\0\0", 4), stored.substr(stored.size() - 4));
-    CloseGame(&game, window);
+    QuitGame(&game, window);
 }
 
 TEST(ScriptCommandsWhole, ExitAsksTheQuitQuestion)
@@ -116,11 +81,7 @@ TEST(ScriptCommandsWhole, ExitAsksTheQuitQuestion)
     CProgramDriver game;
     HWND window = StartGame(&game, dir, Script({"exit"}));
     ASSERT_TRUE(window != NULL);
-    HWND box = game.WaitForDialog();
-    ASSERT_TRUE(box != NULL);
-    EXPECT_EQ("終了してもよろしいですか？", CProgramDriver::DialogText(box));
-    ASSERT_TRUE(CProgramDriver::PressButton(box, IDOK));
-    EXPECT_TRUE(game.WaitForExit());
+    AnswerQuitQuestion(&game);
 }
 
 TEST(ScriptCommandsWhole, TheSampleGameShowsItsCaptionAndCountsItsRuns)
@@ -134,15 +95,14 @@ TEST(ScriptCommandsWhole, TheSampleGameShowsItsCaptionAndCountsItsRuns)
         // The sample game shows its pictures and its message window's own.
         ASSERT_TRUE(CopySampleFolderTo(dir.Path(), "grp"));
         ASSERT_TRUE(CopySampleSoundsTo(dir.Path()));
-        ASSERT_TRUE(game.Start(exe));
-        HWND window = game.WaitForWindow("KVT");
+        HWND window = RunGame(&game, exe);
         ASSERT_TRUE(window != NULL);
         EXPECT_TRUE(WaitForCaption(window, "Velmoraの見本 － fact-sum-sub"))
             << CProgramDriver::WindowText(window);
         EXPECT_TRUE(game.FindDialogs().empty());
         EXPECT_NE(std::string::npos, GlobalFile(dir).find(IntegerRecord("runs", run))) << run;
         EXPECT_NE(std::string::npos, GlobalFile(dir).find(IntegerRecord("fact", 120)));
-        CloseGame(&game, window);
+        QuitGame(&game, window);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "support/TestFiles.h"
 #include "whole/Driver.h"
 #include "whole/Fixtures.h"
+#include "whole/Player.h"
 
 namespace {
 
@@ -118,10 +119,7 @@ class MenuDialogs : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_strExe = CopyGameTo(m_Dir.Path());
-        ASSERT_FALSE(m_strExe.empty());
-        ASSERT_TRUE(m_Game.Start(m_strExe));
-        m_hMain = m_Game.WaitForWindow("KVT", 20000);
+        m_hMain = StartGame(&m_Game, m_Dir, "");
         ASSERT_TRUE(m_hMain != NULL);
     }
     HWND OpenFromMenu(int id, const char* caption)
@@ -143,11 +141,7 @@ protected:
     // Closes the game with its quit question answered and reads the settings words it wrote.
     std::vector<int> CloseAndReadSettings()
     {
-        CProgramDriver::Post(m_hMain, WM_CLOSE);
-        HWND box = m_Game.WaitForDialog(10000);
-        if (box)
-            CProgramDriver::PressButton(box, IDOK);
-        EXPECT_TRUE(m_Game.WaitForExit());
+        QuitGame(&m_Game, m_hMain);
         std::string bytes;
         std::vector<int> words;
         if (!ReadFileBytes(m_Dir.File("save\\system.dat"), &bytes) || bytes.size() < 1280)
@@ -181,7 +175,6 @@ protected:
                             5000, nullptr);
     }
     CTempDir m_Dir;
-    std::string m_strExe;
     CProgramDriver m_Game;
     HWND m_hMain = NULL;
 };

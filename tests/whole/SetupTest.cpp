@@ -10,6 +10,7 @@
 #include "support/TestFiles.h"
 #include "whole/Driver.h"
 #include "whole/Fixtures.h"
+#include "whole/Player.h"
 
 namespace {
 
@@ -169,6 +170,8 @@ private:
         return size;
     }
 
+    // The other tests' disc stays empty while this one is in: setup takes the first disc.
+    CFixtureDisc m_otherDisc;
     std::string m_strFolder;
     char m_cLetter;
     bool m_bReady = false;
@@ -220,6 +223,14 @@ void Answer(CProgramDriver& program, const std::string& text, int id, DWORD time
     CProgramDriver::WaitUntil([&]() { return !IsWindow(box) || !IsWindowVisible(box); }, 15000);
 }
 
+// Setup started on the disc with the relaunch argument: its launcher, run in place, or NULL.
+HWND StartInPlace(CProgramDriver* setup, const CSampleDisc& disc, const std::string& argument)
+{
+    if (!setup->Start(disc.Root() + "setup.exe", argument, disc.Root()))
+        return NULL;
+    return WaitForDialogWith(*setup, kLauncherCaption);
+}
+
 bool Enabled(HWND dialog, int id)
 {
     return IsWindowEnabled(GetDlgItem(dialog, id)) != 0;
@@ -249,13 +260,21 @@ std::string RegistryText(const std::string& key, const char* name)
     return value;
 }
 
-TEST(SetupWhole, InstallsTheSampleGameFromTheDiscAndStartsIt)
+// Every test installs from the sample disc.
+class SetupWhole : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_disc.Ready()) << "no CD-ROM drive shows " << m_disc.Folder()
+                                    << " (tools/test maps one with tools/cdrom)";
+    }
+
+    CSampleDisc m_disc;
+};
+
+TEST_F(SetupWhole, InstallsTheSampleGameFromTheDiscAndStartsIt)
 {
-    CFixtureDisc other; // the other tests' disc stays empty: setup takes the first disc
-    CSampleDisc disc;
-    ASSERT_TRUE(disc.Ready()) << "no CD-ROM drive shows " << disc.Folder()
-                              << " (tools/test maps one with tools/cdrom)";
-    for (char letter = 'A'; letter < disc.Letter(); ++letter) {
+    for (char letter = 'A'; letter < m_disc.Letter(); ++letter) {
         char root[4] = {letter, ':', '\\', '\0'};
         ASSERT_FALSE(GetDriveTypeA(root) == DRIVE_CDROM &&
                      FileExists(std::string(root) + "setup.ini"))
@@ -265,7 +284,7 @@ TEST(SetupWhole, InstallsTheSampleGameFromTheDiscAndStartsIt)
     // Started from the disc, setup copies itself to the temporary folder, starts the copy and
     // ends.
     CProgramDriver first;
-    ASSERT_TRUE(first.Start(disc.Root() + "setup.exe", "", disc.Root()));
+    ASSERT_TRUE(first.Start(m_disc.Root() + "setup.exe", "", m_disc.Root()));
     DWORD code = 1;
     EXPECT_TRUE(first.WaitForExit(CProgramDriver::kDefaultTimeoutMs, &code));
     EXPECT_EQ(0u, code);
@@ -303,8 +322,8 @@ TEST(SetupWhole, InstallsTheSampleGameFromTheDiscAndStartsIt)
     Answer(setup, "インストールは終了しました", IDOK, 60000);
 
     // Every listed file is there with the disc's size.
-    for (const std::string& f : disc.ListedFiles())
-        EXPECT_EQ(SizeOf(disc.Folder() + "\\" + f), SizeOf(kInstallFolder + f)) << f;
+    for (const std::string& f : m_disc.ListedFiles())
+        EXPECT_EQ(SizeOf(m_disc.Folder() + "\\" + f), SizeOf(kInstallFolder + f)) << f;
     std::string key = std::string("Software\\Tarvo\\") + kSampleSubKey;
     EXPECT_EQ(kInstallFolder, RegistryText(key, "Path"));
     EXPECT_EQ("0", RegistryText(key, "InstType"));
@@ -314,7 +333,7 @@ TEST(SetupWhole, InstallsTheSampleGameFromTheDiscAndStartsIt)
     EXPECT_EQ("VelmoraSample", RegistryText(entry, "DisplayName"));
     EXPECT_EQ(std::string(kInstallFolder) + "Uninst.exe", RegistryText(entry, "UninstallString"));
     EXPECT_TRUE(FileExists(ProgramsFolder() + "\\Velmora\\Velmora.LNK"));
-    if (disc.HaveUninst()) {
+    if (m_disc.HaveUninst()) {
         EXPECT_TRUE(FileExists(ProgramsFolder() + "\\Velmora\\Uninstall.LNK"));
     }
 
@@ -336,32 +355,20 @@ TEST(SetupWhole, InstallsTheSampleGameFromTheDiscAndStartsIt)
     // It found its install: the save folder is made beside the installed program.
     EXPECT_TRUE(CProgramDriver::WaitUntil(
         [&]() { return FolderExists(std::string(kInstallFolder) + "save"); }, 10000));
-    game.Post(window, WM_CLOSE);
-    HWND question = game.WaitForDialog();
-    ASSERT_TRUE(question != NULL);
-    CProgramDriver::PressButton(question, IDOK);
-    EXPECT_TRUE(game.WaitForExit());
+    QuitGame(&game, window);
 }
 
-} // namespace
-
-namespace {
-
-TEST(SetupWhole, InPlaceWithTheRelaunchArgumentOneInstanceCancelledInstallAndDirectX)
+TEST_F(SetupWhole, InPlaceWithTheRelaunchArgumentOneInstanceCancelledInstallAndDirectX)
 {
-    CFixtureDisc other;
-    CSampleDisc disc;
-    ASSERT_TRUE(disc.Ready()) << "no CD-ROM drive shows " << disc.Folder();
 
     CProgramDriver setup;
-    ASSERT_TRUE(setup.Start(disc.Root() + "setup.exe", "h_DISK", disc.Root()));
-    HWND launcher = WaitForDialogWith(setup, kLauncherCaption);
+    HWND launcher = StartInPlace(&setup, m_disc, "h_DISK");
     ASSERT_TRUE(launcher != NULL) << "the launcher runs in the started process itself";
     EXPECT_TRUE(setup.IsRunning());
 
     // Any of the three programs holds the shared mutex: a second setup ends without a word.
     CProgramDriver second;
-    ASSERT_TRUE(second.Start(disc.Root() + "setup.exe", "", disc.Root()));
+    ASSERT_TRUE(second.Start(m_disc.Root() + "setup.exe", "", m_disc.Root()));
     DWORD code = 1;
     EXPECT_TRUE(second.WaitForExit(CProgramDriver::kDefaultTimeoutMs, &code));
     EXPECT_EQ(0u, code);
@@ -382,8 +389,8 @@ TEST(SetupWhole, InPlaceWithTheRelaunchArgumentOneInstanceCancelledInstallAndDir
     Answer(setup, "DirectX 9.0c をインストールしますか？", IDOK);
     Answer(setup, "DirectXが正常にインストールされました。", IDOK);
     std::string log;
-    ASSERT_TRUE(ReadFileBytes(disc.Folder() + "\\DirectX9\\dsetup.log", &log));
-    std::string root = disc.Root() + "DirectX9";
+    ASSERT_TRUE(ReadFileBytes(m_disc.Folder() + "\\DirectX9\\dsetup.log", &log));
+    std::string root = m_disc.Root() + "DirectX9";
     EXPECT_EQ("A 30018 " + root + "\nA 10018 " + root + "\n", log);
 
     // Exit ends setup and starts nothing.
@@ -392,19 +399,11 @@ TEST(SetupWhole, InPlaceWithTheRelaunchArgumentOneInstanceCancelledInstallAndDir
     EXPECT_EQ(0u, code);
 }
 
-} // namespace
-
-namespace {
-
-TEST(SetupWhole, MinimalInstallIsRegisteredAndALaterStartSeesTheInstall)
+TEST_F(SetupWhole, MinimalInstallIsRegisteredAndALaterStartSeesTheInstall)
 {
-    CFixtureDisc other;
-    CSampleDisc disc;
-    ASSERT_TRUE(disc.Ready()) << "no CD-ROM drive shows " << disc.Folder();
 
     CProgramDriver setup;
-    ASSERT_TRUE(setup.Start(disc.Root() + "setup.exe", "H_Disk", disc.Root()));
-    HWND launcher = WaitForDialogWith(setup, kLauncherCaption);
+    HWND launcher = StartInPlace(&setup, m_disc, "H_Disk");
     ASSERT_TRUE(launcher != NULL);
     ASSERT_TRUE(CProgramDriver::PressButton(launcher, 3));
     HWND install = WaitForDialogWith(setup, "インストール先の指定");
@@ -431,7 +430,7 @@ TEST(SetupWhole, MinimalInstallIsRegisteredAndALaterStartSeesTheInstall)
 
     // Started again, the launcher finds the installed game: start and uninstall, no install.
     CProgramDriver again;
-    ASSERT_TRUE(again.Start(disc.Root() + "setup.exe", "H_Disk", disc.Root()));
+    ASSERT_TRUE(again.Start(m_disc.Root() + "setup.exe", "H_Disk", m_disc.Root()));
     launcher = WaitForDialogWith(again, kLauncherCaption);
     ASSERT_TRUE(launcher != NULL);
     EXPECT_FALSE(Enabled(launcher, 3));
@@ -441,19 +440,12 @@ TEST(SetupWhole, MinimalInstallIsRegisteredAndALaterStartSeesTheInstall)
     EXPECT_TRUE(again.WaitForExit(CProgramDriver::kDefaultTimeoutMs, &code));
 }
 
-} // namespace
-
-namespace {
-
-TEST(SetupWhole, TheCopyAsksForTheSecondDiscAndGoesOnOnceItIsIn)
+TEST_F(SetupWhole, TheCopyAsksForTheSecondDiscAndGoesOnOnceItIsIn)
 {
-    CFixtureDisc other;
-    CSampleDisc disc;
-    ASSERT_TRUE(disc.Ready()) << "no CD-ROM drive shows " << disc.Folder();
-    ASSERT_TRUE(disc.AddToFullList("2:1=extra\\disc2.dat"));
+    ASSERT_TRUE(m_disc.AddToFullList("2:1=extra\\disc2.dat"));
 
     CProgramDriver first;
-    ASSERT_TRUE(first.Start(disc.Root() + "setup.exe", "", disc.Root()));
+    ASSERT_TRUE(first.Start(m_disc.Root() + "setup.exe", "", m_disc.Root()));
     EXPECT_TRUE(first.WaitForExit());
     CProgramDriver setup;
     ASSERT_TRUE(setup.AttachToWindowOf(TempSetupPath(), "#32770", 20000));
@@ -471,8 +463,8 @@ TEST(SetupWhole, TheCopyAsksForTheSecondDiscAndGoesOnOnceItIsIn)
     // Disc 1's files are in; the next one is on disc 2.
     HWND prompt = WaitForDialogWith(setup, "Disc2 をセットして下さい。", 60000);
     ASSERT_TRUE(prompt != NULL);
-    EXPECT_EQ(SizeOf(disc.Folder() + "\\game.exe"), SizeOf(std::string(kInstallFolder) + "game.exe"));
-    ASSERT_TRUE(disc.Swap({{"disk_id.ini", "[ID]\r\nNum=2\r\n"},
+    EXPECT_EQ(SizeOf(m_disc.Folder() + "\\game.exe"), SizeOf(std::string(kInstallFolder) + "game.exe"));
+    ASSERT_TRUE(m_disc.Swap({{"disk_id.ini", "[ID]\r\nNum=2\r\n"},
                            {"extra\\disc2.dat", std::string(1234, 'z')}}));
     ASSERT_TRUE(CProgramDriver::PressButton(prompt, IDOK));
     Answer(setup, "インストールは終了しました", IDOK, 60000);

@@ -7,24 +7,15 @@
 #include "support/TestFiles.h"
 #include "whole/Driver.h"
 #include "whole/Fixtures.h"
+#include "whole/Player.h"
 
 namespace {
-
-// Asks the game to close and answers its quit question with OK.
-void CloseGame(CProgramDriver& game, HWND hwnd)
-{
-    CProgramDriver::Post(hwnd, WM_CLOSE);
-    HWND box = game.WaitForDialog(10000);
-    if (box)
-        CProgramDriver::PressButton(box, IDOK);
-}
 
 TEST(Shell, MainWindowHasItsSizeMenuAndTitle)
 {
     CTempDir dir;
     CProgramDriver game;
-    ASSERT_TRUE(game.Start(CopyGameTo(dir.Path())));
-    HWND hwnd = game.WaitForWindow("KVT", 20000);
+    HWND hwnd = StartGame(&game, dir, "");
     ASSERT_TRUE(hwnd != NULL);
     RECT rc;
     GetClientRect(hwnd, &rc);
@@ -79,27 +70,21 @@ TEST(Shell, MainWindowHasItsSizeMenuAndTitle)
     EXPECT_TRUE(style & WS_CAPTION);
     EXPECT_TRUE(style & WS_MINIMIZEBOX);
 
-    CloseGame(game, hwnd);
-    DWORD code = 1;
-    ASSERT_TRUE(game.WaitForExit(20000, &code));
-    EXPECT_EQ(0u, code);
+    QuitGame(&game, hwnd);
 }
 
 TEST(Shell, ASecondInstanceEndsAtOnce)
 {
     CTempDir dir1, dir2;
     CProgramDriver first, second;
-    ASSERT_TRUE(first.Start(CopyGameTo(dir1.Path())));
-    HWND hwnd = first.WaitForWindow("KVT", 20000);
+    HWND hwnd = StartGame(&first, dir1, "");
     ASSERT_TRUE(hwnd != NULL);
     ASSERT_TRUE(second.Start(CopyGameTo(dir2.Path())));
     DWORD code = 1;
     ASSERT_TRUE(second.WaitForExit(10000, &code));
     EXPECT_EQ(0u, code);
     EXPECT_TRUE(IsWindow(hwnd)); // the first goes on
-    CloseGame(first, hwnd);
-    ASSERT_TRUE(first.WaitForExit(20000, &code));
-    EXPECT_EQ(0u, code);
+    QuitGame(&first, hwnd);
 }
 
 TEST(Shell, ASecondInstanceEndsBesideAnyHolderOfTheMutex)

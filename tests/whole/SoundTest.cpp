@@ -8,22 +8,9 @@
 #include "support/TestFiles.h"
 #include "whole/Driver.h"
 #include "whole/Fixtures.h"
+#include "whole/Player.h"
 
 namespace {
-
-std::string Script(std::initializer_list<const char*> lines)
-{
-    std::string text = "::START\r\n";
-    for (const char* line : lines)
-        text += std::string(line) + "\r\n";
-    return text + "::END\r\n";
-}
-
-bool WaitForCaption(HWND window, const std::string& caption, DWORD timeoutMs = 15000)
-{
-    return CProgramDriver::WaitUntil(
-        [&]() { return CProgramDriver::WindowText(window) == caption; }, timeoutMs);
-}
 
 // The movie's child window: a visible child that is not the save screen's hidden comment box.
 HWND FindMovieWindow(HWND window)
@@ -36,15 +23,6 @@ HWND FindMovieWindow(HWND window)
             return child;
     }
     return NULL;
-}
-
-void CloseGame(CProgramDriver* game, HWND window)
-{
-    ASSERT_TRUE(CProgramDriver::Post(window, WM_CLOSE));
-    HWND box = game->WaitForDialog();
-    ASSERT_TRUE(box != NULL);
-    ASSERT_TRUE(CProgramDriver::PressButton(box, IDOK));
-    EXPECT_TRUE(game->WaitForExit());
 }
 
 // Points ALSA's default device of a game this test starts at a file: everything the game plays
@@ -138,9 +116,9 @@ HWND StartWithSounds(CProgramDriver* game, const CTempDir& dir, const std::strin
     std::string exe = CopyGameTo(dir.Path());
     if (exe.empty() || !CopySampleSoundsTo(dir.Path()) || !PutGameScript(dir.Path(), "START", start))
         return NULL;
-    if (!(capture ? capture->Start(game, exe) : game->Start(exe)))
-        return NULL;
-    return game->WaitForWindow("KVT");
+    if (!capture)
+        return RunGame(game, exe);
+    return capture->Start(game, exe) ? game->WaitForWindow("KVT", 20000) : NULL;
 }
 
 TEST(SoundWhole, MusicReachesTheDeviceUntilBgmoffEndsIt)
@@ -159,7 +137,7 @@ TEST(SoundWhole, MusicReachesTheDeviceUntilBgmoffEndsIt)
     Sleep(800);
     size_t later = capture.Size();
     EXPECT_TRUE(game.FindDialogs().empty());
-    CloseGame(&game, window);
+    QuitGame(&game, window);
 
     ASSERT_GT(atStop, 48000u * 8 / 2) << "half a second at least was played";
     ASSERT_GT(later, atStop) << "the device goes on after the stop";
@@ -205,7 +183,7 @@ TEST(SoundWhole, AnAviPlaysInAChildWindowOverTheClientArea)
     EXPECT_EQ(client.right, child.right);
     EXPECT_EQ(client.bottom, child.bottom);
     EXPECT_TRUE(game.FindDialogs().empty());
-    CloseGame(&game, window);
+    QuitGame(&game, window);
 }
 
 TEST(SoundWhole, TheSampleGamePlaysItsSoundsWithoutAMessage)
@@ -220,7 +198,7 @@ TEST(SoundWhole, TheSampleGamePlaysItsSoundsWithoutAMessage)
     // The sample game shows its pictures before it plays.
     ASSERT_TRUE(CopySampleFolderTo(dir.Path(), "grp"));
     ASSERT_TRUE(capture.Start(&game, exe));
-    HWND window = game.WaitForWindow("KVT");
+    HWND window = game.WaitForWindow("KVT", 20000);
     ASSERT_TRUE(window != NULL);
     // The sample plays its music, wind, chime and voice after its pictures and effects, before
     // its scene waits for the player. Only windows that read as plausible float samples count
@@ -240,7 +218,7 @@ TEST(SoundWhole, TheSampleGamePlaysItsSoundsWithoutAMessage)
     size_t loud = 0;
     CProgramDriver::WaitUntil([&]() { return (loud = loudWindows()) >= 3; }, 30000);
     EXPECT_TRUE(game.FindDialogs().empty());
-    CloseGame(&game, window);
+    QuitGame(&game, window);
     EXPECT_GE(loud, 3u);
 }
 

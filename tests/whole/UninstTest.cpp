@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/TestFiles.h"
+#include "support/TestRegistry.h"
 #include "whole/Driver.h"
 #include "whole/Fixtures.h"
 
@@ -47,13 +48,19 @@ std::string UninstallEntry(const char* subKey = kSubKey)
     return std::string("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\UnInstall\\") + subKey;
 }
 
-bool KeyExists(const std::string& path)
+// Waits for the program to end by itself; whether it showed a dialog on the way.
+bool EndsShowingADialog(CProgramDriver* program)
 {
-    HKEY key = NULL;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(key);
-    return true;
+    bool sawDialog = false;
+    CProgramDriver::WaitUntil(
+        [&] {
+            if (!program->FindDialogs().empty())
+                sawDialog = true;
+            return !program->IsRunning();
+        },
+        20000);
+    EXPECT_TRUE(program->WaitForExit(1000));
+    return sawDialog;
 }
 
 bool WriteKey(const std::string& path, const std::vector<std::pair<const char*, std::string>>& texts)
@@ -208,8 +215,8 @@ protected:
         EXPECT_FALSE(FolderExists(std::string(kInstallFolder) + "txt"));
         EXPECT_FALSE(FolderExists(std::string(kInstallFolder) + "grp"));
         EXPECT_TRUE(FileExists(std::string(kInstallFolder) + "setup.ini"));
-        EXPECT_FALSE(KeyExists(InstallKey(subKey)));
-        EXPECT_FALSE(KeyExists(UninstallEntry(subKey)));
+        EXPECT_FALSE(MachineKeyExists(InstallKey(subKey)));
+        EXPECT_FALSE(MachineKeyExists(UninstallEntry(subKey)));
         EXPECT_FALSE(FolderExists(GroupFolder(group)));
         ASSERT_TRUE(CProgramDriver::PressButton(done, IDOK));
         EXPECT_TRUE(uninst.WaitForExit(30000));
@@ -234,8 +241,8 @@ protected:
         EXPECT_FALSE(FileExists("C:\\Delete1.bat"));
         EXPECT_FALSE(FileExists("C:\\Delete1.pif"));
         EXPECT_FALSE(FileExists("C:\\Delete.pif"));
-        EXPECT_FALSE(KeyExists(InstallKey(subKey)));
-        EXPECT_FALSE(KeyExists(UninstallEntry(subKey)));
+        EXPECT_FALSE(MachineKeyExists(InstallKey(subKey)));
+        EXPECT_FALSE(MachineKeyExists(UninstallEntry(subKey)));
         EXPECT_FALSE(FolderExists(GroupFolder(group)));
         EXPECT_TRUE(FolderExists(kBase));
         ExpectUsersFiles(usersBatch);
@@ -293,8 +300,8 @@ TEST_F(UninstWhole, CancelRestartsTheLauncher)
     // Nothing was removed.
     EXPECT_TRUE(FileExists(std::string(kInstallFolder) + "game.exe"));
     EXPECT_TRUE(FileExists(Uninst()));
-    EXPECT_TRUE(KeyExists(InstallKey()));
-    EXPECT_TRUE(KeyExists(UninstallEntry()));
+    EXPECT_TRUE(MachineKeyExists(InstallKey()));
+    EXPECT_TRUE(MachineKeyExists(UninstallEntry()));
     EXPECT_TRUE(FileExists(GroupFolder() + "\\Sample.LNK"));
     EXPECT_FALSE(FileExists("C:\\Delete1.bat"));
     ExpectUsersFiles();
@@ -309,15 +316,7 @@ TEST_F(UninstWhole, NotInstalledEndsWithoutAWindow)
     ASSERT_FALSE(launcher.empty());
     CProgramDriver uninst;
     ASSERT_TRUE(uninst.Start(Uninst(), "\"" + launcher + "\""));
-    bool sawDialog = false;
-    CProgramDriver::WaitUntil(
-        [&] {
-            if (!uninst.FindDialogs().empty())
-                sawDialog = true;
-            return !uninst.IsRunning();
-        },
-        20000);
-    EXPECT_TRUE(uninst.WaitForExit(1000));
+    bool sawDialog = EndsShowingADialog(&uninst);
     EXPECT_FALSE(sawDialog);
     std::string args;
     EXPECT_TRUE(CProgramDriver::WaitUntil(
@@ -366,7 +365,7 @@ TEST_F(UninstWhole, ANameThatLeavesTheFolderStopsBeforeAnythingIsDeleted)
     EXPECT_TRUE(FileExists(std::string(kInstallFolder) + "game.exe"));
     EXPECT_TRUE(FileExists(std::string(kInstallFolder) + "txt\\START.TXT"));
     EXPECT_TRUE(FileExists(Uninst()));
-    EXPECT_TRUE(KeyExists(InstallKey()));
+    EXPECT_TRUE(MachineKeyExists(InstallKey()));
     EXPECT_TRUE(FileExists(GroupFolder() + "\\Sample.LNK"));
     EXPECT_FALSE(FileExists("C:\\Delete1.bat"));
     ExpectUsersFiles();
@@ -496,8 +495,8 @@ TEST_F(UninstWholeBase, SetupInstallsAndItsUninstallButtonRemovesAgain)
     EXPECT_TRUE(FileExists(std::string(kInstallFolder) + "game.exe"));
     EXPECT_TRUE(FileExists(std::string(kInstallFolder) + "txt\\START.TXT"));
     EXPECT_TRUE(FileExists(Uninst()));
-    EXPECT_TRUE(KeyExists(InstallKey(kSampleSubKey)));
-    EXPECT_TRUE(KeyExists(UninstallEntry(kSampleSubKey)));
+    EXPECT_TRUE(MachineKeyExists(InstallKey(kSampleSubKey)));
+    EXPECT_TRUE(MachineKeyExists(UninstallEntry(kSampleSubKey)));
     EXPECT_TRUE(FileExists(GroupFolder(kSampleGroup) + "\\Velmora.LNK"));
     EXPECT_TRUE(FileExists(GroupFolder(kSampleGroup) + "\\Uninstall.LNK"));
 
@@ -537,22 +536,14 @@ TEST_F(UninstWhole, ASecondProgramOfTheThreeEndsSilently)
     ASSERT_NE(nullptr, mutex);
     CProgramDriver uninst;
     ASSERT_TRUE(uninst.Start(Uninst(), "\"" + launcher + "\""));
-    bool sawDialog = false;
-    CProgramDriver::WaitUntil(
-        [&] {
-            if (!uninst.FindDialogs().empty())
-                sawDialog = true;
-            return !uninst.IsRunning();
-        },
-        20000);
-    EXPECT_TRUE(uninst.WaitForExit(1000));
+    bool sawDialog = EndsShowingADialog(&uninst);
     ReleaseMutex(mutex);
     CloseHandle(mutex);
     EXPECT_FALSE(sawDialog);
     Sleep(500);
     EXPECT_FALSE(FileExists(launcher + ".args"));
     EXPECT_TRUE(FileExists(std::string(kInstallFolder) + "game.exe"));
-    EXPECT_TRUE(KeyExists(InstallKey()));
+    EXPECT_TRUE(MachineKeyExists(InstallKey()));
     ExpectUsersFiles();
 }
 

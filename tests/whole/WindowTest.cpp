@@ -2,80 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
+#include "support/TestBitmaps.h"
 #include "support/TestFiles.h"
 #include "whole/Driver.h"
 #include "whole/Fixtures.h"
+#include "whole/Player.h"
 
 namespace {
 
-COLORREF ClientPixel(HWND hwnd, int x, int y)
-{
-    POINT pt = {x, y};
-    ClientToScreen(hwnd, &pt);
-    HDC screen = GetDC(NULL);
-    COLORREF c = GetPixel(screen, pt.x, pt.y);
-    ReleaseDC(NULL, screen);
-    return c;
-}
-
-bool Near(COLORREF c, COLORREF want)
-{
-    return std::abs(GetRValue(c) - GetRValue(want)) <= 4 && std::abs(GetGValue(c) - GetGValue(want)) <= 4 &&
-           std::abs(GetBValue(c) - GetBValue(want)) <= 4;
-}
-
-// A 24-bit BMP of stacked frames of w × frameHeight, each one colour (COLORREFs).
-std::string StripBmp(int w, int frameHeight, std::initializer_list<COLORREF> frames)
-{
-    int h = frameHeight * static_cast<int>(frames.size());
-    int pitch = (w * 3 + 3) & ~3;
-    std::string data(54 + static_cast<size_t>(pitch) * h, '\0');
-    auto put32 = [&](size_t at, unsigned v) {
-        for (int i = 0; i < 4; ++i)
-            data[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-    };
-    data[0] = 'B';
-    data[1] = 'M';
-    put32(2, static_cast<unsigned>(data.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<unsigned>(w));
-    put32(22, static_cast<unsigned>(h));
-    data[26] = 1;
-    data[28] = 24;
-    int frame = 0;
-    for (COLORREF c : frames) {
-        for (int y = frame * frameHeight; y < (frame + 1) * frameHeight; ++y) {
-            size_t row = 54 + static_cast<size_t>(h - 1 - y) * pitch; // bottom-up
-            for (int x = 0; x < w; ++x) {
-                data[row + x * 3] = static_cast<char>(GetBValue(c));
-                data[row + x * 3 + 1] = static_cast<char>(GetGValue(c));
-                data[row + x * 3 + 2] = static_cast<char>(GetRValue(c));
-            }
-        }
-        ++frame;
-    }
-    return data;
-}
-
-void Click(HWND hwnd, int x, int y)
-{
-    POINT pt = {x, y};
-    ClientToScreen(hwnd, &pt);
-    SetForegroundWindow(hwnd);
-    SetCursorPos(pt.x, pt.y);
-    Sleep(200);
-    INPUT input[2] = {};
-    input[0].type = input[1].type = INPUT_MOUSE;
-    input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(1, &input[0], sizeof(INPUT));
-    Sleep(300);
-    SendInput(1, &input[1], sizeof(INPUT));
-}
+// The script button sees the cursor before the press.
+const CClickPace kButtonPace = {200, 300, 0};
 
 const COLORREF kRed = RGB(255, 0, 0);
 const COLORREF kYellow = RGB(255, 255, 0);
@@ -88,8 +26,6 @@ const COLORREF kGreen = RGB(0, 255, 0);
 TEST(WindowWhole, AWindowWithItsButtonAndAGaugeAndAClickedButtonIntoReg)
 {
     CTempDir dir;
-    std::string exe = CopyGameTo(dir.Path());
-    ASSERT_FALSE(exe.empty());
     CreateDirectoryA((dir.Path() + "\\grp").c_str(), NULL);
     ASSERT_TRUE(WriteFileBytes(dir.File("grp\\wbtn.bmp"), StripBmp(40, 20, {kRed, kYellow, kBlue})));
     ASSERT_TRUE(WriteFileBytes(dir.File("grp\\sbtn.bmp"), StripBmp(60, 30, {kRed, kYellow, kBlue})));
@@ -118,13 +54,11 @@ TEST(WindowWhole, AWindowWithItsButtonAndAGaugeAndAClickedButtonIntoReg)
         "title(\"other\")\r\n"
         "^endi\r\n"
         "::END\r\n";
-    ASSERT_TRUE(PutGameScript(dir.Path(), "START", script));
 
     CProgramDriver game;
-    ASSERT_TRUE(game.Start(exe));
-    HWND hwnd = game.WaitForWindow("KVT", 20000);
+    HWND hwnd = StartGame(&game, dir, script);
     ASSERT_TRUE(hwnd != NULL);
-    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return CProgramDriver::WindowText(hwnd) == "waiting"; }, 20000))
+    ASSERT_TRUE(WaitForCaption(hwnd, "waiting", 20000))
         << CProgramDriver::WindowText(hwnd);
 
     // Half of the 200-wide gauge bar is green, on the plate that shows the clean scene.
@@ -145,17 +79,13 @@ TEST(WindowWhole, AWindowWithItsButtonAndAGaugeAndAClickedButtonIntoReg)
     SetCursorPos(over.x, over.y);
     EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return Near(ClientPixel(hwnd, 50, 35), kBlue); }, 15000))
         << std::hex << ClientPixel(hwnd, 50, 35);
-    Click(hwnd, 50, 35);
-    EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return CProgramDriver::WindowText(hwnd) == "button1"; }, 10000))
+    Click(hwnd, 50, 35, kButtonPace);
+    EXPECT_TRUE(WaitForCaption(hwnd, "button1", 10000))
         << CProgramDriver::WindowText(hwnd);
     // Pressed, it shows its second frame.
     EXPECT_TRUE(Near(ClientPixel(hwnd, 50, 35), kYellow)) << std::hex << ClientPixel(hwnd, 50, 35);
 
-    CProgramDriver::Post(hwnd, WM_CLOSE);
-    HWND box = game.WaitForDialog(10000);
-    ASSERT_TRUE(box != NULL);
-    CProgramDriver::PressButton(box, IDOK);
-    EXPECT_TRUE(game.WaitForExit(20000));
+    QuitGame(&game, hwnd);
 }
 
 } // namespace

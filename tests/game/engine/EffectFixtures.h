@@ -18,6 +18,7 @@
 #include "game/graphics/WindowRecords.h"
 #include "game/screens/Settings.h"
 #include "game/shell/GameApp.h"
+#include "tests/game/GameScreens.h"
 
 namespace effects_test {
 
@@ -100,17 +101,7 @@ protected:
     void SetUp() override
     {
         Base::SetUp();
-        VsSetWindowDC(NULL);
-        VsSetDepth(32);
-        g_pVsLayer = VsCreate(800, 600);
-        g_pVsScene = VsCreate(800, 600);
-        g_pVsBackup = VsCreate(800, 600);
-        g_pVsDisplay = VsCreate(800, 600);
-        ASSERT_NE(nullptr, g_pVsDisplay);
-        g_pLayerBits = VsGetBits(g_pVsLayer);
-        g_pSceneBits = VsGetBits(g_pVsScene);
-        g_pBackupBits = VsGetBits(g_pVsBackup);
-        g_pDisplayBits = VsGetBits(g_pVsDisplay);
+        ASSERT_TRUE(MakeGameScreens());
         m_pPreviousLinks = SetEffectLinks(&m_links);
         m_pPreviousCore = GetApp()->m_pCore;
         GetApp()->m_pCore = &m_core;
@@ -136,11 +127,7 @@ protected:
         g_ppSprites = nullptr;
         FreeWindows();
         g_curWindow = -1;
-        for (VirtualScreen** s : {&g_pVsLayer, &g_pVsScene, &g_pVsBackup, &g_pVsDisplay}) {
-            VsRelease(*s);
-            *s = nullptr;
-        }
-        g_pLayerBits = g_pSceneBits = g_pBackupBits = g_pDisplayBits = nullptr;
+        FreeGameScreens();
         Base::TearDown();
     }
     // The new picture in the scene and layer screens, the old one in backup and display.

@@ -116,37 +116,10 @@ TEST_F(WindowLinks, ResetsPutCursorsToTheOriginAndHideWindowsButtonsAndGauges)
 #include "game/graphics/VirtualScreen.h"
 #include "game/graphics/WindowPart.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/TestBitmaps.h"
 #include "support/TestFiles.h"
 
 namespace {
-
-// A 24-bit BMP of w × h pixels of one colour (B, G, R).
-std::string SolidBmp(int w, int h, int b, int g, int r)
-{
-    int pitch = (w * 3 + 3) & ~3;
-    std::string data(54 + static_cast<size_t>(pitch) * h, '\0');
-    auto put32 = [&](size_t at, unsigned v) {
-        for (int i = 0; i < 4; ++i)
-            data[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-    };
-    data[0] = 'B';
-    data[1] = 'M';
-    put32(2, static_cast<unsigned>(data.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<unsigned>(w));
-    put32(22, static_cast<unsigned>(h));
-    data[26] = 1;
-    data[28] = 24;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            size_t at = 54 + static_cast<size_t>(y) * pitch + x * 3;
-            data[at] = static_cast<char>(b);
-            data[at + 1] = static_cast<char>(g);
-            data[at + 2] = static_cast<char>(r);
-        }
-    return data;
-}
 
 // The core's text-window parts over a display screen, from a program folder of the test's own.
 class CoreWindowParts : public ::testing::Test {

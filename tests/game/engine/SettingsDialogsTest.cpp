@@ -211,20 +211,24 @@ TEST(SoundDialog, CheckBoxesToggleTheSwitches)
     HWND dialog = OpenDialog(130, SoundDialogProc);
     ASSERT_NE(nullptr, dialog);
 
-    Click(dialog, 109);
-    EXPECT_EQ(1, g_settings.musicOn);
-    EXPECT_EQ(BST_CHECKED, IsDlgButtonChecked(dialog, 109));
-    Click(dialog, 109);
-    EXPECT_EQ(0, g_settings.musicOn);
-    EXPECT_EQ(BST_UNCHECKED, IsDlgButtonChecked(dialog, 109));
-
-    Click(dialog, 111);
-    EXPECT_EQ(0, g_settings.seOn);
-    EXPECT_EQ(BST_UNCHECKED, IsDlgButtonChecked(dialog, 111));
-
-    Click(dialog, 1011);
-    EXPECT_EQ(1, g_settings.bgmFadeOut);
-    EXPECT_EQ(BST_CHECKED, IsDlgButtonChecked(dialog, 1011));
+    // Clicked in this order, each box flips its switch and shows it.
+    const struct {
+        int id;
+        int SystemSettings::*field;
+        int value;
+        UINT check;
+    } toggles[] = {
+        {109, &SystemSettings::musicOn, 1, BST_CHECKED},
+        {109, &SystemSettings::musicOn, 0, BST_UNCHECKED},
+        {111, &SystemSettings::seOn, 0, BST_UNCHECKED},
+        {1011, &SystemSettings::bgmFadeOut, 1, BST_CHECKED},
+    };
+    for (const auto& t : toggles) {
+        SCOPED_TRACE(t.id);
+        Click(dialog, t.id);
+        EXPECT_EQ(t.value, g_settings.*t.field);
+        EXPECT_EQ(t.check, IsDlgButtonChecked(dialog, t.id));
+    }
 
     // Voice off disables the gender boxes and every character column.
     Click(dialog, 110);

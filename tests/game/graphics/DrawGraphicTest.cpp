@@ -15,6 +15,7 @@
 #include "game/graphics/VirtualScreen.h"
 #include "game/screens/Settings.h"
 #include "tests/game/graphics/PxlFixtures.h"
+#include "tests/game/GameScreens.h"
 
 using namespace pxl;
 
@@ -45,14 +46,7 @@ class DrawTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        VsSetWindowDC(NULL);
-        VsSetDepth(32);
-        g_pVsLayer = VsCreate(800, 600);
-        g_pVsScene = VsCreate(800, 600);
-        g_pVsBackup = VsCreate(800, 600);
-        g_pVsDisplay = VsCreate(800, 600);
-        ASSERT_NE(nullptr, g_pVsDisplay);
-        ASSERT_NE(nullptr, g_pVsLayer);
+        ASSERT_TRUE(MakeGameScreens());
         ASSERT_EQ(0, VsCreateTmpSurface(NULL, g_pVsScene, g_pVsDisplay));
         m_nFilterLevel = g_settings.filterLevel;
     }
@@ -60,10 +54,7 @@ protected:
     {
         VsClearCurrent();
         VsReleaseTmpSurface();
-        for (VirtualScreen** s : {&g_pVsLayer, &g_pVsScene, &g_pVsBackup, &g_pVsDisplay}) {
-            VsRelease(*s);
-            *s = nullptr;
-        }
+        FreeGameScreens();
         g_ppSprites = nullptr;
         g_ppButtons = nullptr;
         g_fillColour = 0;

@@ -11,6 +11,7 @@
 
 #include "game/graphics/Graphic.h"
 #include "game/graphics/SceneGlobals.h"
+#include "support/TestArchive.h"
 #include "support/TestFiles.h"
 
 namespace pxl {
@@ -173,25 +174,6 @@ inline std::string Sequence(int type, std::initializer_list<int> frames)
 inline std::vector<Px> Solid(int count, Px p)
 {
     return std::vector<Px>(static_cast<size_t>(count), p);
-}
-
-// An archive of named entries (directory, end entry, data).
-inline std::string Archive(const std::vector<std::pair<std::string, std::string>>& entries)
-{
-    std::string dir;
-    std::string data;
-    size_t dirSize = 32 * (entries.size() + 1);
-    for (size_t i = 0; i < entries.size(); ++i) {
-        std::string e(32, '\0');
-        std::memcpy(&e[0], entries[i].first.data(), entries[i].first.size());
-        size_t entryEnd = 32 * (i + 1);
-        Put32(&e, 16, static_cast<uint32_t>(dirSize + data.size() - entryEnd));
-        Put32(&e, 20, static_cast<uint32_t>(entries[i].second.size()));
-        dir += e;
-        data += entries[i].second;
-    }
-    dir += std::string(32, '\0');
-    return dir + data;
 }
 
 // A program folder with a grp folder of its own, set as g_programFolder while it lives.

@@ -96,43 +96,31 @@ TEST(TransitionTest, CrossfadeAtStartMiddleAndEndOnBothPaths)
 
 // ---- half-transparent bands ----
 
-TEST(TransitionTest, HalfBandsVerticalGrowFromTopAndBottom)
+// Vertically the bands are rows; horizontally columns, in even widths (t = 0.2 gives
+// trunc(1.6) = 1 column, rounded up to 2).
+TEST(TransitionTest, HalfBandsGrowFromBothEdges)
 {
     const DWORD black = 0, grey = Px(200, 200, 200, 0), mid = Px(100, 100, 100, 0);
     struct Case {
+        bool vertical;
         float t;
-        DWORD rows[8];
+        DWORD lines[8];
     } cases[] = {
-        {0.0f, {black, black, black, black, black, black, black, black}},
-        {0.25f, {mid, mid, black, black, black, black, mid, mid}},
-        {0.75f, {mid, mid, grey, grey, grey, grey, mid, mid}},
-        {1.0f, {grey, grey, grey, grey, grey, grey, grey, grey}},
+        {true, 0.0f, {black, black, black, black, black, black, black, black}},
+        {true, 0.25f, {mid, mid, black, black, black, black, mid, mid}},
+        {true, 0.75f, {mid, mid, grey, grey, grey, grey, mid, mid}},
+        {true, 1.0f, {grey, grey, grey, grey, grey, grey, grey, grey}},
+        {false, 0.0f, {black, black, black, black, black, black, black, black}},
+        {false, 0.2f, {mid, mid, black, black, black, black, mid, mid}},
+        {false, 1.0f, {grey, grey, grey, grey, grey, grey, grey, grey}},
     };
     for (const Case& c : cases) {
-        Pic dst(4, 8), to(4, 8, grey), from(4, 8, black);
-        TransHalfBandsV(&dst.s, &to.s, &from.s, c.t);
-        for (int y = 0; y < 8; ++y)
-            EXPECT_EQ(dst.at(1, y), c.rows[y]) << "t " << c.t << " row " << y;
-    }
-}
-
-TEST(TransitionTest, HalfBandsHorizontalUseEvenWidths)
-{
-    const DWORD black = 0, grey = Px(200, 200, 200, 0), mid = Px(100, 100, 100, 0);
-    // t = 0.2 gives trunc(1.6) = 1 column, rounded up to 2.
-    struct Case {
-        float t;
-        DWORD cols[8];
-    } cases[] = {
-        {0.0f, {black, black, black, black, black, black, black, black}},
-        {0.2f, {mid, mid, black, black, black, black, mid, mid}},
-        {1.0f, {grey, grey, grey, grey, grey, grey, grey, grey}},
-    };
-    for (const Case& c : cases) {
-        Pic dst(8, 2), to(8, 2, grey), from(8, 2, black);
-        TransHalfBandsH(&dst.s, &to.s, &from.s, c.t);
-        for (int x = 0; x < 8; ++x)
-            EXPECT_EQ(dst.at(x, 1), c.cols[x]) << "t " << c.t << " column " << x;
+        const int w = c.vertical ? 4 : 8, h = c.vertical ? 8 : 2;
+        Pic dst(w, h), to(w, h, grey), from(w, h, black);
+        (c.vertical ? TransHalfBandsV : TransHalfBandsH)(&dst.s, &to.s, &from.s, c.t);
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(c.vertical ? dst.at(1, i) : dst.at(i, 1), c.lines[i])
+                << (c.vertical ? "row " : "column ") << i << " t " << c.t;
     }
 }
 

@@ -6,6 +6,7 @@
 #include "game/graphics/SceneGlobals.h"
 #include "game/graphics/WindowDraw.h"
 #include "game/graphics/WindowRecords.h"
+#include "tests/game/WindowRecordsReset.h"
 
 namespace {
 
@@ -164,11 +165,7 @@ class WindowRecordArrays : public ::testing::Test {
 protected:
     void TearDown() override
     {
-        FreeWindows();
-        FreeButtons();
-        FreeGauges();
-        FreeBacklogRecords();
-        g_curWindow = -1;
+        FreeWindowRecords();
     }
 };
 

@@ -13,6 +13,7 @@
 #include "game/graphics/WindowRecords.h"
 #include "support/MessageBoxRecorder.h"
 #include "tests/game/graphics/PxlFixtures.h"
+#include "tests/game/GameScreens.h"
 
 using namespace pxl;
 
@@ -203,17 +204,7 @@ class MessageWindowDraw : public ::testing::Test, public CWindowDrawHost {
 protected:
     void SetUp() override
     {
-        VsSetWindowDC(NULL);
-        VsSetDepth(32);
-        g_pVsLayer = VsCreate(800, 600);
-        g_pVsScene = VsCreate(800, 600);
-        g_pVsBackup = VsCreate(800, 600);
-        g_pVsDisplay = VsCreate(800, 600);
-        ASSERT_NE(nullptr, g_pVsDisplay);
-        g_pLayerBits = VsGetBits(g_pVsLayer);
-        g_pSceneBits = VsGetBits(g_pVsScene);
-        g_pBackupBits = VsGetBits(g_pVsBackup);
-        g_pDisplayBits = VsGetBits(g_pVsDisplay);
+        ASSERT_TRUE(MakeGameScreens());
         VsFill(g_pVsScene, RGB(200, 200, 200));
         VsFill(g_pVsDisplay, RGB(1, 2, 3));
         m_previous = SetWindowDrawHost(this);
@@ -231,11 +222,7 @@ protected:
     {
         SetWindowDrawHost(m_previous);
         FreeWindowPictures(&m_win);
-        for (VirtualScreen** s : {&g_pVsLayer, &g_pVsScene, &g_pVsBackup, &g_pVsDisplay}) {
-            VsRelease(*s);
-            *s = nullptr;
-        }
-        g_pLayerBits = g_pSceneBits = g_pBackupBits = g_pDisplayBits = nullptr;
+        FreeGameScreens();
     }
     DWORD At(int x, int y) const
     {

@@ -7,37 +7,10 @@
 #include "framework/ProgramFolder.h"
 #include "game/graphics/DrawGraphic.h"
 #include "game/screens/LogoScreen.h"
+#include "support/TestBitmaps.h"
 #include "support/TestFiles.h"
 
 namespace {
-
-// A 24-bit BMP of one colour.
-std::string FlatBmp(int w, int h, BYTE b, BYTE g, BYTE r)
-{
-    size_t pitch = (static_cast<size_t>(w) * 3 + 3) & ~static_cast<size_t>(3);
-    std::string data(54 + pitch * h, '\0');
-    auto put32 = [&](size_t at, unsigned v) {
-        for (int i = 0; i < 4; ++i)
-            data[at + i] = static_cast<char>(v >> (8 * i));
-    };
-    data[0] = 'B';
-    data[1] = 'M';
-    put32(2, static_cast<unsigned>(data.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<unsigned>(w));
-    put32(22, static_cast<unsigned>(h));
-    data[26] = 1;
-    data[28] = 24;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            size_t at = 54 + y * pitch + x * 3;
-            data[at] = static_cast<char>(b);
-            data[at + 1] = static_cast<char>(g);
-            data[at + 2] = static_cast<char>(r);
-        }
-    return data;
-}
 
 // Links whose voice channel sounds until a given time.
 class CLogoLinks : public CFakeScreenLinks {
@@ -57,8 +30,8 @@ protected:
         std::memcpy(m_savedFolder, g_programFolder, sizeof(m_savedFolder));
         std::snprintf(g_programFolder, sizeof(g_programFolder), "%s", m_dir.Path().c_str());
         CreateDirectoryA(m_dir.File("grp").c_str(), NULL);
-        ASSERT_TRUE(WriteFileBytes(m_dir.File("grp\\ld_logo.bmp"), FlatBmp(800, 600, 200, 100, 50)));
-        ASSERT_TRUE(WriteFileBytes(m_dir.File("grp\\ld_logo2.bmp"), FlatBmp(800, 600, 10, 20, 30)));
+        ASSERT_TRUE(WriteFileBytes(m_dir.File("grp\\ld_logo.bmp"), SolidBmp(800, 600, 200, 100, 50)));
+        ASSERT_TRUE(WriteFileBytes(m_dir.File("grp\\ld_logo2.bmp"), SolidBmp(800, 600, 10, 20, 30)));
         m_pPrevious = SetScreenLinks(&m_links);
         ASSERT_TRUE(m_probe.Open(&m_window));
         m_probe.Detach();

@@ -11,6 +11,7 @@
 #include "game/sound/CharaCheck.h"
 #include "game/sound/VoiceTables.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/TestArchive.h"
 
 namespace {
 
@@ -335,27 +336,6 @@ TEST_F(SoundByKindTest, AVoiceOfASwitchedOffCharacterStopsThePreviousAndPlaysNot
     EXPECT_EQ("", Name(SND_CV));
     EXPECT_EQ(1, PlaySoundByKind("aa0001", "cv", 1, 0, 0));
     EXPECT_EQ("aa0001.ogg", Name(SND_CV));
-}
-
-// An archive of the given entries: 32-byte directory entries, an empty end entry, the data.
-std::string Archive(const std::vector<std::pair<std::string, std::string>>& entries)
-{
-    std::string dir;
-    std::string data;
-    size_t dirSize = 32 * (entries.size() + 1);
-    for (size_t i = 0; i < entries.size(); ++i) {
-        std::string e(32, '\0');
-        std::memcpy(&e[0], entries[i].first.data(), entries[i].first.size());
-        unsigned offset = static_cast<unsigned>(dirSize + data.size() - 32 * (i + 1));
-        unsigned size = static_cast<unsigned>(entries[i].second.size());
-        for (int k = 0; k < 4; ++k) {
-            e[16 + k] = static_cast<char>((offset >> (8 * k)) & 0xFF);
-            e[20 + k] = static_cast<char>((size >> (8 * k)) & 0xFF);
-        }
-        dir += e;
-        data += entries[i].second;
-    }
-    return dir + std::string(32, '\0') + data;
 }
 
 TEST_F(SoundByKindTest, AVoiceFoundOnlyInTheVoiceArchivePlaysFromMemory)

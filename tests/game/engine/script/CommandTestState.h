@@ -10,6 +10,8 @@
 #include "game/engine/script/ScriptHost.h"
 #include "game/screens/GlobalVars.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/TestBitmaps.h"
+#include "support/TestFiles.h"
 
 // Interpreter state for the command handlers: `reg` and `dbg` first, as the game makes them,
 // and a script T of the given lines run to its end.
@@ -44,6 +46,12 @@ protected:
         return shown;
     }
 
+    // A grey picture in the program folder's GRP folder.
+    static void Picture(const char* name, int w, int h)
+    {
+        ASSERT_TRUE(WriteFileBytes(std::string(g_programFolder) + "\\GRP\\" + name,
+                                   SolidBmp(w, h, 0x40, 0x40, 0x40)));
+    }
     static ScriptNode* Var(const char* name) { return NodeFind(name, g_scriptVars); }
     static ScriptNode* Reg() { return Var("reg"); }
     static int IntValue(const ScriptNode* node)

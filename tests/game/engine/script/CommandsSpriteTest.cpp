@@ -13,28 +13,6 @@ using namespace effects_test;
 namespace {
 using Boxes = std::vector<std::string>;
 
-// A 24-bit BMP of w × h pixels of one grey, rows rounded to 4 bytes.
-std::string Bmp24(int w, int h)
-{
-    int pitch = (w * 3 + 3) & ~3;
-    std::string data(54 + static_cast<size_t>(pitch) * h, '\x40');
-    auto put32 = [&](size_t at, unsigned v) {
-        for (int i = 0; i < 4; ++i)
-            data[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-    };
-    std::memset(&data[0], 0, 54);
-    data[0] = 'B';
-    data[1] = 'M';
-    put32(2, static_cast<unsigned>(data.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<unsigned>(w));
-    put32(22, static_cast<unsigned>(h));
-    data[26] = 1;
-    data[28] = 24;
-    return data;
-}
-
 // A clock that each pump moves on by 10 ms, for the anmnum wait.
 class CPumpingLinks : public CEventModeLinks {
 public:
@@ -65,10 +43,6 @@ protected:
         SetEventModeLinks(m_pPrevious);
         FreeSpriteRecords();
         EffectTestOf<CommandTest>::TearDown();
-    }
-    void Picture(const char* name, int w, int h)
-    {
-        ASSERT_TRUE(WriteFileBytes(std::string(g_programFolder) + "\\GRP\\" + name, Bmp24(w, h)));
     }
     static Graphic* At(int i) { return g_ppSprites[i]; }
 

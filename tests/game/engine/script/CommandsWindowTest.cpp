@@ -12,32 +12,10 @@
 #include "game/graphics/SceneGlobals.h"
 #include "game/graphics/WindowRecords.h"
 #include "game/screens/Settings.h"
+#include "tests/game/WindowRecordsReset.h"
 
 namespace {
 using Boxes = std::vector<std::string>;
-
-// A 24-bit BMP of w × h pixels, rows rounded to 4 bytes.
-std::string Bmp24(int w, int h)
-{
-    int pitch = (w * 3 + 3) & ~3;
-    std::string data(54 + static_cast<size_t>(pitch) * h, '\0');
-    auto put32 = [&](size_t at, unsigned v) {
-        for (int i = 0; i < 4; ++i)
-            data[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-    };
-    data[0] = 'B';
-    data[1] = 'M';
-    put32(2, static_cast<unsigned>(data.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<unsigned>(w));
-    put32(22, static_cast<unsigned>(h));
-    data[26] = 1;
-    data[28] = 24;
-    for (size_t i = 54; i < data.size(); ++i)
-        data[i] = static_cast<char>(0x40);
-    return data;
-}
 
 class WindowCommands : public CommandTest {
 protected:
@@ -55,19 +33,11 @@ protected:
     }
     void TearDown() override
     {
-        FreeWindows();
-        FreeButtons();
-        FreeGauges();
-        FreeBacklogRecords();
-        g_curWindow = -1;
+        FreeWindowRecords();
         g_settings = m_saved;
         g_pending = PND_NONE;
         g_advanceMode = ADV_NORMAL;
         CommandTest::TearDown();
-    }
-    void Picture(const char* name, int w, int h)
-    {
-        ASSERT_TRUE(WriteFileBytes(std::string(g_programFolder) + "\\GRP\\" + name, Bmp24(w, h)));
     }
 
     SystemSettings m_saved;

@@ -1,0 +1,39 @@
+#include "support/TestBitmaps.h"
+
+std::string SolidBmp(int w, int h, BYTE b, BYTE g, BYTE r)
+{
+    return StripBmp(w, h, {RGB(r, g, b)});
+}
+
+std::string StripBmp(int w, int frameHeight, std::initializer_list<COLORREF> frames)
+{
+    int h = frameHeight * static_cast<int>(frames.size());
+    size_t pitch = (static_cast<size_t>(w) * 3 + 3) & ~static_cast<size_t>(3);
+    std::string data(54 + pitch * h, '\0');
+    auto put32 = [&](size_t at, unsigned v) {
+        for (int i = 0; i < 4; ++i)
+            data[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    data[0] = 'B';
+    data[1] = 'M';
+    put32(2, static_cast<unsigned>(data.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<unsigned>(w));
+    put32(22, static_cast<unsigned>(h));
+    data[26] = 1;
+    data[28] = 24;
+    int frame = 0;
+    for (COLORREF c : frames) {
+        for (int y = frame * frameHeight; y < (frame + 1) * frameHeight; ++y) {
+            size_t row = 54 + static_cast<size_t>(h - 1 - y) * pitch;
+            for (int x = 0; x < w; ++x) {
+                data[row + x * 3] = static_cast<char>(GetBValue(c));
+                data[row + x * 3 + 1] = static_cast<char>(GetGValue(c));
+                data[row + x * 3 + 2] = static_cast<char>(GetRValue(c));
+            }
+        }
+        ++frame;
+    }
+    return data;
+}

@@ -1,0 +1,47 @@
+#pragma once
+#include <windows.h>
+
+#include <initializer_list>
+#include <string>
+
+class CProgramDriver;
+class CTempDir;
+
+// What the whole-program tests do to a running game as its player would: read what the window
+// shows, click, press keys, wait for captions, and quit through the quit question.
+
+// The START section of a script made of the given statement lines.
+std::string Script(std::initializer_list<const char*> lines);
+// Starts exe under game and waits for its main window; NULL when either fails.
+HWND RunGame(CProgramDriver* game, const std::string& exe);
+// Copies the game into dir with that START script (the empty one when start is empty) and runs it.
+HWND StartGame(CProgramDriver* game, const CTempDir& dir, const std::string& start);
+// Answers the game's quit question with OK and expects a clean end.
+void AnswerQuitQuestion(CProgramDriver* game);
+// Asks the game to close, then answers its quit question.
+void QuitGame(CProgramDriver* game, HWND hwnd);
+
+// The colour the window shows at a client point, read from the screen.
+COLORREF ClientPixel(HWND hwnd, int x, int y);
+// Each channel within tolerance of the wanted one.
+bool Near(COLORREF c, int r, int g, int b, int tolerance = 4);
+bool Near(COLORREF c, COLORREF want, int tolerance = 4);
+bool WaitForPixel(HWND hwnd, int x, int y, int r, int g, int b, int tolerance = 4,
+                  DWORD timeoutMs = 10000);
+bool WaitForCaption(HWND hwnd, const std::string& caption, DWORD timeoutMs = 15000);
+
+// The game polls its devices, so presses are held for a while, as a player's are. A click puts
+// the cursor on the client point, lets the game see it there, presses and lets go.
+struct CClickPace {
+    DWORD settleMs = 250;
+    DWORD holdMs = 250;
+    DWORD afterMs = 150;
+};
+void Click(HWND hwnd, int x, int y, const CClickPace& pace = CClickPace(), bool right = false);
+// A press of the left or right button wherever the cursor is.
+void PressMouse(bool right, DWORD holdMs);
+// Moves the cursor to the client point with a mouse-move event (hover effects see it).
+void MoveMouseTo(HWND hwnd, int x, int y);
+// A key pressed, held and let go.
+void PressKey(WORD vk, DWORD holdMs = 250, DWORD afterMs = 400);
+void SendKey(WORD vk, bool up);
