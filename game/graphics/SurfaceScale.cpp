@@ -315,13 +315,14 @@ static bool RotateRows32(CSurface* dst, int cx, int cy, int cw, int ch, int i0, 
     }
     if (!rising && !falling)
         return false;
+    // u × c and −u × s of every column.
     std::vector<int> uc(cw), us(cw);
     for (int i = 0; i < cw; ++i) {
         long long u = cols[i] - rcx;
         if (u <= -kLimit || u >= kLimit)
             return false;
         uc[i] = static_cast<int>(u) * c;
-        us[i] = static_cast<int>(u) * s;
+        us[i] = -static_cast<int>(u) * s;
     }
     for (int j = 0; j < ch; ++j) {
         long long v = ScaleEntry(static_cast<long long>(j) + j0, sh, dh) + sy - rcy;
@@ -337,6 +338,7 @@ static bool RotateRows32(CSurface* dst, int cx, int cy, int cw, int ch, int i0, 
     const int backW = backing ? backing->GetWidth() : 0;
     const __m128i pitchv = _mm_set1_epi32(pitch);
     const __m128i colourBytes = _mm_set1_epi32(0x00FFFFFF);
+    const __m128i fourthByte = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     for (int j = 0; j < ch; ++j) {
         const int v = static_cast<int>(ScaleEntry(static_cast<long long>(j) + j0, sh, dh) + sy - rcy);
         const int vs = v * s;
@@ -346,7 +348,7 @@ static bool RotateRows32(CSurface* dst, int cx, int cy, int cw, int ch, int i0, 
             backing && by < backing->GetHeight() ? reinterpret_cast<const DWORD*>(backing->PixelAt(0, by)) : nullptr;
         DWORD* d = reinterpret_cast<DWORD*>(dst->PixelAt(cx, cy + j));
         auto fx = [&](int i) { return ((uc[i] + vs) >> 7) + rcx; };
-        auto fy = [&](int i) { return ((vc - us[i]) >> 7) + rcy; };
+        auto fy = [&](int i) { return ((vc + us[i]) >> 7) + rcy; };
         int firstX, endX, firstY, endY;
         SpanInside(cw, srcW, fx, firstX, endX);
         SpanInside(cw, srcH, fy, firstY, endY);
@@ -363,7 +365,7 @@ static bool RotateRows32(CSurface* dst, int cx, int cy, int cw, int ch, int i0, 
                 __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
                 __m128i back = _mm_loadu_si128(reinterpret_cast<const __m128i*>(backRow + i + i0));
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
-                                 _mm_or_si128(_mm_andnot_si128(colourBytes, old), _mm_and_si128(colourBytes, back)));
+                                 _mm_or_si128(_mm_and_si128(old, fourthByte), _mm_and_si128(back, colourBytes)));
             }
             for (; i < split; ++i)
                 d[i] = (d[i] & 0xFF000000u) | (backRow[i + i0] & 0x00FFFFFFu);
@@ -377,19 +379,29 @@ static bool RotateRows32(CSurface* dst, int cx, int cy, int cw, int ch, int i0, 
             // The centre enters before the shift: (t >> 7) + r is (t + 128 r) >> 7, and the sums
             // stay under 2^31.
             const __m128i vsv = _mm_set1_epi32(vs + rcx * 128), vcv = _mm_set1_epi32(vc + rcy * 128);
-            alignas(16) int at[4];
-            for (; i + 4 <= end; i += 4) {
-                __m128i x = _mm_srai_epi32(_mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&uc[i])), vsv), 7);
-                __m128i y = _mm_srai_epi32(_mm_sub_epi32(vcv, _mm_loadu_si128(reinterpret_cast<const __m128i*>(&us[i]))), 7);
-                _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm_add_epi32(_mm_madd_epi16(y, pitchv), x));
+            auto four = [&](int k) {
+                __m128i x = _mm_srai_epi32(_mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&uc[k])), vsv), 7);
+                __m128i y = _mm_srai_epi32(_mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&us[k])), vcv), 7);
+                __m128i at = _mm_add_epi32(_mm_madd_epi16(y, pitchv), x);
                 __m128i colour = _mm_unpacklo_epi64(
-                    _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(src32[at[0]])),
-                                       _mm_cvtsi32_si128(static_cast<int>(src32[at[1]]))),
-                    _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(src32[at[2]])),
-                                       _mm_cvtsi32_si128(static_cast<int>(src32[at[3]]))));
-                __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
-                                 _mm_or_si128(_mm_andnot_si128(colourBytes, old), _mm_and_si128(colourBytes, colour)));
+                    _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(src32[_mm_cvtsi128_si32(at)])),
+                                       _mm_cvtsi32_si128(static_cast<int>(
+                                           src32[_mm_cvtsi128_si32(_mm_shuffle_epi32(at, 1))]))),
+                    _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(
+                                           src32[_mm_cvtsi128_si32(_mm_shuffle_epi32(at, 2))])),
+                                       _mm_cvtsi32_si128(static_cast<int>(
+                                           src32[_mm_cvtsi128_si32(_mm_shuffle_epi32(at, 3))]))));
+                __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + k));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k),
+                                 _mm_or_si128(_mm_and_si128(old, fourthByte), _mm_and_si128(colour, colourBytes)));
+            };
+            for (; i + 8 <= end; i += 8) {
+                four(i);
+                four(i + 4);
+            }
+            if (i + 4 <= end) {
+                four(i);
+                i += 4;
             }
         }
         for (; i < end; ++i) {
