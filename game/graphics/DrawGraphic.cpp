@@ -208,6 +208,7 @@ void DrawGraphicIndexedAlpha(Graphic* g, int sx, int sy, int w, int h, int dx, i
     // term is one multiplication. Alpha 0 leaves the pixel as it is, 255 gives the colour; the
     // fourth byte becomes 0 but where the alpha is 0.
     const __m128i zero = _mm_setzero_si128();
+    const __m128i ones = _mm_cmpeq_epi32(zero, zero);
     const __m128i one = _mm_set1_epi16(1);
     const __m128i colourBytes = _mm_set1_epi32(0x00FFFFFF);
     // The palette with each channel in 16 bits, as the arithmetic takes it: two loads give the
@@ -222,11 +223,8 @@ void DrawGraphicIndexedAlpha(Graphic* g, int sx, int sy, int w, int h, int dx, i
         return _mm_castpd_si128(
             _mm_loadh_pd(_mm_castsi128_pd(low), reinterpret_cast<const double*>(&wide[at[1]])));
     };
-    // Four pixels whose alphas all lie in 1..254.
-    auto blend = [&](const BYTE* at, DWORD four, BYTE* d) {
-        __m128i a8 = _mm_cvtsi32_si128(static_cast<int>(four));
-        a8 = _mm_unpacklo_epi8(a8, a8);
-        a8 = _mm_unpacklo_epi16(a8, a8);
+    // Four pixels whose alphas all lie in 1..254, each alpha in its pixel's four bytes.
+    auto blend = [&](const BYTE* at, __m128i a8, BYTE* d) {
         __m128i aLow = _mm_unpacklo_epi8(a8, a8);
         __m128i aHigh = _mm_unpackhi_epi8(a8, a8);
         __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
@@ -250,26 +248,49 @@ void DrawGraphicIndexedAlpha(Graphic* g, int sx, int sy, int w, int h, int dx, i
         const BYTE* index = g->pixels + srcRow;
         const BYTE* alpha = g->alpha + srcRow;
         BYTE* d = dstBits + (static_cast<size_t>(dy + j) * SCREEN_WIDTH + dx) * 4;
-        int i = 0;
-        for (; i + 4 <= w; i += 4, d += 16) {
+        // Four pixels from i on.
+        auto group = [&](int i, BYTE* d) {
             DWORD four;
             std::memcpy(&four, alpha + i, 4);
             DWORD inverse = ~four;
             // Any alpha of 0 or 255 among the four: their multipliers leave the 16 bits.
             if (((four - 0x01010101u) & inverse & 0x80808080u) | ((inverse - 0x01010101u) & four & 0x80808080u)) {
                 if (four == 0)
-                    continue;
+                    return;
                 if (four == 0xFFFFFFFFu) {
                     _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
                                      _mm_packus_epi16(pair(index + i), pair(index + i + 2)));
-                    continue;
+                    return;
                 }
                 for (int k = 0; k < 4; ++k)
                     single(index[i + k], alpha[i + k], d + 4 * k);
+                return;
+            }
+            __m128i a8 = _mm_cvtsi32_si128(static_cast<int>(four));
+            a8 = _mm_unpacklo_epi8(a8, a8);
+            blend(index + i, _mm_unpacklo_epi16(a8, a8), d);
+        };
+        int i = 0;
+        // Sixteen pixels whose alphas all lie in 1..254, or are all 0, take one test.
+        for (; i + 16 <= w; i += 16, d += 64) {
+            __m128i a16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(alpha + i));
+            int clear = _mm_movemask_epi8(_mm_cmpeq_epi8(a16, zero));
+            if (clear == 0xFFFF)
+                continue;
+            if ((clear | _mm_movemask_epi8(_mm_cmpeq_epi8(a16, ones))) != 0) {
+                for (int k = 0; k < 16; k += 4)
+                    group(i + k, d + 4 * k);
                 continue;
             }
-            blend(index + i, four, d);
+            __m128i low = _mm_unpacklo_epi8(a16, a16);
+            __m128i high = _mm_unpackhi_epi8(a16, a16);
+            blend(index + i, _mm_unpacklo_epi16(low, low), d);
+            blend(index + i + 4, _mm_unpackhi_epi16(low, low), d + 16);
+            blend(index + i + 8, _mm_unpacklo_epi16(high, high), d + 32);
+            blend(index + i + 12, _mm_unpackhi_epi16(high, high), d + 48);
         }
+        for (; i + 4 <= w; i += 4, d += 16)
+            group(i, d);
         for (; i < w; ++i, d += 4)
             single(index[i], alpha[i], d);
     }
