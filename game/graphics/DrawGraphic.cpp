@@ -212,16 +212,16 @@ void DrawGraphicIndexedAlpha(Graphic* g, int sx, int sy, int w, int h, int dx, i
     const __m128i one = _mm_set1_epi16(1);
     const __m128i colourBytes = _mm_set1_epi32(0x00FFFFFF);
     // The palette with each channel in 16 bits, as the arithmetic takes it: two loads give the
-    // colours of two pixels.
-    alignas(16) unsigned long long wide[256];
-    for (int k = 0; k < 256; ++k)
-        wide[k] = static_cast<unsigned long long>(palette[4 * k]) |
-                  (static_cast<unsigned long long>(palette[4 * k + 1]) << 16) |
-                  (static_cast<unsigned long long>(palette[4 * k + 2]) << 32);
+    // colours of two pixels (held as doubles for the half-register loads).
+    alignas(16) double wide[256];
+    for (int k = 0; k < 256; ++k) {
+        unsigned long long channels = static_cast<unsigned long long>(palette[4 * k]) |
+                                      (static_cast<unsigned long long>(palette[4 * k + 1]) << 16) |
+                                      (static_cast<unsigned long long>(palette[4 * k + 2]) << 32);
+        std::memcpy(&wide[k], &channels, sizeof channels);
+    }
     auto pair = [&](const BYTE* at) {
-        __m128i low = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&wide[at[0]]));
-        return _mm_castpd_si128(
-            _mm_loadh_pd(_mm_castsi128_pd(low), reinterpret_cast<const double*>(&wide[at[1]])));
+        return _mm_castpd_si128(_mm_loadh_pd(_mm_load_sd(&wide[at[0]]), &wide[at[1]]));
     };
     // Four pixels whose alphas all lie in 1..254, each alpha in its pixel's four bytes.
     auto blend = [&](const BYTE* at, __m128i a8, BYTE* d) {
