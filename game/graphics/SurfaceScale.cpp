@@ -4,6 +4,7 @@
 #include <emmintrin.h>
 
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <vector>
 
@@ -315,8 +316,10 @@ static bool RotateRows32(CSurface* dst, int cx, int cy, int cw, int ch, int i0, 
     }
     if (!rising && !falling)
         return false;
-    // u × c and −u × s of every column.
-    std::vector<int> uc(cw), us(cw);
+    // u × c and −u × s of every column, on 16-byte boundaries for the vector loads.
+    std::vector<int> store(2 * static_cast<size_t>(cw) + 8);
+    int* uc = store.data() + ((16 - reinterpret_cast<uintptr_t>(store.data()) % 16) % 16) / 4;
+    int* us = uc + ((cw + 3) & ~3);
     for (int i = 0; i < cw; ++i) {
         long long u = cols[i] - rcx;
         if (u <= -kLimit || u >= kLimit)
@@ -380,8 +383,8 @@ static bool RotateRows32(CSurface* dst, int cx, int cy, int cw, int ch, int i0, 
             // stay under 2^31.
             const __m128i vsv = _mm_set1_epi32(vs + rcx * 128), vcv = _mm_set1_epi32(vc + rcy * 128);
             auto four = [&](int k) {
-                __m128i x = _mm_srai_epi32(_mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&uc[k])), vsv), 7);
-                __m128i y = _mm_srai_epi32(_mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&us[k])), vcv), 7);
+                __m128i x = _mm_srai_epi32(_mm_add_epi32(vsv, _mm_load_si128(reinterpret_cast<const __m128i*>(&uc[k]))), 7);
+                __m128i y = _mm_srai_epi32(_mm_add_epi32(vcv, _mm_load_si128(reinterpret_cast<const __m128i*>(&us[k]))), 7);
                 __m128i at = _mm_add_epi32(_mm_madd_epi16(y, pitchv), x);
                 __m128i colour = _mm_unpacklo_epi64(
                     _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(src32[_mm_cvtsi128_si32(at)])),
@@ -395,6 +398,8 @@ static bool RotateRows32(CSurface* dst, int cx, int cy, int cw, int ch, int i0, 
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k),
                                  _mm_or_si128(_mm_and_si128(old, fourthByte), _mm_and_si128(colour, colourBytes)));
             };
+            for (; (i & 3) != 0 && i < end; ++i)
+                d[i] = (d[i] & 0xFF000000u) | (src32[static_cast<size_t>(fy(i)) * pitch + static_cast<size_t>(fx(i))] & 0x00FFFFFFu);
             for (; i + 8 <= end; i += 8) {
                 four(i);
                 four(i + 4);
