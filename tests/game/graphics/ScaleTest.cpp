@@ -283,7 +283,7 @@ TEST(Rotate, RandomTurnsFollowTheMapping)
 {
     std::mt19937 random(20261219);
     auto in = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
-    const float special[] = {0.0f, 90.0f, 180.0f, 270.0f, -90.0f, 360.0f, 45.0f};
+    const float squareAngles[] = {0.0f, 90.0f, 180.0f, 270.0f, -90.0f, 360.0f, 45.0f};
     int wrong = 0, guards = 0;
     for (int round = 0; round < 400; ++round) {
         int srcW = in(1, 48), srcH = in(1, 40);
@@ -309,7 +309,7 @@ TEST(Rotate, RandomTurnsFollowTheMapping)
             rcy = in(0, 1) ? (1 << 30) + in(0, 1000) : -(1 << 30) - in(0, 1000);
             break;
         }
-        float angle = in(0, 4) == 0 ? special[in(0, 6)] : std::uniform_real_distribution<float>(-720, 720)(random);
+        float angle = in(0, 4) == 0 ? squareAngles[in(0, 6)] : std::uniform_real_distribution<float>(-720, 720)(random);
         bool withBacking = in(0, 2) != 0;
         SCOPED_TRACE(testing::Message() << "round " << round << ": " << angle << " at " << rcx << "," << rcy);
         dst.s.Rotate(dx, dy, dw, dh, &src.s, sx, sy, sw, sh, rcx, rcy, angle, withBacking ? &back.s : nullptr);
