@@ -198,8 +198,16 @@ void TimeEffectTicks(const CSurface& newPicture, const CSurface& oldPicture, std
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    // With arguments only the routines whose names contain one of them are timed.
+    const bool only = argc > 1;
+    auto chosen = [&](const char* name) {
+        for (int k = 1; k < argc; ++k)
+            if (std::strstr(name, argv[k]))
+                return true;
+        return !only;
+    };
     int flag = 0;
     CSurface a, b, dst;
     if (!Make(a, &flag) || !Make(b, &flag) || !Make(dst, &flag))
@@ -266,6 +274,8 @@ int main()
     std::printf("ratios: median of %d rounds, each routine timed between two runs of the baseline\n", 61);
     std::printf("%-26s %10s %8s %10s %8s\n", "routine", "plain ms", "ratio", "packed ms", "ratio");
     for (const Item& item : items) {
+        if (!chosen(item.name))
+            continue;
         flag = 0;
         Timing plain = Time(item.run, copy);
         flag = 1;
@@ -274,6 +284,10 @@ int main()
                     packed.ratio);
     }
     std::printf("BlurV: no such routine in this build\n");
+    if (only) {
+        g_alphaTable = nullptr;
+        return 0;
+    }
 
     // Text and message windows, on the application's own path.
     {

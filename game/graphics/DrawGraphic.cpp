@@ -203,55 +203,96 @@ void DrawGraphicIndexedAlpha(Graphic* g, int sx, int sy, int w, int h, int dx, i
         return;
     }
     // Each channel becomes (255 − a) × d / 255 + a × c / 255, both rounded down as the alpha
-    // table holds them, two pixels at a time. At alpha 0 that leaves the pixel as it is, at 255
-    // it gives the colour; the fourth byte becomes 0 but where the alpha is 0.
+    // table holds them, four pixels at a time. For a byte x and n of 0..254, x × n / 255 rounded
+    // down is the high half of x × (n × 257 + 1), and a × 257 is the alpha byte doubled, so each
+    // term is one multiplication. Alpha 0 leaves the pixel as it is, 255 gives the colour; the
+    // fourth byte becomes 0 but where the alpha is 0.
     const __m128i zero = _mm_setzero_si128();
-    const __m128i reciprocal = _mm_set1_epi16(static_cast<short>(0x8081));
-    const __m128i full = _mm_set1_epi16(255);
+    const __m128i ones = _mm_cmpeq_epi32(zero, zero);
+    const __m128i one = _mm_set1_epi16(1);
     const __m128i colourBytes = _mm_set1_epi32(0x00FFFFFF);
-    // x / 255 rounded down, exact for every 16-bit x.
-    auto div255 = [&](__m128i x) { return _mm_srli_epi16(_mm_mulhi_epu16(x, reciprocal), 7); };
+    // The palette with each channel in 16 bits, as the arithmetic takes it: two loads give the
+    // colours of two pixels (held as doubles for the half-register loads).
+    alignas(16) double wide[256];
+    for (int k = 0; k < 256; ++k) {
+        unsigned long long channels = static_cast<unsigned long long>(palette[4 * k]) |
+                                      (static_cast<unsigned long long>(palette[4 * k + 1]) << 16) |
+                                      (static_cast<unsigned long long>(palette[4 * k + 2]) << 32);
+        std::memcpy(&wide[k], &channels, sizeof channels);
+    }
+    auto pair = [&](const BYTE* at) {
+        return _mm_castpd_si128(_mm_loadh_pd(_mm_load_sd(&wide[at[0]]), &wide[at[1]]));
+    };
+    // Four pixels whose alphas all lie in 1..254, each alpha in its pixel's four bytes.
+    auto blend = [&](const BYTE* at, __m128i a8, BYTE* d) {
+        __m128i aLow = _mm_unpacklo_epi8(a8, a8);
+        __m128i aHigh = _mm_unpackhi_epi8(a8, a8);
+        __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+        // (255 − a) × 257 + 1 wraps to 0 − a × 257.
+        __m128i low = _mm_add_epi16(_mm_mulhi_epu16(pair(at), _mm_add_epi16(aLow, one)),
+                                    _mm_mulhi_epu16(_mm_unpacklo_epi8(old, zero), _mm_sub_epi16(zero, aLow)));
+        __m128i high = _mm_add_epi16(_mm_mulhi_epu16(pair(at + 2), _mm_add_epi16(aHigh, one)),
+                                     _mm_mulhi_epu16(_mm_unpackhi_epi8(old, zero), _mm_sub_epi16(zero, aHigh)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_and_si128(_mm_packus_epi16(low, high), colourBytes));
+    };
+    auto single = [&](int k, int a, BYTE* d) {
+        if (a == 0)
+            return;
+        const BYTE* colour = palette + 4 * k;
+        for (int n = 0; n < 3; ++n)
+            d[n] = static_cast<BYTE>(AlphaTableAt(255 - a, d[n]) + AlphaTableAt(a, colour[n]));
+        d[3] = 0;
+    };
     for (int j = 0; j < h; ++j) {
         size_t srcRow = static_cast<size_t>(sy + j) * g->width + sx;
         const BYTE* index = g->pixels + srcRow;
         const BYTE* alpha = g->alpha + srcRow;
         BYTE* d = dstBits + (static_cast<size_t>(dy + j) * SCREEN_WIDTH + dx) * 4;
-        int i = 0;
-        for (; i + 4 <= w; i += 4, d += 16) {
+        // Four pixels from i on.
+        auto group = [&](int i, BYTE* d) {
             DWORD four;
             std::memcpy(&four, alpha + i, 4);
-            if (four == 0)
-                continue;
-            // Each pixel's alpha in its four bytes, then as 16-bit weights of pixels 0-1 and 2-3.
+            DWORD inverse = ~four;
+            // Any alpha of 0 or 255 among the four: their multipliers leave the 16 bits.
+            if (((four - 0x01010101u) & inverse & 0x80808080u) | ((inverse - 0x01010101u) & four & 0x80808080u)) {
+                if (four == 0)
+                    return;
+                if (four == 0xFFFFFFFFu) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
+                                     _mm_packus_epi16(pair(index + i), pair(index + i + 2)));
+                    return;
+                }
+                for (int k = 0; k < 4; ++k)
+                    single(index[i + k], alpha[i + k], d + 4 * k);
+                return;
+            }
             __m128i a8 = _mm_cvtsi32_si128(static_cast<int>(four));
             a8 = _mm_unpacklo_epi8(a8, a8);
-            a8 = _mm_unpacklo_epi16(a8, a8);
-            __m128i aLow = _mm_unpacklo_epi8(a8, zero);
-            __m128i aHigh = _mm_unpackhi_epi8(a8, zero);
-            // Built in registers: a vector stored in pieces and loaded whole would stall.
-            __m128i c = _mm_unpacklo_epi64(
-                _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(colours[index[i]])),
-                                   _mm_cvtsi32_si128(static_cast<int>(colours[index[i + 1]]))),
-                _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(colours[index[i + 2]])),
-                                   _mm_cvtsi32_si128(static_cast<int>(colours[index[i + 3]]))));
-            __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
-            __m128i low = _mm_add_epi16(div255(_mm_mullo_epi16(_mm_unpacklo_epi8(c, zero), aLow)),
-                                        div255(_mm_mullo_epi16(_mm_unpacklo_epi8(old, zero), _mm_sub_epi16(full, aLow))));
-            __m128i high = _mm_add_epi16(div255(_mm_mullo_epi16(_mm_unpackhi_epi8(c, zero), aHigh)),
-                                         div255(_mm_mullo_epi16(_mm_unpackhi_epi8(old, zero), _mm_sub_epi16(full, aHigh))));
-            __m128i result = _mm_and_si128(_mm_packus_epi16(low, high), colourBytes);
-            __m128i keepFourth = _mm_andnot_si128(colourBytes, _mm_cmpeq_epi8(a8, zero));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_or_si128(result, _mm_and_si128(old, keepFourth)));
-        }
-        for (; i < w; ++i, d += 4) {
-            int a = alpha[i];
-            if (a == 0)
+            blend(index + i, _mm_unpacklo_epi16(a8, a8), d);
+        };
+        int i = 0;
+        // Sixteen pixels whose alphas all lie in 1..254, or are all 0, take one test.
+        for (; i + 16 <= w; i += 16, d += 64) {
+            __m128i a16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(alpha + i));
+            int clear = _mm_movemask_epi8(_mm_cmpeq_epi8(a16, zero));
+            if (clear == 0xFFFF)
                 continue;
-            const BYTE* colour = palette + 4 * index[i];
-            for (int k = 0; k < 3; ++k)
-                d[k] = static_cast<BYTE>(AlphaTableAt(255 - a, d[k]) + AlphaTableAt(a, colour[k]));
-            d[3] = 0;
+            if ((clear | _mm_movemask_epi8(_mm_cmpeq_epi8(a16, ones))) != 0) {
+                for (int k = 0; k < 16; k += 4)
+                    group(i + k, d + 4 * k);
+                continue;
+            }
+            __m128i low = _mm_unpacklo_epi8(a16, a16);
+            __m128i high = _mm_unpackhi_epi8(a16, a16);
+            blend(index + i, _mm_unpacklo_epi16(low, low), d);
+            blend(index + i + 4, _mm_unpackhi_epi16(low, low), d + 16);
+            blend(index + i + 8, _mm_unpacklo_epi16(high, high), d + 32);
+            blend(index + i + 12, _mm_unpackhi_epi16(high, high), d + 48);
         }
+        for (; i + 4 <= w; i += 4, d += 16)
+            group(i, d);
+        for (; i < w; ++i, d += 4)
+            single(index[i], alpha[i], d);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <emmintrin.h>
 
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <vector>
 
@@ -267,6 +268,35 @@ void CSurface::DrawZoom(int cx, int cy, const CSurface* src, int scx, int scy, f
         DrawScaled(x, y, dw, dh, src, sx, sy, sw, sh, smooth, useAlpha);
 }
 
+// The first i of 0..n for which pred(i) holds, for a predicate that once true stays true.
+template <class Pred>
+static int FirstTrue(int n, Pred pred)
+{
+    int lo = 0, hi = n;
+    while (lo < hi) {
+        int mid = lo + (hi - lo) / 2;
+        if (pred(mid))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo;
+}
+
+// The indexes i of 0..n − 1 with 0 <= f(i) < limit, for an f that only rises or only falls:
+// [first, end).
+template <class F>
+static void SpanInside(int n, int limit, F f, int& first, int& end)
+{
+    if (f(0) <= f(n - 1)) {
+        first = FirstTrue(n, [&](int i) { return f(i) >= 0; });
+        end = FirstTrue(n, [&](int i) { return f(i) >= limit; });
+    } else {
+        first = FirstTrue(n, [&](int i) { return f(i) < limit; });
+        end = FirstTrue(n, [&](int i) { return f(i) < 0; });
+    }
+}
+
 // The rows of Rotate in 32-bit arithmetic; false (nothing drawn) when a value could leave it.
 static bool RotateRows32(CSurface* dst, int cx, int cy, int cw, int ch, int i0, int j0,
                          const std::vector<long long>& cols, const CSurface* src, int sy, int sh, int dh,
@@ -275,81 +305,114 @@ static bool RotateRows32(CSurface* dst, int cx, int cy, int cw, int ch, int i0, 
     // With the centre and every offset from it under 2^22 the products of the sine and cosine
     // (at most 128) and the sums stay inside 32 bits and give the 64-bit results exactly.
     const long long kLimit = 1LL << 22;
-    if (rcx <= -kLimit || rcx >= kLimit || rcy <= -kLimit || rcy >= kLimit)
+    if (rcx <= -kLimit || rcx >= kLimit || rcy <= -kLimit || rcy >= kLimit || src->GetPitch() % 4 != 0)
         return false;
-    std::vector<int> uc(cw), us(cw);
+    // The table columns only rise or only fall, and with them both source coordinates along a
+    // row: the pixels of a row whose source lies inside the picture form one run.
+    bool rising = true, falling = true;
+    for (int i = 1; i < cw; ++i) {
+        rising = rising && cols[i] >= cols[i - 1];
+        falling = falling && cols[i] <= cols[i - 1];
+    }
+    if (!rising && !falling)
+        return false;
+    // u × c and −u × s of every column, on 16-byte boundaries for the vector loads.
+    std::vector<int> store(2 * static_cast<size_t>(cw) + 8);
+    int* uc = store.data() + ((16 - reinterpret_cast<uintptr_t>(store.data()) % 16) % 16) / 4;
+    int* us = uc + ((cw + 3) & ~3);
     for (int i = 0; i < cw; ++i) {
         long long u = cols[i] - rcx;
         if (u <= -kLimit || u >= kLimit)
             return false;
         uc[i] = static_cast<int>(u) * c;
-        us[i] = static_cast<int>(u) * s;
+        us[i] = -static_cast<int>(u) * s;
     }
     for (int j = 0; j < ch; ++j) {
         long long v = ScaleEntry(static_cast<long long>(j) + j0, sh, dh) + sy - rcy;
         if (v <= -kLimit || v >= kLimit)
             return false;
     }
-    const unsigned srcW = static_cast<unsigned>(src->GetWidth());
-    const unsigned srcH = static_cast<unsigned>(src->GetHeight());
-    const BYTE* srcBits = src->GetPixels();
-    const size_t srcPitch = static_cast<size_t>(src->GetPitch());
+    const int srcW = src->GetWidth();
+    const int srcH = src->GetHeight();
+    const DWORD* src32 = reinterpret_cast<const DWORD*>(src->GetPixels());
+    const int pitch = src->GetPitch() / 4;
+    // Row offsets as one 16-bit multiply-add per lane where rows and pitch fit in 15 bits.
+    const bool narrow = srcH <= 32768 && pitch <= 32767;
     const int backW = backing ? backing->GetWidth() : 0;
+    const __m128i pitchv = _mm_set1_epi32(pitch);
+    const __m128i colourBytes = _mm_set1_epi32(0x00FFFFFF);
+    const __m128i fourthByte = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     for (int j = 0; j < ch; ++j) {
-        int v = static_cast<int>(ScaleEntry(static_cast<long long>(j) + j0, sh, dh) + sy - rcy);
-        int vs = v * s;
-        int vc = v * c;
-        int by = j + j0;
+        const int v = static_cast<int>(ScaleEntry(static_cast<long long>(j) + j0, sh, dh) + sy - rcy);
+        const int vs = v * s;
+        const int vc = v * c;
+        const int by = j + j0;
         const DWORD* backRow =
             backing && by < backing->GetHeight() ? reinterpret_cast<const DWORD*>(backing->PixelAt(0, by)) : nullptr;
         DWORD* d = reinterpret_cast<DWORD*>(dst->PixelAt(cx, cy + j));
-        // One pixel: the source, else the backing, else black; the fourth byte stays.
-        auto one = [&](int i) {
-            unsigned x = static_cast<unsigned>(((uc[i] + vs) >> 7) + rcx);
-            unsigned y = static_cast<unsigned>(((vc - us[i]) >> 7) + rcy);
-            DWORD colour = 0;
-            if (x < srcW && y < srcH)
-                colour = *reinterpret_cast<const DWORD*>(srcBits + y * srcPitch + x * 4);
-            else if (backRow && i + i0 < backW)
-                colour = backRow[i + i0];
-            d[i] = (d[i] & 0xFF000000u) | (colour & 0x00FFFFFFu);
-        };
-        // Four source positions at a time; where all four lie inside the source, their pixels are
-        // fetched without further tests.
-        const __m128i vsv = _mm_set1_epi32(vs), vcv = _mm_set1_epi32(vc);
-        const __m128i rcxv = _mm_set1_epi32(rcx), rcyv = _mm_set1_epi32(rcy);
-        const __m128i widthv = _mm_set1_epi32(static_cast<int>(srcW));
-        const __m128i heightv = _mm_set1_epi32(static_cast<int>(srcH));
-        const __m128i minus1 = _mm_set1_epi32(-1);
-        const __m128i pitchv = _mm_set1_epi32(static_cast<int>(srcPitch / 4));
-        const DWORD* src32 = reinterpret_cast<const DWORD*>(srcBits);
-        int i = 0;
-        for (; i + 4 <= cw; i += 4) {
-            __m128i x = _mm_add_epi32(
-                _mm_srai_epi32(_mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&uc[i])), vsv), 7), rcxv);
-            __m128i y = _mm_add_epi32(
-                _mm_srai_epi32(_mm_sub_epi32(vcv, _mm_loadu_si128(reinterpret_cast<const __m128i*>(&us[i]))), 7), rcyv);
-            __m128i inside = _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi32(x, minus1), _mm_cmplt_epi32(x, widthv)),
-                                           _mm_and_si128(_mm_cmpgt_epi32(y, minus1), _mm_cmplt_epi32(y, heightv)));
-            if (_mm_movemask_epi8(inside) != 0xFFFF) {
-                for (int k = 0; k < 4; ++k)
-                    one(i + k);
-                continue;
+        auto fx = [&](int i) { return ((uc[i] + vs) >> 7) + rcx; };
+        auto fy = [&](int i) { return ((vc + us[i]) >> 7) + rcy; };
+        int firstX, endX, firstY, endY;
+        SpanInside(cw, srcW, fx, firstX, endX);
+        SpanInside(cw, srcH, fy, firstY, endY);
+        int first = firstX > firstY ? firstX : firstY;
+        int end = endX < endY ? endX : endY;
+        if (end < first)
+            end = first;
+        // Outside the run: the backing where it reaches, else black; the fourth byte stays.
+        auto outside = [&](int from, int to) {
+            int reach = backRow ? backW - i0 : 0;
+            int split = reach < from ? from : (reach > to ? to : reach);
+            int i = from;
+            for (; i + 4 <= split; i += 4) {
+                __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+                __m128i back = _mm_loadu_si128(reinterpret_cast<const __m128i*>(backRow + i + i0));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
+                                 _mm_or_si128(_mm_and_si128(old, fourthByte), _mm_and_si128(back, colourBytes)));
             }
-            // y × pitch in the even and the odd lanes (each below 2^30), plus x.
-            __m128i even = _mm_mul_epu32(y, pitchv);
-            __m128i odd = _mm_mul_epu32(_mm_srli_si128(y, 4), pitchv);
-            __m128i rows = _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
-                                              _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
-            __m128i at = _mm_add_epi32(rows, x);
-            DWORD* out = d + i;
-            out[0] = (out[0] & 0xFF000000u) | (src32[_mm_cvtsi128_si32(at)] & 0x00FFFFFFu);
-            out[1] = (out[1] & 0xFF000000u) | (src32[_mm_cvtsi128_si32(_mm_shuffle_epi32(at, 1))] & 0x00FFFFFFu);
-            out[2] = (out[2] & 0xFF000000u) | (src32[_mm_cvtsi128_si32(_mm_shuffle_epi32(at, 2))] & 0x00FFFFFFu);
-            out[3] = (out[3] & 0xFF000000u) | (src32[_mm_cvtsi128_si32(_mm_shuffle_epi32(at, 3))] & 0x00FFFFFFu);
+            for (; i < split; ++i)
+                d[i] = (d[i] & 0xFF000000u) | (backRow[i + i0] & 0x00FFFFFFu);
+            for (; i < to; ++i)
+                d[i] &= 0xFF000000u;
+        };
+        outside(0, first);
+        outside(end, cw);
+        int i = first;
+        if (narrow) {
+            // The centre enters before the shift: (t >> 7) + r is (t + 128 r) >> 7, and the sums
+            // stay under 2^31.
+            const __m128i vsv = _mm_set1_epi32(vs + rcx * 128), vcv = _mm_set1_epi32(vc + rcy * 128);
+            auto four = [&](int k) {
+                __m128i x = _mm_srai_epi32(_mm_add_epi32(vsv, _mm_load_si128(reinterpret_cast<const __m128i*>(&uc[k]))), 7);
+                __m128i y = _mm_srai_epi32(_mm_add_epi32(vcv, _mm_load_si128(reinterpret_cast<const __m128i*>(&us[k]))), 7);
+                __m128i at = _mm_add_epi32(_mm_madd_epi16(y, pitchv), x);
+                __m128i colour = _mm_unpacklo_epi64(
+                    _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(src32[_mm_cvtsi128_si32(at)])),
+                                       _mm_cvtsi32_si128(static_cast<int>(
+                                           src32[_mm_cvtsi128_si32(_mm_shuffle_epi32(at, 1))]))),
+                    _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(
+                                           src32[_mm_cvtsi128_si32(_mm_shuffle_epi32(at, 2))])),
+                                       _mm_cvtsi32_si128(static_cast<int>(
+                                           src32[_mm_cvtsi128_si32(_mm_shuffle_epi32(at, 3))]))));
+                __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + k));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k),
+                                 _mm_or_si128(_mm_and_si128(old, fourthByte), _mm_and_si128(colour, colourBytes)));
+            };
+            for (; (i & 3) != 0 && i < end; ++i)
+                d[i] = (d[i] & 0xFF000000u) | (src32[static_cast<size_t>(fy(i)) * pitch + static_cast<size_t>(fx(i))] & 0x00FFFFFFu);
+            for (; i + 8 <= end; i += 8) {
+                four(i);
+                four(i + 4);
+            }
+            if (i + 4 <= end) {
+                four(i);
+                i += 4;
+            }
         }
-        for (; i < cw; ++i)
-            one(i);
+        for (; i < end; ++i) {
+            DWORD colour = src32[static_cast<size_t>(fy(i)) * pitch + static_cast<size_t>(fx(i))];
+            d[i] = (d[i] & 0xFF000000u) | (colour & 0x00FFFFFFu);
+        }
     }
     return true;
 }

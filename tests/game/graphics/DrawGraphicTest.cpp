@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -405,6 +407,65 @@ TEST_F(DrawTest, IndexedAlphaGivesTheAlphaTablesPixelsAtEveryAlpha)
             }
             wrong += p[3] != (a == 0 ? 0x5A : 0);
         }
+    EXPECT_EQ(0, wrong);
+}
+
+TEST_F(DrawTest, IndexedAlphaRandomPicturesAgreeWithThePlainMix)
+{
+    // Random palettes, indexes and alphas (runs of clear and opaque pixels among the mixed ones)
+    // at random places on and off the screen, against the mix written out pixel by pixel.
+    std::mt19937 random(1219);
+    auto in = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    BYTE* bits = VsGetBits(g_pVsDisplay);
+    std::vector<BYTE> before(800 * 600 * 4);
+    for (BYTE& b : before)
+        b = static_cast<BYTE>(random());
+    int wrong = 0;
+    for (int round = 0; round < 300; ++round) {
+        int width = in(1, 90), height = in(1, 20);
+        std::vector<RGBQUAD> palette(256);
+        for (RGBQUAD& q : palette)
+            q = {static_cast<BYTE>(random()), static_cast<BYTE>(random()), static_cast<BYTE>(random()),
+                 static_cast<BYTE>(random())};
+        std::vector<BYTE> index(static_cast<size_t>(width) * height), alpha(index.size());
+        for (size_t k = 0; k < index.size();) {
+            int run = in(1, 12), kind = in(0, 3);
+            for (; run > 0 && k < index.size(); --run, ++k) {
+                index[k] = static_cast<BYTE>(random());
+                alpha[k] = static_cast<BYTE>(kind == 0 ? 0 : kind == 1 ? 255 : kind == 2 ? in(1, 254) : in(0, 255));
+            }
+        }
+        Graphic g = {};
+        g.kind = PIC_INDEXED_ALPHA;
+        g.width = static_cast<short>(width);
+        g.height = static_cast<short>(height);
+        g.palette = palette.data();
+        g.pixels = index.data();
+        g.alpha = alpha.data();
+        int sx = in(0, width - 1), sy = in(0, height - 1);
+        int w = in(1, width - sx), h = in(1, height - sy);
+        int dx = in(0, 3) == 0 ? in(-100, -1) : (in(0, 3) == 0 ? in(750, 820) : in(0, 700));
+        int dy = in(0, 3) == 0 ? in(-25, -1) : (in(0, 3) == 0 ? in(590, 610) : in(0, 580));
+        std::copy(before.begin(), before.end(), bits);
+        DrawGraphicIndexedAlpha(&g, sx, sy, w, h, dx, dy, bits);
+        std::vector<BYTE> want(before);
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < w; ++i) {
+                int x = dx + i, y = dy + j;
+                size_t from = static_cast<size_t>(sy + j) * width + sx + i;
+                int a = alpha[from];
+                if (x < 0 || x >= 800 || y < 0 || y >= 600 || a == 0)
+                    continue;
+                BYTE* p = &want[(static_cast<size_t>(y) * 800 + x) * 4];
+                const BYTE* c = reinterpret_cast<const BYTE*>(&palette[index[from]]);
+                for (int k = 0; k < 3; ++k)
+                    p[k] = static_cast<BYTE>((255 - a) * p[k] / 255 + a * c[k] / 255);
+                p[3] = 0;
+            }
+        if (std::memcmp(want.data(), bits, want.size()) != 0)
+            for (size_t k = 0; k < want.size(); k += 4)
+                wrong += std::memcmp(&want[k], bits + k, 4) != 0;
+    }
     EXPECT_EQ(0, wrong);
 }
 

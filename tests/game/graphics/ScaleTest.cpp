@@ -1,5 +1,6 @@
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -273,6 +274,58 @@ TEST(Rotate, EveryPixelFollowsTheMapping)
         EXPECT_EQ(0, wrong);
         EXPECT_TRUE(dst.GuardIntact());
     }
+}
+
+// Random turns of random rectangles, centres near and far, with and without a backing, against
+// the plain 64-bit mapping, pixel by pixel; the fourth bytes and what lies outside the rectangle
+// stay.
+TEST(Rotate, RandomTurnsFollowTheMapping)
+{
+    std::mt19937 random(20261219);
+    auto in = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    const float squareAngles[] = {0.0f, 90.0f, 180.0f, 270.0f, -90.0f, 360.0f, 45.0f};
+    int wrong = 0, guards = 0;
+    for (int round = 0; round < 400; ++round) {
+        int srcW = in(1, 48), srcH = in(1, 40);
+        int dstW = in(1, 44), dstH = in(1, 36);
+        int backW = in(1, 50), backH = in(1, 40);
+        Picture src(srcW, srcH), back(backW, backH), dst(dstW, dstH), before(dstW, dstH);
+        for (DWORD& p : src.px)
+            p = static_cast<DWORD>(random());
+        for (DWORD& p : back.px)
+            p = static_cast<DWORD>(random());
+        for (int k = 0; k < dstW * dstH; ++k)
+            dst.px[k] = before.px[k] = static_cast<DWORD>(random());
+        for (int k = 0; k < 16; ++k)
+            src.px[srcW * srcH + k] = back.px[backW * backH + k] = 0xDEADBEEF;
+        int dx = in(-30, 40), dy = in(-30, 30), dw = in(1, 70), dh = in(1, 60);
+        int sx = in(-20, 50), sy = in(-20, 40), sw = in(-30, 70), sh = in(-30, 60);
+        int rcx = in(-40, 90), rcy = in(-40, 80);
+        switch (in(0, 9)) {
+        case 0:
+            rcx = in(0, 1) ? (1 << 22) - in(1, 100) : -(1 << 22) + in(1, 100);
+            break;
+        case 1:
+            rcy = in(0, 1) ? (1 << 30) + in(0, 1000) : -(1 << 30) - in(0, 1000);
+            break;
+        }
+        float angle = in(0, 4) == 0 ? squareAngles[in(0, 6)] : std::uniform_real_distribution<float>(-720, 720)(random);
+        bool withBacking = in(0, 2) != 0;
+        SCOPED_TRACE(testing::Message() << "round " << round << ": " << angle << " at " << rcx << "," << rcy);
+        dst.s.Rotate(dx, dy, dw, dh, &src.s, sx, sy, sw, sh, rcx, rcy, angle, withBacking ? &back.s : nullptr);
+        for (int y = 0; y < dstH; ++y)
+            for (int x = 0; x < dstW; ++x) {
+                int i = x - dx, j = y - dy;
+                DWORD want = before.At(x, y);
+                if (i >= 0 && i < dw && j >= 0 && j < dh)
+                    want = RotatedReference(i, j, dw, dh, src, sx, sy, sw, sh, rcx, rcy, angle,
+                                            withBacking ? &back : nullptr, want);
+                wrong += dst.At(x, y) != want;
+            }
+        guards += !dst.GuardIntact();
+    }
+    EXPECT_EQ(0, wrong);
+    EXPECT_EQ(0, guards);
 }
 
 // An 8-bit plane as a view.
