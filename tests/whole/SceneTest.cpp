@@ -499,4 +499,85 @@ TEST(SceneWhole, SavedFromTheMenuAndLoadedAfterARestart)
     QuitGame(&game, hwnd);
 }
 
+
+// Runs a game whose scene, two pages, comes either straight away or as the scene chosen in the
+// scene replay after a page of its own; hands back the top of the screen with the backlog open
+// at its oldest page.
+void OpenBacklogOfScene(bool throughReplay, std::vector<COLORREF>* top)
+{
+    CTempDir dir;
+    ASSERT_TRUE(CopySampleFolderTo(dir.Path(), "grp"));
+    ASSERT_TRUE(CopySampleListsTo(dir.Path()));
+    std::string before = throughReplay ? "global(%hm02, 1)\r\n"
+                                         "title(\"first\")\r\n"
+                                         "あいうえおかきくけこ\r\n"
+                                         "\r\n"
+                                         "title(\"replay\")\r\n"
+                                         "float(4)\r\n"
+                                       : "";
+    std::string script = SceneScript(before +
+                                     "title(\"scene\")\r\n"
+                                     "さしすせそ\r\n"
+                                     "\r\n"
+                                     "title(\"scene2\")\r\n"
+                                     "たちつてと\r\n"
+                                     "\r\n"
+                                     "title(\"end\")\r\n");
+    CProgramDriver game;
+    HWND hwnd = StartGame(&game, dir, script);
+    ASSERT_TRUE(hwnd != NULL);
+    const int tx = 100 + 20, ty = 380 + 20, tw = 560, th = 24;
+    if (throughReplay) {
+        ASSERT_TRUE(WaitForCaption(hwnd, "first"));
+        ASSERT_TRUE(CProgramDriver::WaitUntil(
+            [&]() { return CountNot(Capture(hwnd, tx, ty, tw, th), kPlate) > 100; }, 10000));
+        Click(hwnd, 400, 300, kQuick);
+        ASSERT_TRUE(WaitForCaption(hwnd, "replay"));
+        // hm_bk.bmp at (50, 300); slot 1 (hm02, seen) in the first row.
+        ASSERT_TRUE(WaitForPixel(hwnd, 50, 300, 47, 62, 37, 8));
+        Click(hwnd, 161 + 148 + 72, 92 + 54);
+    }
+    ASSERT_TRUE(WaitForCaption(hwnd, "scene"));
+    ASSERT_TRUE(CProgramDriver::WaitUntil(
+        [&]() { return CountNot(Capture(hwnd, tx, ty, tw, th), kPlate) > 100; }, 10000));
+    ASSERT_TRUE(CProgramDriver::WaitUntil(
+        [&]() {
+            Click(hwnd, 400, 300, kQuick);
+            return WaitForCaption(hwnd, "scene2", 1500);
+        },
+        15000));
+    ASSERT_TRUE(CProgramDriver::WaitUntil(
+        [&]() { return CountNot(Capture(hwnd, tx, ty, tw, th), kPlate) > 100; }, 10000));
+    Sleep(500);
+    CProgramDriver::Post(hwnd, WM_MOUSEWHEEL, 120u << 16, 0);
+    ASSERT_TRUE(CProgramDriver::WaitUntil(
+        [&]() { return CountNot(Capture(hwnd, 0, 0, 800, 120), kPlate) > 100; }, 10000))
+        << "the backlog's entries are drawn";
+    // Back to the oldest page: the scene's first unless something older stayed in the backlog.
+    for (int turn = 0; turn < 2; ++turn) {
+        Sleep(500);
+        CProgramDriver::Post(hwnd, WM_MOUSEWHEEL, 120u << 16, 0);
+    }
+    Sleep(1000);
+    *top = Capture(hwnd, 0, 0, 800, 300);
+    QuitGame(&game, hwnd);
+}
+
+// A scene chosen in the replay starts clean: its backlog holds only what the scene has shown,
+// laid out as when the scene runs by itself.
+TEST(SceneWhole, AReplayedSceneStartsWithAnEmptyBacklog)
+{
+    std::vector<COLORREF> alone, replayed;
+    OpenBacklogOfScene(false, &alone);
+    if (HasFatalFailure())
+        return;
+    OpenBacklogOfScene(true, &replayed);
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(alone.size(), replayed.size());
+    EXPECT_LT(CountChanged(alone, replayed), 200)
+        << CountNot(alone, kPlate) << " text pixels alone, " << CountNot(replayed, kPlate)
+        << " after the replay";
+}
+
 } // namespace
