@@ -399,13 +399,22 @@ SaveGameState::SaveGameState()
 
 int SaveSlotNumber(int slot) { return slot == SAVE_SLOT_COUNT - 1 ? 0 : slot + 1; }
 
+bool SlotFileName(int slot, bool thumbnail, char* out, size_t size)
+{
+    if (!out || size == 0)
+        return false;
+    out[0] = '\0';
+    if (slot < 0 || slot >= SAVE_SLOT_COUNT)
+        return false;
+    std::snprintf(out, size, thumbnail ? "file%02dc.dat" : "file%02d.dat", SaveSlotNumber(slot));
+    return true;
+}
+
 std::string SaveSlotPath(int slot, bool thumbnail)
 {
-    if (slot < 0 || slot >= SAVE_SLOT_COUNT)
-        return std::string();
     char name[32];
-    std::snprintf(name, sizeof(name), thumbnail ? "file%02dc.dat" : "file%02d.dat",
-                  SaveSlotNumber(slot));
+    if (!SlotFileName(slot, thumbnail, name, sizeof(name)))
+        return std::string();
     return SaveFolderPath(name);
 }
 

@@ -27,10 +27,6 @@ const size_t SAVE_THUMB_BYTES = 400 * 300 * 4;
 extern const ScreenButton SAVE_BUTTONS[SAVE_BUTTON_COUNT];
 extern const ScreenButton SAVE_PANEL_BUTTONS[3];
 
-// The number in a slot's file names: slot + 1, and 0 for the last slot.
-int SlotFileNumber(int slot);
-// "file%02d.dat" or, with thumbnail, "file%02dc.dat"; false for a slot outside 0-99.
-bool SlotFileName(int slot, bool thumbnail, char* out, size_t size);
 // "No.%02d" with the file number.
 void SlotLabel(int slot, char* out, size_t size);
 // The slot with the greatest time among those that exist; on equal times the lower slot; 255
