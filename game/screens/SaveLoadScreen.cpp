@@ -372,12 +372,8 @@ void CSaveLoadScreen::DrawButton(int index, int pressed)
         return;
     const ScreenButton& b = SAVE_BUTTONS[index];
     m_View[0].Copy(b.x, b.y, b.w, b.h, &m_BackPicture, b.x, b.y);
-    int sx = b.normalX, sy = b.normalY;
-    if (index == m_nHover) {
-        sx = pressed ? b.pressedX : b.hoverX;
-        sy = pressed ? b.pressedY : b.hoverY;
-    }
-    m_View[0].BlendAlpha(b.x, b.y, b.w, b.h, &m_Chip, sx, sy);
+    POINT src = ChipSource(b, index == m_nHover, pressed != 0);
+    m_View[0].BlendAlpha(b.x, b.y, b.w, b.h, &m_Chip, src.x, src.y);
     if (index < SAVE_ROWS_PER_PAGE) {
         DrawRowTexts(index);
         if (index == m_nHover && !pressed)
@@ -477,12 +473,8 @@ void CSaveLoadScreen::DrawPanelButton(int index, int pressed)
     const ScreenButton& b = SAVE_PANEL_BUTTONS[index];
     m_View[0].Copy(b.x, b.y, b.w, b.h, &m_Backup, b.x, b.y);
     m_View[0].BlendAlpha(b.x, b.y, b.w, b.h, &m_YesNo, b.x - panel.x, b.y - panel.y);
-    int sx = b.normalX, sy = b.normalY;
-    if (index == m_nPanelHover) {
-        sx = pressed ? b.pressedX : b.hoverX;
-        sy = pressed ? b.pressedY : b.hoverY;
-    }
-    m_View[0].BlendAlpha(b.x, b.y, b.w, b.h, &m_YesNo, sx, sy);
+    POINT src = ChipSource(b, index == m_nPanelHover, pressed != 0);
+    m_View[0].BlendAlpha(b.x, b.y, b.w, b.h, &m_YesNo, src.x, src.y);
 }
 
 void CSaveLoadScreen::RunConfirmation()

@@ -26,6 +26,19 @@ POINT ButtonCentre(const ScreenButton& button)
     return pt;
 }
 
+POINT ChipSource(const ScreenButton& b, bool hovered, bool pressed)
+{
+    POINT src = {b.normalX, b.normalY};
+    if (hovered && pressed) {
+        src.x = b.pressedX;
+        src.y = b.pressedY;
+    } else if (hovered) {
+        src.x = b.hoverX;
+        src.y = b.hoverY;
+    }
+    return src;
+}
+
 void CScreen::SetButtons(const ScreenButton* table, int count)
 {
     m_pButtons = table;
