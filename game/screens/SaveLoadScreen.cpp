@@ -379,8 +379,7 @@ void CSaveLoadScreen::DrawButton(int index, int pressed)
         if (index == m_nHover && !pressed)
             ShowThumbnail(m_nPage * SAVE_ROWS_PER_PAGE + index, true);
     } else if (index - SAVE_ROWS_PER_PAGE == m_nPage) {
-        RECT rc = {b.x, b.y, b.x + b.w, b.y + b.h};
-        DrawFocusFrame(rc, &m_View[0], kWhite);
+        DrawFocusFrame(ButtonRect(b), &m_View[0], kWhite);
     }
 }
 

@@ -26,6 +26,12 @@ POINT ButtonCentre(const ScreenButton& button)
     return pt;
 }
 
+RECT ButtonRect(const ScreenButton& button)
+{
+    RECT rc = {button.x, button.y, button.x + button.w, button.y + button.h};
+    return rc;
+}
+
 POINT ChipSource(const ScreenButton& b, bool hovered, bool pressed)
 {
     POINT src = {b.normalX, b.normalY};
