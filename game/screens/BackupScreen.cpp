@@ -73,19 +73,6 @@ void CBackupScreen::ShowPressed(int index)
     WaitKeyRelease(KEY_OK);
 }
 
-POINT CBackupScreen::ChipSource(const ScreenButton& b, bool hovered, bool pressed)
-{
-    POINT src = {b.normalX, b.normalY};
-    if (hovered && pressed) {
-        src.x = b.pressedX;
-        src.y = b.pressedY;
-    } else if (hovered) {
-        src.x = b.hoverX;
-        src.y = b.hoverY;
-    }
-    return src;
-}
-
 void CBackupScreen::DrawChipButton(CSurface* target, const CSurface* back, const CSurface* chip,
                                    const ScreenButton& b, POINT src)
 {

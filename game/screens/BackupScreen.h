@@ -51,9 +51,6 @@ protected:
     // The button drawn pressed and shown, then the OK key's release.
     void ShowPressed(int index);
 
-    // Where a chip button's picture lies: pressed while hovered and pressed, hover while
-    // hovered, else normal.
-    static POINT ChipSource(const ScreenButton& b, bool hovered, bool pressed);
     // A chip button's rectangle restored from back and its picture at src alpha-blended over it.
     static void DrawChipButton(CSurface* target, const CSurface* back, const CSurface* chip,
                                const ScreenButton& b, POINT src);

@@ -113,8 +113,7 @@ void CBgmScreen::DrawButton(int index, int pressed)
     m_Display.DrawTinted(b.x, b.y, b.w, b.h, &m_Labels, b.normalX, b.normalY,
                          static_cast<DWORD>(strength) << 24, 0);
     if (playing) {
-        RECT rc = {b.x, b.y, b.x + b.w, b.y + b.h};
-        DrawFocusFrame(rc, &m_Display, 0xFFFFFF);
+        DrawFocusFrame(ButtonRect(b), &m_Display, 0xFFFFFF);
         m_bPlaying = 1;
     }
 }

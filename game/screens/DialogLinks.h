@@ -4,8 +4,7 @@
 struct ScreenBufferDesc;
 class CSurface;
 
-// The settings dialogs are built on their own; until they land these show nothing and report
-// that nothing was chosen.
+// The settings dialogs, built above this floor (game/engine) and called from it through these.
 
 // Runs dialog id (128 about, 129 script, 130 sound, 133 auto text) modally over owner; its
 // DialogBox result, or -1 when it could not be shown.

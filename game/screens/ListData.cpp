@@ -3,14 +3,9 @@
 #include <cstring>
 
 #include "framework/Sjis.h"
+#include "game/screens/SaveFile.h"
 
 namespace {
-
-DWORD ReadWord(const BYTE* p)
-{
-    return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) |
-           (static_cast<DWORD>(p[2]) << 16) | (static_cast<DWORD>(p[3]) << 24);
-}
 
 // The group values whose first picture starts at the bottom and scrolls up.
 struct ScrollRun {
@@ -51,8 +46,8 @@ void CListData::LoadCgList(BYTE* image, size_t size)
     Take(image, size);
     if (!m_pData || m_nSize < 8)
         return;
-    DWORD entries = ReadWord(m_pData + m_nSize - 8);
-    DWORD groups = ReadWord(m_pData + m_nSize - 4);
+    DWORD entries = GetLE32(m_pData + m_nSize - 8);
+    DWORD groups = GetLE32(m_pData + m_nSize - 4);
     // Only whole records in front of the two counts exist.
     DWORD room = static_cast<DWORD>((m_nSize - 8) / LIST_ENTRY_SIZE);
     m_nEntries = static_cast<int>(entries < room ? entries : room);
@@ -116,13 +111,13 @@ bool CListData::HasPlainName(int index) const
 DWORD CListData::EntryGroup(int index) const
 {
     const BYTE* e = Entry(index);
-    return e ? ReadWord(e + 36) : 0;
+    return e ? GetLE32(e + 36) : 0;
 }
 
 bool CListData::IsSeen(int index) const
 {
     const BYTE* e = Entry(index);
-    return e && ReadWord(e + 32) != 0;
+    return e && GetLE32(e + 32) != 0;
 }
 
 void CListData::MarkSeen(int index)

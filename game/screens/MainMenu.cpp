@@ -57,7 +57,6 @@ StyleChangePause SetStyleChangePause(StyleChangePause pause)
     return previous;
 }
 
-void RunStyleChangePause(DWORD ms);
 void RunStyleChangePause(DWORD ms)
 {
     s_stylePause(ms);

@@ -78,6 +78,8 @@ int SetMainWindowStyle(HWND hwnd, int index, LONG clear, LONG set, UINT flags);
 // The pause before a style change takes effect (tests put their own in).
 typedef void (*StyleChangePause)(DWORD ms);
 StyleChangePause SetStyleChangePause(StyleChangePause pause);
+// Waits through the pause that is set.
+void RunStyleChangePause(DWORD ms);
 
 // Paints the main window from the game picture.
 void PaintMainWindow(HWND hwnd);

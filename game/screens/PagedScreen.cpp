@@ -12,12 +12,6 @@ const DWORD kTintIdle = 0x80u << 24;
 const DWORD kTintHover = 0x40u << 24;
 const COLORREF kTabFrame = 0x0000FF;
 
-RECT ButtonRect(const ScreenButton& b)
-{
-    RECT rc = {b.x, b.y, b.x + b.w, b.y + b.h};
-    return rc;
-}
-
 } // namespace
 
 CPagedScreen::CPagedScreen(const PagedScreenFiles& files, CListData* list)

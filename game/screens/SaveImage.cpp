@@ -128,11 +128,13 @@ void PutValue(CImage* out, const SavedValue& v)
     }
 }
 
-void PutIcon(CImage* out, const SavedIcon& icon)
+// A picture's name slot and its place; an unnamed entry keeps no place.
+void PutNamedPlace(CImage* out, const std::string& name, int x, int y)
 {
-    out->Fixed(icon.name, SAVE_PICTURE_SIZE);
-    out->Int(icon.x);
-    out->Int(icon.y);
+    bool named = !name.empty();
+    out->Fixed(name, SAVE_PICTURE_SIZE);
+    out->Int(named ? x : 0);
+    out->Int(named ? y : 0);
 }
 
 // The reader: every step checks what is left of the data and the shape of what it takes.
@@ -399,13 +401,22 @@ SaveGameState::SaveGameState()
 
 int SaveSlotNumber(int slot) { return slot == SAVE_SLOT_COUNT - 1 ? 0 : slot + 1; }
 
+bool SlotFileName(int slot, bool thumbnail, char* out, size_t size)
+{
+    if (!out || size == 0)
+        return false;
+    out[0] = '\0';
+    if (slot < 0 || slot >= SAVE_SLOT_COUNT)
+        return false;
+    std::snprintf(out, size, thumbnail ? "file%02dc.dat" : "file%02d.dat", SaveSlotNumber(slot));
+    return true;
+}
+
 std::string SaveSlotPath(int slot, bool thumbnail)
 {
-    if (slot < 0 || slot >= SAVE_SLOT_COUNT)
-        return std::string();
     char name[32];
-    std::snprintf(name, sizeof(name), thumbnail ? "file%02dc.dat" : "file%02d.dat",
-                  SaveSlotNumber(slot));
+    if (!SlotFileName(slot, thumbnail, name, sizeof(name)))
+        return std::string();
     return SaveFolderPath(name);
 }
 
@@ -508,17 +519,17 @@ std::vector<unsigned char> BuildSaveImage(const SaveGameState& s)
             out.Int(v);
         if (w.frame.present && !w.frame.name.empty()) {
             out.UInt(TAG_FRM);
-            PutIcon(&out, w.frame);
+            PutNamedPlace(&out, w.frame.name, w.frame.x, w.frame.y);
         }
         if (w.pageIcon.present && !w.pageIcon.name.empty()) {
             out.UInt(TAG_FP);
-            PutIcon(&out, w.pageIcon);
+            PutNamedPlace(&out, w.pageIcon.name, w.pageIcon.x, w.pageIcon.y);
             out.Int(w.pageIcon.stripsMinus1);
             out.Int(w.pageIcon.follows);
         }
         if (w.clickIcon.present && !w.clickIcon.name.empty()) {
             out.UInt(TAG_PP);
-            PutIcon(&out, w.clickIcon);
+            PutNamedPlace(&out, w.clickIcon.name, w.clickIcon.x, w.clickIcon.y);
             out.Int(w.clickIcon.stripsMinus1);
         }
         if (w.hasButtons && !w.buttons.empty()) {
@@ -534,9 +545,7 @@ std::vector<unsigned char> BuildSaveImage(const SaveGameState& s)
     out.UInt(TAG_SPR);
     for (const SavedSprite& g : s.sprites) {
         bool named = !g.name.empty();
-        out.Fixed(g.name, SAVE_PICTURE_SIZE);
-        out.Int(named ? g.x : 0);
-        out.Int(named ? g.y : 0);
+        PutNamedPlace(&out, g.name, g.x, g.y);
         out.Int(named ? g.stripsMinus1 : 0);
         out.Int(named ? g.frame : 0);
         out.Int(g.displayMode);
@@ -551,10 +560,7 @@ std::vector<unsigned char> BuildSaveImage(const SaveGameState& s)
     out.Int(s.readTextColour);
     out.UInt(TAG_BTN);
     for (const SavedButton& b : s.buttons) {
-        bool named = !b.name.empty();
-        out.Fixed(b.name, SAVE_PICTURE_SIZE);
-        out.Int(named ? b.x : 0);
-        out.Int(named ? b.y : 0);
+        PutNamedPlace(&out, b.name, b.x, b.y);
     }
     out.UInt(TAG_ANM);
     out.UInt(TAG_GG);
@@ -587,11 +593,12 @@ bool ParseSaveImage(const unsigned char* data, size_t size, SaveGameState* s)
         !in.Padded(&s->pageText, SAVE_TEXT_MAX) || !in.Padded(&s->messageText, SAVE_TEXT_MAX))
         return false;
     unsigned one = 0;
-    if (!in.Int(&s->musicMode) || !in.Int(&s->musicKeep) || !in.Fixed(&s->musicName, 16) ||
-        !in.Int(&s->seMode) || !in.Fixed(&s->seName, 16) || !in.Int(&s->envMode) ||
-        !in.Fixed(&s->envName, 16) || !in.Int(&s->colorFilter) || !in.Int(&s->curWindow) ||
-        !in.Int(&s->textMode) || !in.UInt(&s->pending) || !in.UInt(&one) ||
-        !in.Int(&s->windowRedrawPending))
+    if (!in.Int(&s->musicMode) || !in.Int(&s->musicKeep) ||
+        !in.Fixed(&s->musicName, SAVE_PICTURE_SIZE) || !in.Int(&s->seMode) ||
+        !in.Fixed(&s->seName, SAVE_PICTURE_SIZE) || !in.Int(&s->envMode) ||
+        !in.Fixed(&s->envName, SAVE_PICTURE_SIZE) || !in.Int(&s->colorFilter) ||
+        !in.Int(&s->curWindow) || !in.Int(&s->textMode) || !in.UInt(&s->pending) ||
+        !in.UInt(&one) || !in.Int(&s->windowRedrawPending))
         return false;
     if (s->musicMode < 0 || s->musicMode > 2 || s->seMode < 0 || s->seMode > 3 || s->envMode < 0 ||
         s->envMode > 2 || !IsBareName(s->musicName) || !IsBareName(s->seName) ||

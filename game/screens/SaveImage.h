@@ -136,6 +136,8 @@ struct SaveGameState {
 std::string SaveSlotPath(int slot, bool thumbnail);
 // The number of a slot's file names: slot + 1, and 0 for slot 99.
 int SaveSlotNumber(int slot);
+// "file%02d.dat" or, with thumbnail, "file%02dc.dat"; false for a slot outside 0-99.
+bool SlotFileName(int slot, bool thumbnail, char* out, size_t size);
 
 // A colour's bytes 0..3 in bits 24-31, 16-23, 8-15, 0-7.
 unsigned PackSaveColor(const BYTE* bytes);

@@ -46,26 +46,10 @@ const ScreenButton SAVE_PANEL_BUTTONS[3] = {
 #undef ROW
 #undef PAGE
 
-int SlotFileNumber(int slot)
-{
-    return slot == SAVE_SLOT_COUNT - 1 ? 0 : slot + 1;
-}
-
-bool SlotFileName(int slot, bool thumbnail, char* out, size_t size)
-{
-    if (!out || size == 0)
-        return false;
-    out[0] = '\0';
-    if (slot < 0 || slot >= SAVE_SLOT_COUNT)
-        return false;
-    std::snprintf(out, size, thumbnail ? "file%02dc.dat" : "file%02d.dat", SlotFileNumber(slot));
-    return true;
-}
-
 void SlotLabel(int slot, char* out, size_t size)
 {
     if (out && size)
-        std::snprintf(out, size, "No.%02d", SlotFileNumber(slot));
+        std::snprintf(out, size, "No.%02d", SaveSlotNumber(slot));
 }
 
 int PickNewestSlot(const ULONGLONG* times, const bool* exists, int count)
@@ -272,10 +256,8 @@ int CSaveLoadScreen::FindNewestSlot()
 {
     ULONGLONG times[SAVE_SLOT_COUNT] = {0};
     bool exists[SAVE_SLOT_COUNT] = {false};
-    char name[32];
     for (int s = 0; s < SAVE_SLOT_COUNT; ++s) {
-        SlotFileName(s, false, name, sizeof(name));
-        std::string path = SaveFolderPath(name);
+        std::string path = SaveSlotPath(s, false);
         HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
         if (file == INVALID_HANDLE_VALUE)
@@ -293,7 +275,6 @@ int CSaveLoadScreen::FindNewestSlot()
 
 void CSaveLoadScreen::ReadPageHeaders()
 {
-    char name[32];
     char label[16];
     for (int i = 0; i < SAVE_ROWS_PER_PAGE; ++i) {
         int slot = m_nPage * SAVE_ROWS_PER_PAGE + i;
@@ -302,8 +283,7 @@ void CSaveLoadScreen::ReadPageHeaders()
         row.memo[0] = '\0';
         row.comment[0] = '\0';
         row.used = 0;
-        SlotFileName(slot, false, name, sizeof(name));
-        std::string path = SaveFolderPath(name);
+        std::string path = SaveSlotPath(slot, false);
         std::vector<unsigned char> data;
         WIN32_FILE_ATTRIBUTE_DATA attributes;
         FILETIME local;
@@ -392,30 +372,25 @@ void CSaveLoadScreen::DrawButton(int index, int pressed)
         return;
     const ScreenButton& b = SAVE_BUTTONS[index];
     m_View[0].Copy(b.x, b.y, b.w, b.h, &m_BackPicture, b.x, b.y);
-    int sx = b.normalX, sy = b.normalY;
-    if (index == m_nHover) {
-        sx = pressed ? b.pressedX : b.hoverX;
-        sy = pressed ? b.pressedY : b.hoverY;
-    }
-    m_View[0].BlendAlpha(b.x, b.y, b.w, b.h, &m_Chip, sx, sy);
+    POINT src = ChipSource(b, index == m_nHover, pressed != 0);
+    m_View[0].BlendAlpha(b.x, b.y, b.w, b.h, &m_Chip, src.x, src.y);
     if (index < SAVE_ROWS_PER_PAGE) {
         DrawRowTexts(index);
         if (index == m_nHover && !pressed)
             ShowThumbnail(m_nPage * SAVE_ROWS_PER_PAGE + index, true);
     } else if (index - SAVE_ROWS_PER_PAGE == m_nPage) {
-        RECT rc = {b.x, b.y, b.x + b.w, b.y + b.h};
-        DrawFocusFrame(rc, &m_View[0], kWhite);
+        DrawFocusFrame(ButtonRect(b), &m_View[0], kWhite);
     }
 }
 
 void CSaveLoadScreen::ShowThumbnail(int slot, bool draw)
 {
     bool shown = false;
-    char name[32];
-    if (SlotFileName(slot, true, name, sizeof(name)) && m_Capture.HasPixels()) {
+    std::string path = SaveSlotPath(slot, true);
+    if (!path.empty() && m_Capture.HasPixels()) {
         std::vector<unsigned char> data;
         // Raw rows of 400 pixels; a file shorter than a whole picture is no thumbnail.
-        if (ReadSaveFile(SaveFolderPath(name).c_str(), &data, SAVE_THUMB_BYTES) == SAVEREAD_OK &&
+        if (ReadSaveFile(path.c_str(), &data, SAVE_THUMB_BYTES) == SAVEREAD_OK &&
             data.size() >= SAVE_THUMB_BYTES) {
             for (int y = 0; y < kThumbH; ++y)
                 std::memcpy(m_Capture.PixelAt(0, y), data.data() + y * kThumbW * 4, kThumbW * 4);
@@ -497,12 +472,8 @@ void CSaveLoadScreen::DrawPanelButton(int index, int pressed)
     const ScreenButton& b = SAVE_PANEL_BUTTONS[index];
     m_View[0].Copy(b.x, b.y, b.w, b.h, &m_Backup, b.x, b.y);
     m_View[0].BlendAlpha(b.x, b.y, b.w, b.h, &m_YesNo, b.x - panel.x, b.y - panel.y);
-    int sx = b.normalX, sy = b.normalY;
-    if (index == m_nPanelHover) {
-        sx = pressed ? b.pressedX : b.hoverX;
-        sy = pressed ? b.pressedY : b.hoverY;
-    }
-    m_View[0].BlendAlpha(b.x, b.y, b.w, b.h, &m_YesNo, sx, sy);
+    POINT src = ChipSource(b, index == m_nPanelHover, pressed != 0);
+    m_View[0].BlendAlpha(b.x, b.y, b.w, b.h, &m_YesNo, src.x, src.y);
 }
 
 void CSaveLoadScreen::RunConfirmation()

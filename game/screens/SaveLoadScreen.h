@@ -17,20 +17,16 @@ const int SAVE_PANEL_NO = 2;
 // The comment control's id.
 const int SAVE_COMMENT_ID = 100;
 // The longest comment in bytes (its field holds it with the NUL).
-const size_t SAVE_COMMENT_MAX = 31;
-// Where the header fields lie in a save file, and their sizes.
+const size_t SAVE_COMMENT_MAX = SAVE_COMMENT_SIZE - 1;
+// Where the header fields lie in a save file (behind its four leading words), and their sizes.
 const size_t SAVE_MEMO_OFFSET = 16;
-const size_t SAVE_COMMENT_OFFSET = 80;
-const size_t SAVE_COMMENT_FIELD = 32;
+const size_t SAVE_COMMENT_OFFSET = SAVE_MEMO_OFFSET + SAVE_MEMO_SIZE;
+const size_t SAVE_COMMENT_FIELD = SAVE_COMMENT_SIZE;
 const size_t SAVE_THUMB_BYTES = 400 * 300 * 4;
 
 extern const ScreenButton SAVE_BUTTONS[SAVE_BUTTON_COUNT];
 extern const ScreenButton SAVE_PANEL_BUTTONS[3];
 
-// The number in a slot's file names: slot + 1, and 0 for the last slot.
-int SlotFileNumber(int slot);
-// "file%02d.dat" or, with thumbnail, "file%02dc.dat"; false for a slot outside 0-99.
-bool SlotFileName(int slot, bool thumbnail, char* out, size_t size);
 // "No.%02d" with the file number.
 void SlotLabel(int slot, char* out, size_t size);
 // The slot with the greatest time among those that exist; on equal times the lower slot; 255

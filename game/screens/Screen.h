@@ -42,6 +42,11 @@ int HitTestButtonTable(const ScreenButton* table, int count, int x, int y,
                        bool (*active)(const ScreenButton&) = nullptr);
 // The point the cursor warps to for a button.
 POINT ButtonCentre(const ScreenButton& button);
+// The button's rectangle on screen.
+RECT ButtonRect(const ScreenButton& button);
+// Where a chip button's picture lies: pressed while hovered and pressed, hover while hovered,
+// else normal.
+POINT ChipSource(const ScreenButton& b, bool hovered, bool pressed);
 
 // The fade table T: T[a][b] = b × (a + 1) / 256, level a and channel value b.
 void BuildFadeTable(BYTE* table);

@@ -26,6 +26,25 @@ POINT ButtonCentre(const ScreenButton& button)
     return pt;
 }
 
+RECT ButtonRect(const ScreenButton& button)
+{
+    RECT rc = {button.x, button.y, button.x + button.w, button.y + button.h};
+    return rc;
+}
+
+POINT ChipSource(const ScreenButton& b, bool hovered, bool pressed)
+{
+    POINT src = {b.normalX, b.normalY};
+    if (hovered && pressed) {
+        src.x = b.pressedX;
+        src.y = b.pressedY;
+    } else if (hovered) {
+        src.x = b.hoverX;
+        src.y = b.hoverY;
+    }
+    return src;
+}
+
 void CScreen::SetButtons(const ScreenButton* table, int count)
 {
     m_pButtons = table;
