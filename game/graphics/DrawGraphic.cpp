@@ -186,13 +186,13 @@ void DrawGraphicIndexedAlpha(Graphic* g, int sx, int sy, int w, int h, int dx, i
         return;
     if (!ClipRect(SCREEN_WIDTH, SCREEN_HEIGHT, dx, dy, w, h, g->width, g->height, sx, sy))
         return;
-    // The palette as whole pixels with alpha 0, as the screen takes them.
-    DWORD colours[256];
     const BYTE* palette = reinterpret_cast<const BYTE*>(g->palette);
-    for (int k = 0; k < 256; ++k)
-        colours[k] = static_cast<DWORD>(palette[4 * k]) | (static_cast<DWORD>(palette[4 * k + 1]) << 8) |
-                     (static_cast<DWORD>(palette[4 * k + 2]) << 16);
     if (g->kind == PIC_INDEXED) {
+        // The palette as whole pixels with alpha 0, as the screen takes them.
+        DWORD colours[256];
+        for (int k = 0; k < 256; ++k)
+            colours[k] = static_cast<DWORD>(palette[4 * k]) | (static_cast<DWORD>(palette[4 * k + 1]) << 8) |
+                         (static_cast<DWORD>(palette[4 * k + 2]) << 16);
         for (int j = 0; j < h; ++j) {
             const BYTE* index = g->pixels + static_cast<size_t>(sy + j) * g->width + sx;
             DWORD* d = reinterpret_cast<DWORD*>(dstBits) + static_cast<size_t>(dy + j) * SCREEN_WIDTH + dx;

@@ -245,10 +245,15 @@ bool DecodeGraphic(Graphic* g, const BYTE* data, size_t size, int mode)
         ok = d.palette != nullptr;
     }
     if (ok && IsAnimated(d.kind) && h.tableSize) {
-        d.animTable = static_cast<BYTE*>(std::malloc(h.tableSize));
+        // The whole records, and an empty one (no steps) for each sequence past the end of the
+        // table, so that the record of every sequence is walked to inside the copy.
+        int held = 0;
+        size_t length = AnimRecordsLength(data + h.tableOffset, h.tableSize, h.sequenceCount, &held);
+        size_t bytes = length + 4 * static_cast<size_t>(h.sequenceCount - held);
+        d.animTable = static_cast<BYTE*>(std::calloc(bytes ? bytes : 1, 1));
         ok = d.animTable != nullptr;
         if (ok)
-            std::memcpy(d.animTable, data + h.tableOffset, h.tableSize);
+            std::memcpy(d.animTable, data + h.tableOffset, length);
     }
     if (ok && d.kind == PIC_PARTS)
         ok = DecodeParts(data, size, h, parts, &d);
@@ -447,7 +452,8 @@ void SetGraphicPos(Graphic* g, WORD x, WORD y, BYTE stripsMinus1)
     g->stripsMinus1 = static_cast<signed char>(stripsMinus1);
 }
 
-// The table was checked at load for sequenceCount records listing frames below frameCount.
+// The table was checked at load; its copy holds a record for each of the sequenceCount sequences,
+// listing frames below frameCount.
 static const BYTE* SequenceRecord(const Graphic* g, int sequence)
 {
     if (!g || !g->animTable || sequence < 0 || sequence >= g->sequenceCount)

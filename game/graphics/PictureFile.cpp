@@ -221,6 +221,22 @@ bool CheckAnimTable(const BYTE* table, size_t tableSize, int records, int limit)
     return true;
 }
 
+size_t AnimRecordsLength(const BYTE* table, size_t tableSize, int records, int* held)
+{
+    size_t pos = 0;
+    int n = 0;
+    while (table && n < records && tableSize - pos >= 4) {
+        size_t length = 4 + 2 * static_cast<size_t>(ReadU16(table + pos + 2));
+        if (tableSize - pos < length)
+            break;
+        pos += length;
+        ++n;
+    }
+    if (held)
+        *held = n;
+    return pos;
+}
+
 const BYTE* AnimRecordAt(const BYTE* table, int k)
 {
     const BYTE* p = table;

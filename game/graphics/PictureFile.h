@@ -95,6 +95,9 @@ bool FindAnimRecord(const BYTE* table, size_t tableSize, int k, AnimRecord* reco
 // Every one of the first records records that the table holds lies inside it and lists only
 // indexes below limit; records past the end of the table are missing, not malformed.
 bool CheckAnimTable(const BYTE* table, size_t tableSize, int records, int limit);
+// The bytes of the first records records that the table holds whole (fewer when it ends before
+// them); *held (when given) is how many there are.
+size_t AnimRecordsLength(const BYTE* table, size_t tableSize, int records, int* held);
 // Unchecked walks of a table that CheckAnimTable accepted for at least k + 1 records.
 const BYTE* AnimRecordAt(const BYTE* table, int k);
 inline WORD AnimRecordCount(const BYTE* record)

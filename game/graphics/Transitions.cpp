@@ -220,9 +220,8 @@ void BlurRow(BYTE* d, const BYTE* s, int w, int r, const Reciprocal* recip)
         s1 += (p >> 8) & 0xFF;
         s2 += (p >> 16) & 0xFF;
     }
-    auto put = [&](int x, unsigned long long m) {
-        DWORD mean = static_cast<DWORD>((s0 * m) >> 31) | (static_cast<DWORD>((s1 * m) >> 31) << 8) |
-                     (static_cast<DWORD>((s2 * m) >> 31) << 16);
+    auto put = [&](int x, const Reciprocal& c) {
+        DWORD mean = c.Divide(s0) | (c.Divide(s1) << 8) | (c.Divide(s2) << 16);
         out[x] = (out[x] & 0xFF000000u) | mean;
     };
     auto add = [&](DWORD p) {
@@ -241,15 +240,15 @@ void BlurRow(BYTE* d, const BYTE* s, int w, int r, const Reciprocal* recip)
     // Windows cut at the left: 0..min(x + r, w − 1).
     for (; x < leftEnd; ++x) {
         int top = std::min(x + r, w - 1);
-        put(x, recip[top + 1].m);
+        put(x, recip[top + 1]);
         if (x + r + 1 < w)
             add(px[x + r + 1]);
     }
     // Whole windows: one divisor, the next column always comes in and the oldest goes out.
     if (x < midEnd) {
-        const unsigned long long m = recip[2 * r + 1].m;
+        const Reciprocal whole = recip[2 * r + 1];
         for (; x < midEnd; ++x) {
-            put(x, m);
+            put(x, whole);
             add(px[x + r + 1]);
             remove(px[x - r]);
         }
@@ -257,7 +256,7 @@ void BlurRow(BYTE* d, const BYTE* s, int w, int r, const Reciprocal* recip)
     // Windows cut at the right: max(x − r, 0)..w − 1.
     for (; x < w; ++x) {
         int lo = std::max(x - r, 0);
-        put(x, recip[w - lo].m);
+        put(x, recip[w - lo]);
         if (x - r >= 0)
             remove(px[x - r]);
     }

@@ -5,21 +5,7 @@
 #include "framework/FileHandle.h"
 #include "game/graphics/Graphic.h"
 #include "game/graphics/Vpk.h"
-
-namespace {
-char Lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c;
-}
-
-bool StartsWithNoCase(const char* text, const char* prefix)
-{
-    for (; *prefix; ++text, ++prefix)
-        if (Lower(*text) != Lower(*prefix))
-            return false;
-    return true;
-}
-}
+#include "game/sound/VoiceTables.h"
 
 CCharaCheck* CCharaCheck::s_pCurrent = nullptr;
 
@@ -71,10 +57,10 @@ int CCharaCheck::LoadVoiceData(VpkHandle* archive, const char* path, const char*
 
 void CCharaCheck::TriggerVoiceSprite(Graphic** sprites, const char* name, DWORD now)
 {
-    if (sprites && name && StartsWithNoCase(name, "mwd")) {
+    if (sprites && name && NameBeginsNoCase(name, "mwd")) {
         for (size_t i = 0; sprites[i] != GRAPHIC_LIST_END(Graphic*); ++i) {
             Graphic* g = sprites[i];
-            if (!g || !g->name[0] || g->kind != PIC_PARTS || !StartsWithNoCase(g->name, "T1"))
+            if (!g || !g->name[0] || g->kind != PIC_PARTS || !NameBeginsNoCase(g->name, "T1"))
                 continue;
             if (g->name[2] >= '0' && g->name[2] <= '9')
                 continue;

@@ -30,22 +30,18 @@ const VoiceEntry g_maleVoices[MALE_VOICE_COUNT] = {
     {"jh", 1050, 160},  {"ji", 1050, 160},  {"jj", 1050, 160},  {"jk", 1050, 160},
 };
 
-namespace {
-const int FEMALE_BIT = 2;
-const int MALE_BIT = 1;
-
-char Lower(char c)
+bool NameBeginsNoCase(const char* name, const char* prefix)
 {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c;
-}
-
-bool BeginsWith(const char* name, const char* prefix)
-{
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c; };
     for (; *prefix; ++name, ++prefix)
-        if (Lower(*name) != Lower(*prefix))
+        if (lower(*name) != lower(*prefix))
             return false;
     return true;
 }
+
+namespace {
+const int FEMALE_BIT = 2;
+const int MALE_BIT = 1;
 
 int FindIn(const VoiceEntry* table, int count, const char* name, int* index)
 {
@@ -54,7 +50,7 @@ int FindIn(const VoiceEntry* table, int count, const char* name, int* index)
     if (!name)
         return 0;
     for (int i = 0; i < count; ++i) {
-        if (BeginsWith(name, table[i].prefix)) {
+        if (NameBeginsNoCase(name, table[i].prefix)) {
             if (index)
                 *index = i;
             return 1;

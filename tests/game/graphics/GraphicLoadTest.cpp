@@ -434,6 +434,23 @@ TEST(GraphicLoad, OddFilesThatStillDecode)
         EXPECT_EQ(0, GetGraphicSequenceLength(&g, 1));
         EXPECT_EQ(0, GetGraphicSequenceFrame(&g, 1, 0));
     }
+    // The table ends inside a record: that sequence and the ones after it have none, and their
+    // type, length and frames come from no bytes of the broken record.
+    {
+        std::vector<std::string> frames = {Bytes({1, 2, 3}), ByteRuns({{4, 5, 6, 255}})};
+        std::string table = Sequence(0, {1, 0}) + Bytes({0, SEQUENCE_VOICE, 7});
+        std::string file = Animated(1, 1, 1, 3, frames, table);
+        CGraphic g;
+        ASSERT_TRUE(DecodeGraphic(&g, B(file), file.size(), 0));
+        EXPECT_EQ(3, g.sequenceCount);
+        EXPECT_EQ(1, GetGraphicSequenceFrame(&g, 0, 0));
+        for (int s : {1, 2}) {
+            SCOPED_TRACE(s);
+            EXPECT_EQ(0, GetGraphicSequenceType(&g, s));
+            EXPECT_EQ(0, GetGraphicSequenceLength(&g, s));
+            EXPECT_EQ(0, GetGraphicSequenceFrame(&g, s, 0));
+        }
+    }
 
     // The parts of a group may differ in size: each buffer has its part's size, the group the
     // rectangle of its last part.
