@@ -105,15 +105,8 @@ public:
     void SetScriptResult(int value) override { ::SetScriptResult(value); }
     void CleanUpForReplay(int keepAdvance) override
     {
+        // Also empties the page text and sets the current window's cursor home.
         ClearBacklog();
-        if (MessageWindow* w = CurrentMessageWindow()) {
-            w->cursorX = w->originX;
-            w->cursorY = w->originY;
-            w->column = 0;
-            w->line = 0;
-        }
-        if (g_pageText)
-            g_pageText[0] = '\0';
         if (!keepAdvance) {
             g_advanceMode = ADV_NORMAL;
             if (g_hMenu)

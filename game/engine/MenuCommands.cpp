@@ -270,21 +270,8 @@ void ReturnToTitle(HWND hwnd)
     g_pending = PND_MOVIE;
     StopAvi();
 
+    // Also empties the page text and sets the current window's cursor home.
     ClearBacklog();
-    if (g_ppWindows && g_curWindow >= 0) {
-        MessageWindow* window = nullptr;
-        for (int i = 0; g_ppWindows[i] != WINDOW_LIST_END; ++i)
-            if (i == g_curWindow)
-                window = g_ppWindows[i];
-        if (window) {
-            window->cursorX = window->originX;
-            window->cursorY = window->originY;
-            window->column = 0;
-            window->line = 0;
-        }
-    }
-    if (g_pageText)
-        g_pageText[0] = '\0';
     if (g_ppSprites && g_ppSprites[0] != GRAPHIC_LIST_END(Graphic*)) {
         for (int i = 1; g_ppSprites[i] != GRAPHIC_LIST_END(Graphic*); ++i) {
             if (!g_ppSprites[i])
