@@ -210,23 +210,25 @@ void SelectFontFromMenu(HWND, UINT id)
         RedrawPrintedMessage();
 }
 
-void SaveGameFromMenu(HWND, UINT id)
-{
-    if (id >= MENU_SAVE_FIRST && id < MENU_SAVE_FIRST + 100)
-        SaveGame(static_cast<int>(id - MENU_SAVE_FIRST), nullptr, 0, 0);
-}
-
-void LoadGameFromMenu(HWND, UINT id)
-{
-    if (id >= MENU_LOAD_FIRST && id < MENU_LOAD_FIRST + 100)
-        LoadGame(static_cast<int>(id - MENU_LOAD_FIRST));
-}
-
 int MenuIdToSlot(UINT id, UINT first)
 {
     if (id < first || id >= first + 100)
         return -1;
     return static_cast<int>(id - first);
+}
+
+void SaveGameFromMenu(HWND, UINT id)
+{
+    int slot = MenuIdToSlot(id, MENU_SAVE_FIRST);
+    if (slot >= 0)
+        SaveGame(slot, nullptr, 0, 0);
+}
+
+void LoadGameFromMenu(HWND, UINT id)
+{
+    int slot = MenuIdToSlot(id, MENU_LOAD_FIRST);
+    if (slot >= 0)
+        LoadGame(slot);
 }
 
 void ShowAboutDialog(HWND hwnd)
