@@ -110,7 +110,7 @@ public:
         if (!keepAdvance) {
             g_advanceMode = ADV_NORMAL;
             if (g_hMenu)
-                CheckMenuItem(g_hMenu, 106, MF_BYCOMMAND | MF_UNCHECKED);
+                CheckMenuItem(g_hMenu, MENU_SKIP_TO_CHOICE, MF_BYCOMMAND | MF_UNCHECKED);
         }
     }
     void DrawText(HDC dc, void* bits, int x, int y, const char* text, COLORREF colour) override

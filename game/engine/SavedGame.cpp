@@ -40,7 +40,6 @@ CSavedGameLinks s_builtInLinks;
 CSavedGameLinks* s_pLinks = &s_builtInLinks;
 
 const int kSoundChannelCount = 19;
-const UINT kSkipToChoiceItem = 106;
 
 std::string BoundedText(const char* text, size_t size)
 {
@@ -511,7 +510,7 @@ void RestoreState(const SaveGameState& s)
         StopSoundChannel(channel);
     g_advanceMode = ADV_NORMAL;
     if (g_hMenu)
-        CheckMenuItem(g_hMenu, kSkipToChoiceItem, MF_BYCOMMAND | MF_UNCHECKED);
+        CheckMenuItem(g_hMenu, MENU_SKIP_TO_CHOICE, MF_BYCOMMAND | MF_UNCHECKED);
 
     CopyName(g_memo, sizeof(g_memo), s.memo);
     CopyName(g_saveComment, sizeof(g_saveComment), s.comment);
