@@ -105,19 +105,12 @@ public:
     void SetScriptResult(int value) override { ::SetScriptResult(value); }
     void CleanUpForReplay(int keepAdvance) override
     {
+        // Also empties the page text and sets the current window's cursor home.
         ClearBacklog();
-        if (MessageWindow* w = CurrentMessageWindow()) {
-            w->cursorX = w->originX;
-            w->cursorY = w->originY;
-            w->column = 0;
-            w->line = 0;
-        }
-        if (g_pageText)
-            g_pageText[0] = '\0';
         if (!keepAdvance) {
             g_advanceMode = ADV_NORMAL;
             if (g_hMenu)
-                CheckMenuItem(g_hMenu, 106, MF_BYCOMMAND | MF_UNCHECKED);
+                CheckMenuItem(g_hMenu, MENU_SKIP_TO_CHOICE, MF_BYCOMMAND | MF_UNCHECKED);
         }
     }
     void DrawText(HDC dc, void* bits, int x, int y, const char* text, COLORREF colour) override

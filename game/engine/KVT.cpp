@@ -1,5 +1,4 @@
 #include "game/engine/KVT.h"
-#include "game/screens/DialogLinks.h"
 
 #include <shellapi.h>
 
@@ -124,22 +123,6 @@ void CKVT::ReleaseVirtualScreen()
     m_pVirtualScreen = nullptr;
 }
 
-static bool SameNameIgnoringAsciiCase(const char* a, const char* b)
-{
-    for (;; ++a, ++b) {
-        unsigned char ca = static_cast<unsigned char>(*a);
-        unsigned char cb = static_cast<unsigned char>(*b);
-        if (ca >= 'A' && ca <= 'Z')
-            ca = static_cast<unsigned char>(ca - 'A' + 'a');
-        if (cb >= 'A' && cb <= 'Z')
-            cb = static_cast<unsigned char>(cb - 'A' + 'a');
-        if (ca != cb)
-            return false;
-        if (ca == 0)
-            return true;
-    }
-}
-
 const char* FindScriptVariable(const char* name, int scope, int* value)
 {
     if (value)
@@ -147,7 +130,7 @@ const char* FindScriptVariable(const char* name, int scope, int* value)
     if (!name)
         return nullptr;
     for (ScriptNode* node = scope == 1 ? g_globalVars : g_scriptVars; node; node = node->next) {
-        if (!SameNameIgnoringAsciiCase(node->name, name))
+        if (!EqualsIgnoringCase(node->name, name))
             continue;
         if (node->sigil == SIGIL_STRING)
             return node->value ? static_cast<const char*>(node->value) : "";

@@ -210,23 +210,25 @@ void SelectFontFromMenu(HWND, UINT id)
         RedrawPrintedMessage();
 }
 
-void SaveGameFromMenu(HWND, UINT id)
-{
-    if (id >= MENU_SAVE_FIRST && id < MENU_SAVE_FIRST + 100)
-        SaveGame(static_cast<int>(id - MENU_SAVE_FIRST), nullptr, 0, 0);
-}
-
-void LoadGameFromMenu(HWND, UINT id)
-{
-    if (id >= MENU_LOAD_FIRST && id < MENU_LOAD_FIRST + 100)
-        LoadGame(static_cast<int>(id - MENU_LOAD_FIRST));
-}
-
 int MenuIdToSlot(UINT id, UINT first)
 {
     if (id < first || id >= first + 100)
         return -1;
     return static_cast<int>(id - first);
+}
+
+void SaveGameFromMenu(HWND, UINT id)
+{
+    int slot = MenuIdToSlot(id, MENU_SAVE_FIRST);
+    if (slot >= 0)
+        SaveGame(slot, nullptr, 0, 0);
+}
+
+void LoadGameFromMenu(HWND, UINT id)
+{
+    int slot = MenuIdToSlot(id, MENU_LOAD_FIRST);
+    if (slot >= 0)
+        LoadGame(slot);
 }
 
 void ShowAboutDialog(HWND hwnd)
@@ -270,21 +272,8 @@ void ReturnToTitle(HWND hwnd)
     g_pending = PND_MOVIE;
     StopAvi();
 
+    // Also empties the page text and sets the current window's cursor home.
     ClearBacklog();
-    if (g_ppWindows && g_curWindow >= 0) {
-        MessageWindow* window = nullptr;
-        for (int i = 0; g_ppWindows[i] != WINDOW_LIST_END; ++i)
-            if (i == g_curWindow)
-                window = g_ppWindows[i];
-        if (window) {
-            window->cursorX = window->originX;
-            window->cursorY = window->originY;
-            window->column = 0;
-            window->line = 0;
-        }
-    }
-    if (g_pageText)
-        g_pageText[0] = '\0';
     if (g_ppSprites && g_ppSprites[0] != GRAPHIC_LIST_END(Graphic*)) {
         for (int i = 1; g_ppSprites[i] != GRAPHIC_LIST_END(Graphic*); ++i) {
             if (!g_ppSprites[i])

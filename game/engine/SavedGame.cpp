@@ -40,7 +40,6 @@ CSavedGameLinks s_builtInLinks;
 CSavedGameLinks* s_pLinks = &s_builtInLinks;
 
 const int kSoundChannelCount = 19;
-const UINT kSkipToChoiceItem = 106;
 
 std::string BoundedText(const char* text, size_t size)
 {
@@ -484,7 +483,9 @@ void CollectSaveState(SaveGameState* s)
     }
 }
 
-bool SaveStateFits(const SaveGameState& s)
+namespace {
+// Everything of SaveStateFits but the script, which LoadGame checks first with its own message.
+bool RecordsFit(const SaveGameState& s)
 {
     if (!g_msgBuffer || !g_pageText)
         return false;
@@ -497,21 +498,19 @@ bool SaveStateFits(const SaveGameState& s)
     for (const SavedFrame& f : s.callStack)
         if (f.kind < FRAME_TOP || f.kind > FRAME_WH)
             return false;
-    return ScriptHasLine(s.scriptFile.c_str(), s.section.c_str(), s.line);
+    return true;
 }
 
-bool ApplySaveState(const SaveGameState& s)
+// The state put in place; it fits the running game.
+void RestoreState(const SaveGameState& s)
 {
-    if (!SaveStateFits(s))
-        return false;
-
     // What runs stops before anything it reads is replaced.
     ResetMessageWindow();
     for (int channel = 0; channel < kSoundChannelCount; ++channel)
         StopSoundChannel(channel);
     g_advanceMode = ADV_NORMAL;
     if (g_hMenu)
-        CheckMenuItem(g_hMenu, kSkipToChoiceItem, MF_BYCOMMAND | MF_UNCHECKED);
+        CheckMenuItem(g_hMenu, MENU_SKIP_TO_CHOICE, MF_BYCOMMAND | MF_UNCHECKED);
 
     CopyName(g_memo, sizeof(g_memo), s.memo);
     CopyName(g_saveComment, sizeof(g_saveComment), s.comment);
@@ -616,6 +615,19 @@ bool ApplySaveState(const SaveGameState& s)
         PlaySoundByKind(s.musicName.c_str(), "bgm", s.musicMode == 2 ? 0 : 1, 0, 0);
     if (!s.envName.empty() && s.envMode == 2)
         PlaySoundByKind(s.envName.c_str(), "env", 0, 0, 0);
+}
+} // namespace
+
+bool SaveStateFits(const SaveGameState& s)
+{
+    return RecordsFit(s) && ScriptHasLine(s.scriptFile.c_str(), s.section.c_str(), s.line);
+}
+
+bool ApplySaveState(const SaveGameState& s)
+{
+    if (!SaveStateFits(s))
+        return false;
+    RestoreState(s);
     return true;
 }
 
@@ -674,9 +686,10 @@ int LoadGame(int slot)
         ShowBox("ロードできませんでした。", "ロード", MB_OK | MB_ICONEXCLAMATION);
         return 0;
     }
-    if (!ApplySaveState(state)) {
+    if (!RecordsFit(state)) {
         ShowBox("ロードに失敗しました。", "エラー", MB_OK | MB_ICONEXCLAMATION);
         return 0;
     }
+    RestoreState(state);
     return 1;
 }

@@ -20,7 +20,6 @@
 
 namespace {
 const DWORD DEFAULT_FADE_MS = 1200;
-const size_t LINE_VOICE_SIZE = 32;
 
 bool Skipping()
 {
@@ -165,7 +164,7 @@ void CmdCvOn()
         ShowBadArgument("cvon");
         return;
     }
-    char voice[LINE_VOICE_SIZE];
+    char voice[kLineVoiceSize];
     SjisCopy(voice, sizeof(voice), ArgText(0));
     SetLineVoice(voice);
     if ((g_advanceMode == ADV_NORMAL || g_advanceMode == ADV_FLUSH) && g_settings.textSpeed < 4)

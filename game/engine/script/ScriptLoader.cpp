@@ -360,6 +360,17 @@ void CutMacroName(const char* line, char* name)
     }
     name[len] = '\0';
 }
+
+// The name a "^macro" line defines: a "$name" given stands for that string variable's text.
+void ResolveMacroName(const char* given, char* name)
+{
+    SjisCopy(name, kNodeNameSize, given);
+    if (given[0] == '$') {
+        ScriptNode* var = NodeFind(given + 1, g_scriptVars);
+        if (var && var->sigil == SIGIL_STRING && var->value)
+            SjisCopy(name, kNodeNameSize, static_cast<const char*>(var->value));
+    }
+}
 }
 
 bool IsSafeScriptName(const char* name)
@@ -399,13 +410,7 @@ char* ReadScriptLine(char* line, const char*& cursor, const char* end)
 void DefineMacro(const char* name, const char*& cursor, const char* end)
 {
     char macroName[kNodeNameSize];
-    const char* given = name ? name : "";
-    SjisCopy(macroName, sizeof(macroName), given);
-    if (given[0] == '$') {
-        ScriptNode* var = NodeFind(given + 1, g_scriptVars);
-        if (var && var->sigil == SIGIL_STRING && var->value)
-            SjisCopy(macroName, sizeof(macroName), static_cast<const char*>(var->value));
-    }
+    ResolveMacroName(name ? name : "", macroName);
     if (StringTableIndex(macroName, g_commandNames) >= 0) {
         ShowScriptNameMessage("マクロ名にキーワード %s は使用できません。", 0, macroName,
                               "マクロ名設定エラー");
@@ -516,14 +521,10 @@ bool ScriptHasLine(const char* name, const char* section, int line)
     while (cursor < end) {
         ReadScriptLine(text.get(), cursor, end);
         if (std::strncmp(text.get(), "^macro", 6) == 0) {
-            char macroName[kNodeNameSize];
-            CutMacroName(text.get(), macroName);
-            const char* given = macroName;
-            if (given[0] == '$') {
-                ScriptNode* var = NodeFind(given + 1, g_scriptVars);
-                if (var && var->sigil == SIGIL_STRING && var->value)
-                    given = static_cast<const char*>(var->value);
-            }
+            char cut[kNodeNameSize];
+            char given[kNodeNameSize];
+            CutMacroName(text.get(), cut);
+            ResolveMacroName(cut, given);
             bool refused = StringTableIndex(given, g_commandNames) >= 0 ||
                            NodeFind(given, g_macros) ||
                            std::find(macros.begin(), macros.end(), given) != macros.end();

@@ -241,6 +241,8 @@ TEST(FindScriptVariable, ByNameWithoutRegardToAsciiCase)
     NodeAppend(&g_scriptVars, "cnt", SIGIL_INT, &seven);
     NodeAppend(&g_scriptVars, "f", SIGIL_FLOAT, &half);
     NodeAppend(&g_scriptVars, "\x95\x5C", SIGIL_STRING, "sjis");
+    // A trail byte in the ASCII letter range is part of its character, not a letter.
+    NodeAppend(&g_scriptVars, "\x83\x41", SIGIL_STRING, "two-byte");
     NodeAppend(&g_globalVars, "cnt", SIGIL_INT, &nine);
 
     struct Case {
@@ -252,6 +254,7 @@ TEST(FindScriptVariable, ByNameWithoutRegardToAsciiCase)
         {"ending", 0, "good", 0},  {"ENDING", 0, "good", 0}, {"CNT", 0, nullptr, 7},
         {"cnt", 1, nullptr, 9},    {"Ending", 1, nullptr, 0}, {"f", 0, nullptr, 0},
         {"missing", 0, nullptr, 0}, {"\x95\x5C", 0, "sjis", 0}, {"\x95\x7C", 0, nullptr, 0},
+        {"\x83\x41", 0, "two-byte", 0}, {"\x83\x61", 0, nullptr, 0},
     };
     for (const Case& c : cases) {
         int value = 12345;

@@ -494,3 +494,20 @@ TEST_F(ScriptLoader, ScriptHasLineCountsAsTheLoaderNumbers)
     EXPECT_FALSE(ScriptHasLine("T", "START", 8));
     EXPECT_EQ(std::vector<std::string>({"1", "2", "3", "4", "5"}), ListNames(g_scriptLines));
 }
+
+// A variable's name longer than a node name is cut as the loader cuts it, so a second load
+// that refuses the defined macro is counted the same way.
+TEST_F(ScriptLoader, ScriptHasLineCutsALongMacroNameAsTheLoader)
+{
+    NodeAppend(&g_scriptVars, "mname", SIGIL_STRING, std::string(300, 'a').c_str());
+    WriteTxt("L", Crlf({"::START", "^macro(\"$mname\")", "b", "^endm", "x", "::END"}));
+    CMessageBoxRecorder boxes;
+    ASSERT_EQ(1, LoadScript("L", "START"));
+    ASSERT_EQ(std::vector<std::string>({std::string(kNodeNameSize - 1, 'a')}), ListNames(g_macros));
+    EXPECT_TRUE(boxes.Boxes().empty());
+    // Now defined: a load numbers the body, "::START", "b", "^endm", "x", "::END".
+    EXPECT_TRUE(ScriptHasLine("L", "START", 5));
+    EXPECT_FALSE(ScriptHasLine("L", "START", 6));
+    ASSERT_EQ(1, LoadScript("L", "START"));
+    EXPECT_EQ(5u, ListNames(g_scriptLines).size());
+}
