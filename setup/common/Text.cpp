@@ -1,5 +1,6 @@
 #include "setup/common/Text.h"
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -66,6 +67,14 @@ void DropBackslash(std::string* text)
 {
     if (EndsWithBackslash(*text))
         text->erase(text->size() - 1);
+}
+
+std::string FormatText(const char* format, const std::string& text)
+{
+    // The formats are short messages: the text plus this much always fits.
+    std::vector<char> buffer(text.size() + 256);
+    std::snprintf(buffer.data(), buffer.size(), format, text.c_str());
+    return buffer.data();
 }
 
 std::string CutText(const std::string& text, size_t max)

@@ -13,6 +13,8 @@ bool EndsWithBackslash(const std::string& text);
 void AddBackslash(std::string* text);
 // Drops one trailing backslash.
 void DropBackslash(std::string* text);
+// A message of format with text for its one %s.
+std::string FormatText(const char* format, const std::string& text);
 // The text cut to at most max bytes on a whole character.
 std::string CutText(const std::string& text, size_t max);
 
