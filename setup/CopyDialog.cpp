@@ -394,12 +394,8 @@ void CCopyDialog::FreeFileList()
 
 static void ShowLauncher()
 {
-    CLaunchDialog* launch = GetLaunchDialog();
-    if (launch && launch->HasWindow() && !launch->m_bVisible) {
-        launch->Show(true);
-        launch->SetForeground();
-        launch->SetFocus();
-    }
+    if (CLaunchDialog* launch = GetLaunchDialog())
+        launch->ShowHidden();
 }
 
 void CCopyDialog::OnOK()
