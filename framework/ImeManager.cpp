@@ -50,9 +50,9 @@ const ImmApi& Imm()
     return api;
 }
 
-} // namespace
-
-BOOL CImeCalls::SetOpenStatus(HWND hwnd, BOOL open)
+// Runs call on the window's input context, released again afterwards; FALSE without one.
+template <typename F>
+BOOL WithContext(HWND hwnd, F call)
 {
     const ImmApi& imm = Imm();
     if (!imm.Usable())
@@ -60,22 +60,25 @@ BOOL CImeCalls::SetOpenStatus(HWND hwnd, BOOL open)
     HIMC context = imm.getContext(hwnd);
     if (!context)
         return FALSE;
-    BOOL result = imm.setOpenStatus(context, open);
+    BOOL result = call(imm, context);
     imm.releaseContext(hwnd, context);
     return result;
 }
 
+} // namespace
+
+BOOL CImeCalls::SetOpenStatus(HWND hwnd, BOOL open)
+{
+    return WithContext(hwnd, [open](const ImmApi& imm, HIMC context) {
+        return imm.setOpenStatus(context, open);
+    });
+}
+
 BOOL CImeCalls::SetCompositionFont(HWND hwnd, LOGFONTA* font)
 {
-    const ImmApi& imm = Imm();
-    if (!imm.Usable())
-        return FALSE;
-    HIMC context = imm.getContext(hwnd);
-    if (!context)
-        return FALSE;
-    BOOL result = imm.setCompositionFont(context, font);
-    imm.releaseContext(hwnd, context);
-    return result;
+    return WithContext(hwnd, [font](const ImmApi& imm, HIMC context) {
+        return imm.setCompositionFont(context, font);
+    });
 }
 
 CImeCalls* SetImeCalls(CImeCalls* calls)

@@ -24,13 +24,6 @@ CCopyDialog::CCopyDialog(CWindow* owner)
 {
 }
 
-static std::string Format(const char* format, const std::string& text)
-{
-    std::vector<char> buffer(text.size() + 256);
-    std::snprintf(buffer.data(), buffer.size(), format, text.c_str());
-    return buffer.data();
-}
-
 std::string CCopyDialog::SourceFolder() const
 {
     CLaunchDialog* launch = GetLaunchDialog();
@@ -63,7 +56,7 @@ int CCopyDialog::OnInitDialog()
     std::string refused;
     m_bListRefused = 0;
     if (!m_List.Build(m_Ini, section, SourceFolder().c_str(), &refused)) {
-        Message(Format("インストールするファイルの指定 %s が不正です。", refused).c_str(),
+        Message(FormatText("インストールするファイルの指定 %s が不正です。", refused).c_str(),
                 MB_ICONEXCLAMATION);
         m_bListRefused = 1;
     }
@@ -166,7 +159,7 @@ int CCopyDialog::CopyFiles()
             break;
         }
         if (HasWindow())
-            SetDlgItemTextA(m_hDlg, IDC_STATUS, Format("%s 転送中...", node->szName).c_str());
+            SetDlgItemTextA(m_hDlg, IDC_STATUS, FormatText("%s 転送中...", node->szName).c_str());
         std::string from = source + node->szName;
         std::string to = dest + node->szName;
         bool cancelled = false;
@@ -313,15 +306,17 @@ int CCopyDialog::CreateStartMenu()
     }
     char programs[MAX_PATH + 1] = {};
     if (!SHGetSpecialFolderPathA(OwnerHwnd(), programs, CSIDL_PROGRAMS, FALSE)) {
-        Message(Format("指定のインストール先フォルダ %s が作成できません。", group).c_str(), MB_OK);
+        Message(FormatText("指定のインストール先フォルダ %s が作成できません。", group).c_str(),
+                MB_OK);
         return -1;
     }
     std::string groupFolder = std::string(programs) + "\\" + group;
     DWORD attributes = GetFileAttributesA(groupFolder.c_str());
     if ((attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) &&
         !CreateDirectoryA(groupFolder.c_str(), NULL)) {
-        Message(Format("指定のインストール先フォルダ %s が作成できません。", groupFolder).c_str(),
-                MB_OK);
+        Message(
+            FormatText("指定のインストール先フォルダ %s が作成できません。", groupFolder).c_str(),
+            MB_OK);
         return -1;
     }
     std::string installFolder = DestinationFolder();
@@ -338,7 +333,7 @@ int CCopyDialog::CreateStartMenu()
             continue;
         }
         if (!CreateShortcut(installFolder, target, target, groupFolder, name + ".LNK")) {
-            Message(Format("ショートカット %s の作成に失敗しました。", name).c_str(),
+            Message(FormatText("ショートカット %s の作成に失敗しました。", name).c_str(),
                     MB_ICONEXCLAMATION);
             result = -1;
         }
@@ -399,12 +394,8 @@ void CCopyDialog::FreeFileList()
 
 static void ShowLauncher()
 {
-    CLaunchDialog* launch = GetLaunchDialog();
-    if (launch && launch->HasWindow() && !launch->m_bVisible) {
-        launch->Show(true);
-        launch->SetForeground();
-        launch->SetFocus();
-    }
+    if (CLaunchDialog* launch = GetLaunchDialog())
+        launch->ShowHidden();
 }
 
 void CCopyDialog::OnOK()

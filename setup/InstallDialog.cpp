@@ -17,13 +17,6 @@ CInstallDialog::CInstallDialog(CWindow* owner)
 {
 }
 
-static std::string Format(const char* format, const std::string& text)
-{
-    std::vector<char> buffer(text.size() + 256);
-    std::snprintf(buffer.data(), buffer.size(), format, text.c_str());
-    return buffer.data();
-}
-
 void CInstallDialog::ShowDestination()
 {
     if (HasWindow())
@@ -38,7 +31,7 @@ int CInstallDialog::OnInitDialog()
 
     SendDlgItemMessageA(m_hDlg, IDC_DEST_EDIT, EM_LIMITTEXT, CPath::kMaxPath, 0);
     SetDlgItemTextA(m_hDlg, IDC_CREATE_FOLDER,
-                    Format("フォルダ （%s） の作成(&D)", folder).c_str());
+                    FormatText("フォルダ （%s） の作成(&D)", folder).c_str());
     CheckDlgButton(m_hDlg, IDC_CREATE_FOLDER, BST_CHECKED);
     m_bCreateFolder = 1;
 
@@ -192,7 +185,8 @@ int CInstallDialog::CheckDrive()
         dest += ':';
     AddBackslash(&dest);
     if (!m_Destination.Assign(dest)) {
-        Message(Format("インストール先パス名 %s が無効です。不正な文字列が使用されています。", dest)
+        Message(FormatText("インストール先パス名 %s が無効です。不正な文字列が使用されています。",
+                           dest)
                     .c_str(),
                 MB_ICONINFORMATION);
         return 0;
@@ -204,7 +198,7 @@ int CInstallDialog::CheckDrive()
         return 0;
     }
     if (!CheckPathChars(m_Destination.GetDirPart())) {
-        Message(Format("インストール先パス名 %s が無効です。不正な文字列が使用されています。",
+        Message(FormatText("インストール先パス名 %s が無効です。不正な文字列が使用されています。",
                        m_Destination.Str())
                     .c_str(),
                 MB_ICONINFORMATION);
@@ -233,7 +227,7 @@ int CInstallDialog::CheckFolder()
         return 1;
     if (m_Destination.GetDirPart() == "\\")
         return 1;
-    if (Message(Format("指定のインストール先フォルダ「%s」が存在しません、新規に作成しますか？",
+    if (Message(FormatText("指定のインストール先フォルダ「%s」が存在しません、新規に作成しますか？",
                        m_Destination.Str())
                     .c_str(),
                 MB_ICONQUESTION | MB_YESNO) != IDYES)
@@ -270,7 +264,8 @@ int CInstallDialog::CreateFolders(const std::string& directory)
     std::string failed;
     if (CreateFolderChain(m_Destination.GetDrive(), directory, &failed))
         return 1;
-    Message(Format("指定のインストール先フォルダ「%s」が作成できません。", failed).c_str(), MB_OK);
+    Message(FormatText("指定のインストール先フォルダ「%s」が作成できません。", failed).c_str(),
+            MB_OK);
     return 0;
 }
 

@@ -136,7 +136,9 @@ int CLaunchDialog::ReadInstallInfo()
         m_UninstPath.Assign(installed + "Uninst.exe");
         CFileHandle game;
         std::string gamePath = installed + m_strGameProgram;
-        if (m_GamePath.Assign(gamePath) && game.Open(gamePath.c_str(), FILE_MODE_READ)) {
+        // The program started at the end is one of the install folder's own files.
+        if (IsConfinedName(m_strGameProgram) && m_GamePath.Assign(gamePath) &&
+            game.Open(gamePath.c_str(), FILE_MODE_READ)) {
             m_bInstalled = 1;
         } else {
             m_GamePath.Assign(installed);

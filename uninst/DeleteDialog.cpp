@@ -169,11 +169,7 @@ int CDeleteDialog::RemoveStartMenu()
 
 void CDeleteDialog::ShowConfirmation()
 {
-    if (m_pConfirmation->HasWindow() && !m_pConfirmation->m_bVisible) {
-        m_pConfirmation->Show(true);
-        m_pConfirmation->SetForeground();
-        m_pConfirmation->SetFocus();
-    }
+    m_pConfirmation->ShowHidden();
 }
 
 void CDeleteDialog::OnOK()

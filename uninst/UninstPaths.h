@@ -1,13 +1,11 @@
 #pragma once
 #include <string>
 
+#include "setup/common/Text.h"
+
 // Path rules of the uninstaller. Everything it deletes is named by setup.ini or the registry,
 // which are outside input: a name is only used when it stays inside the folder it is joined to.
 // All scans are Shift-JIS aware (a trail byte 0x5C is no separator).
-
-// A relative name that cannot leave the folder it is joined to: not empty, no drive or colon,
-// not rooted, no "/" and no empty, "." or ".." part (nor any part of dots and blanks only).
-bool IsConfinedName(const std::string& name);
 
 // Turns a registered install folder into the form "X:\dir\" (a trailing backslash added when
 // missing). false for anything else: no drive letter, a relative or UNC path, a part that is
@@ -17,11 +15,6 @@ bool NormalizeInstallFolder(const std::string& path, std::string* folder);
 // The folder as the file functions take it: without its trailing backslash, except for a drive
 // root, which keeps it ("X:" alone would name the drive's current folder).
 std::string FolderForRemoval(const std::string& folder);
-
-// The directory part of a name with its trailing backslash ("" when there is none).
-std::string DirectoryPart(const std::string& name);
-// The part behind the last backslash or slash.
-std::string FileNamePart(const std::string& path);
 
 // Compares without regard to the case of ASCII letters; the bytes of two-byte characters are
 // compared as they are.

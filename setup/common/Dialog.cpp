@@ -51,3 +51,12 @@ void CDialog::Show(bool show)
     ShowWindow(m_hDlg, show ? SW_SHOW : SW_HIDE);
     m_bVisible = show ? 1 : 0;
 }
+
+void CDialog::ShowHidden()
+{
+    if (!HasWindow() || m_bVisible)
+        return;
+    Show(true);
+    SetForeground();
+    SetFocus();
+}

@@ -18,6 +18,8 @@ public:
     void Enable(int flag);
     // Shows or hides the open dialog (the visible flag follows).
     void Show(bool show);
+    // Shows the open dialog again when it is hidden, in front with the focus.
+    void ShowHidden();
 
     bool HasWindow() const { return m_hDlg != NULL && IsWindow(m_hDlg); }
     // The program's message box, owned by the owner window.

@@ -6,6 +6,7 @@
 #include "framework/Sjis.h"
 #include "setup/common/IniFile.h"
 #include "setup/common/InstallerMessage.h"
+#include "setup/common/Text.h"
 
 CFileList::CFileList() : m_Head()
 {
@@ -37,30 +38,7 @@ unsigned CFileList::Count() const
 
 bool CFileList::IsConfinedName(const std::string& name)
 {
-    if (name.empty() || name.size() > kMaxName)
-        return false;
-    if (name[0] == '\\' || name[0] == '/')
-        return false;
-    size_t partStart = 0;
-    for (size_t i = 0; i <= name.size(); ++i) {
-        unsigned char c = (i < name.size()) ? static_cast<unsigned char>(name[i]) : 0;
-        if (i < name.size() && IsSjisLeadByte(c) && i + 1 < name.size()) {
-            ++i;
-            continue;
-        }
-        if (c == ':')
-            return false;
-        if (c == '\\' || c == '/' || c == 0) {
-            std::string part = name.substr(partStart, i - partStart);
-            // Empty parts ("a\\\\b") and dot parts are no folder of the list's own.
-            if (part.empty() && c != 0)
-                return false;
-            if (part == "." || part == "..")
-                return false;
-            partStart = i + 1;
-        }
-    }
-    return true;
+    return name.size() <= kMaxName && ::IsConfinedName(name);
 }
 
 int CFileList::DiscOfKey(const std::string& key)
@@ -88,27 +66,11 @@ FileListNode* CFileList::Append(FileListNode* tail, int disc, const std::string&
     return node;
 }
 
-// The directory part of a pattern, with its backslash ("" when it has none).
-static std::string PatternDir(const std::string& pattern)
-{
-    size_t cut = 0;
-    for (size_t i = 0; i < pattern.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(pattern[i]);
-        if (IsSjisLeadByte(c) && i + 1 < pattern.size()) {
-            ++i;
-            continue;
-        }
-        if (c == '\\' || c == '/')
-            cut = i + 1;
-    }
-    return pattern.substr(0, cut);
-}
-
 FileListNode* CFileList::ExpandWildcard(const char* pattern, FileListNode* tail, int disc,
                                         const char* searchFolder, HWND owner)
 {
     std::string search = std::string(searchFolder ? searchFolder : "") + pattern;
-    std::string dir = PatternDir(pattern);
+    std::string dir = DirectoryPart(pattern);
     WIN32_FIND_DATAA found;
     HANDLE h = FindFirstFileA(search.c_str(), &found);
     if (h == INVALID_HANDLE_VALUE)

@@ -36,8 +36,7 @@ public:
     FileListNode* First() const { return m_Head.pNext; }
     unsigned Count() const;
 
-    // A relative name that cannot leave the folder: no drive or colon, no leading separator, no
-    // "." or ".." part, not empty, at most kMaxName bytes.
+    // A confined name (see Text.h) of at most kMaxName bytes.
     static bool IsConfinedName(const std::string& name);
     // The disc number of a key ("2:5" -> 2); 0 when it holds none.
     static int DiscOfKey(const std::string& key);

@@ -16,24 +16,12 @@ size_t CIniFile::ReadLine(const char* text, size_t size, std::string* line)
         char c = text[i++];
         if (c == ' ' || c == '\t')
             continue;
-        if (line->size() < kMaxLine)
+        // One byte past the limit shows whether a two-byte character was cut there.
+        if (line->size() <= kMaxLine)
             line->push_back(c);
     }
-    // A two-byte character cut at the limit is not kept by halves.
-    if (line->size() == kMaxLine) {
-        size_t k = 0;
-        while (k < line->size()) {
-            if (IsSjisLeadByte(static_cast<unsigned char>((*line)[k]))) {
-                if (k + 1 == line->size()) {
-                    line->erase(k);
-                    break;
-                }
-                k += 2;
-            } else {
-                ++k;
-            }
-        }
-    }
+    if (line->size() > kMaxLine)
+        line->resize(SjisCutLength(line->data(), line->size(), kMaxLine));
     if (i < size && text[i] == '\n')
         ++i;
     if (!line->empty() && line->back() == '\r')

@@ -40,6 +40,14 @@ TEST(FileList, ConfinedNames)
         {"C:x.txt", false},
         {"a\\\\b", false},
         {"dots..in.name", true},
+        // Parts the file functions shorten to "." or "..", and names no file can have.
+        {"...\\x.txt", false},
+        {". .\\x.txt", false},
+        {"grp\\.. \\x.txt", false},
+        {"grp\\", false},
+        {"a\"b.txt", false},
+        {"a|b.txt", false},
+        {"a\tb.txt", false},
         {std::string(127, 'n'), true},
         {std::string(128, 'n'), false},
     };

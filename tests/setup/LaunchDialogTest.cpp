@@ -245,6 +245,14 @@ TEST(LaunchDialog, InstallInfoFromSetupIniAndTheKey)
     ASSERT_TRUE(WriteFileBytes(folder + "game.exe", "MZ"));
     EXPECT_EQ(1, d.launch.ReadInstallInfo());
     EXPECT_EQ(folder + "game.exe", d.launch.m_GamePath.Str());
+    // A game program named outside the folder is none to start, even where the file is there.
+    std::string base = dir.Path().substr(dir.Path().find_last_of('\\') + 1);
+    ASSERT_TRUE(WriteFileBytes(ini, std::string("[Default]\r\nFolder=Sample\r\n[ItemFull]\r\n"
+                                                "1:1=..\\") +
+                                        base + "\\game.exe\r\n[Reg]\r\nSubKey=" + kSubKey +
+                                        "\r\n"));
+    EXPECT_EQ(0, d.launch.ReadInstallInfo());
+    EXPECT_EQ(folder, d.launch.m_GamePath.Str());
 
     // Missing keys are named.
     ASSERT_TRUE(WriteFileBytes(ini, "[Init]\r\n"));
