@@ -20,8 +20,6 @@
 #include "game/screens/Settings.h"
 #include "game/shell/GameApp.h"
 
-void RunStyleChangePause(DWORD ms);
-
 namespace {
 
 void CheckItem(UINT id, bool on)

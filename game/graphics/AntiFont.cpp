@@ -23,23 +23,6 @@ bool IsLead(BYTE b)
     return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFE);
 }
 
-// Face names compared as GDI does: ASCII letters without regard to case.
-bool SameFace(const char* a, const char* b)
-{
-    for (;; ++a, ++b) {
-        unsigned char ca = static_cast<unsigned char>(*a);
-        unsigned char cb = static_cast<unsigned char>(*b);
-        if (ca >= 'A' && ca <= 'Z')
-            ca = static_cast<unsigned char>(ca - 'A' + 'a');
-        if (cb >= 'A' && cb <= 'Z')
-            cb = static_cast<unsigned char>(cb - 'A' + 'a');
-        if (ca != cb)
-            return false;
-        if (!ca)
-            return true;
-    }
-}
-
 bool SameLogFont(const LOGFONTA& a, const LOGFONTA& b)
 {
     return a.lfHeight == b.lfHeight && a.lfWidth == b.lfWidth && a.lfEscapement == b.lfEscapement &&
@@ -47,7 +30,7 @@ bool SameLogFont(const LOGFONTA& a, const LOGFONTA& b)
            a.lfUnderline == b.lfUnderline && a.lfStrikeOut == b.lfStrikeOut &&
            a.lfCharSet == b.lfCharSet && a.lfOutPrecision == b.lfOutPrecision &&
            a.lfClipPrecision == b.lfClipPrecision && a.lfQuality == b.lfQuality &&
-           a.lfPitchAndFamily == b.lfPitchAndFamily && SameFace(a.lfFaceName, b.lfFaceName);
+           a.lfPitchAndFamily == b.lfPitchAndFamily && SjisEqualNoCase(a.lfFaceName, b.lfFaceName);
 }
 
 int ClampHeight(int h)
@@ -329,7 +312,7 @@ DWORD CAntiFont::GetGlyph(DWORD code, const char* text, BYTE** mask)
     Node* last = m_pHead;
     for (Node* node = m_pHead->next; node; node = node->next) {
         if (node->code == code && node->height == m_nRequestedHeight &&
-            SameFace(node->face, m_LogFont.lfFaceName)) {
+            SjisEqualNoCase(node->face, m_LogFont.lfFaceName)) {
             if (mask)
                 *mask = node->mask;
             return node->size;

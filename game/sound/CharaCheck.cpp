@@ -3,6 +3,7 @@
 #include <new>
 
 #include "framework/FileHandle.h"
+#include "framework/Sjis.h"
 #include "game/graphics/Graphic.h"
 #include "game/graphics/Vpk.h"
 #include "game/sound/VoiceTables.h"
@@ -57,10 +58,10 @@ int CCharaCheck::LoadVoiceData(VpkHandle* archive, const char* path, const char*
 
 void CCharaCheck::TriggerVoiceSprite(Graphic** sprites, const char* name, DWORD now)
 {
-    if (sprites && name && NameBeginsNoCase(name, "mwd")) {
+    if (sprites && name && SjisStartsWithNoCase(name, "mwd")) {
         for (size_t i = 0; sprites[i] != GRAPHIC_LIST_END(Graphic*); ++i) {
             Graphic* g = sprites[i];
-            if (!g || !g->name[0] || g->kind != PIC_PARTS || !NameBeginsNoCase(g->name, "T1"))
+            if (!g || !g->name[0] || g->kind != PIC_PARTS || !SjisStartsWithNoCase(g->name, "T1"))
                 continue;
             if (g->name[2] >= '0' && g->name[2] <= '9')
                 continue;

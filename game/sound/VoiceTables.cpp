@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "framework/Sjis.h"
 #include "game/screens/Settings.h"
 
 const VoiceEntry g_femaleVoices[FEMALE_VOICE_COUNT] = {
@@ -30,15 +31,6 @@ const VoiceEntry g_maleVoices[MALE_VOICE_COUNT] = {
     {"jh", 1050, 160},  {"ji", 1050, 160},  {"jj", 1050, 160},  {"jk", 1050, 160},
 };
 
-bool NameBeginsNoCase(const char* name, const char* prefix)
-{
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c; };
-    for (; *prefix; ++name, ++prefix)
-        if (lower(*name) != lower(*prefix))
-            return false;
-    return true;
-}
-
 namespace {
 const int FEMALE_BIT = 2;
 const int MALE_BIT = 1;
@@ -50,7 +42,7 @@ int FindIn(const VoiceEntry* table, int count, const char* name, int* index)
     if (!name)
         return 0;
     for (int i = 0; i < count; ++i) {
-        if (NameBeginsNoCase(name, table[i].prefix)) {
+        if (SjisStartsWithNoCase(name, table[i].prefix)) {
             if (index)
                 *index = i;
             return 1;

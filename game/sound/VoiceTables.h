@@ -20,8 +20,6 @@ const int VOICE_OTHERS_CHECKBOX = 160;
 extern const VoiceEntry g_femaleVoices[FEMALE_VOICE_COUNT];
 extern const VoiceEntry g_maleVoices[MALE_VOICE_COUNT];
 
-// prefix begins name, ASCII letters without regard to case.
-bool NameBeginsNoCase(const char* name, const char* prefix);
 // 1 when a row's prefix begins the name (without regard to case); *index (when given) is the
 // row, 65535 when none matches.
 int FindFemaleVoice(const char* name, int* index);

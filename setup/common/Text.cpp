@@ -6,40 +6,14 @@
 
 #include "framework/Sjis.h"
 
-static char FoldAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-static bool EqualPrefix(const char* a, const char* b, size_t n)
-{
-    for (size_t i = 0; i < n; ++i) {
-        if (IsSjisLeadByte(static_cast<unsigned char>(a[i])) && i + 1 < n) {
-            if (a[i] != b[i] || a[i + 1] != b[i + 1])
-                return false;
-            ++i;
-            continue;
-        }
-        if (FoldAscii(a[i]) != FoldAscii(b[i]))
-            return false;
-    }
-    return true;
-}
-
 bool TextEqualNoCase(const char* a, const char* b)
 {
-    if (!a || !b)
-        return a == b;
-    size_t n = std::strlen(a);
-    return n == std::strlen(b) && EqualPrefix(a, b, n);
+    return SjisEqualNoCase(a, b);
 }
 
 bool TextStartsWithNoCase(const char* text, const char* prefix)
 {
-    if (!text || !prefix)
-        return false;
-    size_t n = std::strlen(prefix);
-    return std::strlen(text) >= n && EqualPrefix(text, prefix, n);
+    return SjisStartsWithNoCase(text, prefix);
 }
 
 bool EndsWithBackslash(const std::string& text)

@@ -139,6 +139,34 @@ TEST(Sjis, CopiesAreCutAtAWholeCharacter)
     EXPECT_EQ(2u, SjisCopy(buf, sizeof(buf), lone));
 }
 
+// ASCII letters fold, the trail byte of a two-byte character never does ("\x83\x41" is ア, "\x83\x61"
+// is another character).
+TEST(Sjis, ComparesWithoutRegardToCaseOnlyASCIILetters)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        bool equal;
+        bool starts; // b begins a
+    };
+    const Case cases[] = {
+        {"IPAGothic", "ipagothic", true, true},
+        {"ItemFull", "item", false, true},
+        {"\x83\x41", "\x83\x61", false, false},
+        {"x\x83\x41y", "X\x83\x41", false, true},
+        {"ab", "abc", false, false},
+        {"", "", true, true},
+        {"[", "{", false, false}, // not letters, though 0x20 apart
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.equal, SjisEqualNoCase(c.a, c.b)) << c.a << " / " << c.b;
+        EXPECT_EQ(c.starts, SjisStartsWithNoCase(c.a, c.b)) << c.a << " / " << c.b;
+    }
+    EXPECT_TRUE(SjisEqualNoCase(nullptr, nullptr));
+    EXPECT_FALSE(SjisEqualNoCase("a", nullptr));
+    EXPECT_FALSE(SjisStartsWithNoCase(nullptr, ""));
+}
+
 TEST(WindowHandle, MessageBoxesUseTheDefaultCaption)
 {
     CMessageBoxRecorder rec;
