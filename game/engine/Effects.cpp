@@ -402,8 +402,7 @@ int UpdateSpriteAnimations()
     int count = SpriteTotal();
     if (count == 0)
         return 0;
-    CKVT* core = GetCore();
-    bool raster = (core && core->m_nRasterState != 0) || g_rasterState != 0;
+    bool raster = g_rasterState != 0;
     bool animated = false;
     for (int i = 0; i < count; ++i) {
         const Graphic* g = g_ppSprites[i];
@@ -412,6 +411,7 @@ int UpdateSpriteAnimations()
     }
     if (!animated && !raster)
         return 0;
+    CKVT* core = GetCore();
     if (core && core->m_bSceneChanged == 1)
         return 0;
     if (!g_pVsScene || !g_pVsDisplay)

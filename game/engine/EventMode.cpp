@@ -247,8 +247,7 @@ void CEventModeLinks::SetDisplayCurrent()
 
 bool CEventModeLinks::RasterRunning()
 {
-    CKVT* core = GetCore();
-    return (core && core->m_nRasterState != 0) || g_rasterState != 0;
+    return g_rasterState != 0;
 }
 
 void CEventModeLinks::EnableSaveLoadMenus()

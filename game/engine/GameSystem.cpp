@@ -12,6 +12,7 @@
 #include "game/engine/MessageWindow.h"
 #include "game/engine/ScriptConstants.h"
 #include "game/engine/ScriptStorage.h"
+#include "game/engine/script/CommandHooks.h"
 #include "game/engine/script/Interpreter.h"
 #include "game/engine/script/NodeList.h"
 #include "game/engine/script/ScriptHost.h"
@@ -412,9 +413,9 @@ void CGameSystemLinks::EnterFullScreen(HWND hwnd)
     VsToggleDisplayMode(800, 600);
     if (!hwnd)
         return;
-    LONG style = GetWindowLongA(hwnd, GWL_STYLE);
-    style &= ~(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
-    SetWindowLongA(hwnd, GWL_STYLE, style | WS_POPUP);
+    // The style change also places the frameless window in the middle of the screen.
+    const LONG kFrame = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+    SetMainWindowStyle(hwnd, GWL_STYLE, kFrame, WS_POPUP, 0);
     SetMenu(hwnd, NULL);
 }
 
@@ -433,6 +434,11 @@ void CGameSystemLinks::HideMainWindow(HWND hwnd)
 void CGameSystemLinks::SetupMainMenu(HWND hwnd, HINSTANCE instance)
 {
     ::SetupMainMenu(hwnd, instance);
+}
+
+void CGameSystemLinks::FreeBacklog()
+{
+    ClearBacklog();
 }
 
 void CGameSystemLinks::FreeFontNames()

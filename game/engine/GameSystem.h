@@ -63,7 +63,7 @@ public:
     // Buttons, sprites and message windows that the script made: each picture, its record and
     // the array.
     virtual void FreePictureRecords();
-    virtual void FreeBacklog() {}
+    virtual void FreeBacklog();
     virtual void FreeReadMarks();
     virtual void FreeGlobalVariables();
     virtual void FreeFontNames();

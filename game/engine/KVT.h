@@ -118,8 +118,10 @@ public:
     char m_szSetupIni[kPathBufferSize];
     int m_bLaunchInstalled;
     DWORD m_dwLastEventTick;
-    int m_nRasterState;
-    int m_nRasterVariant;
+    // The raster state (1 start, 2 run, 3 stop, 0 off) and variant (0 wave, 1 ripple): the very
+    // ones the picture code's raster steps read and move, not copies of them.
+    int& m_nRasterState;
+    int& m_nRasterVariant;
     int m_bReadTextColour;
     int m_nFadedOut;
     int m_bMessageCellLoaded;

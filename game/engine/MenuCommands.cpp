@@ -263,8 +263,12 @@ void ReturnToTitle(HWND hwnd)
     }
     g_advanceMode = ADV_NORMAL;
     CheckItem(MENU_SKIP_TO_CHOICE, false);
-    if (MusicStopsOnTitle())
+    // The music's mode goes too: a save at the title, or music switched off and on, would bring
+    // the old music back.
+    if (MusicStopsOnTitle()) {
+        g_soundState.musicMode = 0;
         StopSoundChannel(0);
+    }
     for (int channel = 1; channel <= 3; ++channel)
         StopSoundChannel(channel);
     g_pending = PND_MOVIE;

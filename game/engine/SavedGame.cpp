@@ -30,6 +30,7 @@
 #include "game/screens/SaveFile.h"
 #include "game/screens/SaveMenu.h"
 #include "game/screens/Settings.h"
+#include "game/sound/Avi.h"
 #include "game/sound/SoundByKind.h"
 
 CKVT* GetCore();
@@ -504,10 +505,12 @@ bool RecordsFit(const SaveGameState& s)
 // The state put in place; it fits the running game.
 void RestoreState(const SaveGameState& s)
 {
-    // What runs stops before anything it reads is replaced.
+    // What runs stops before anything it reads is replaced; a playing AVI's window would stay
+    // over the loaded game.
     ResetMessageWindow();
     for (int channel = 0; channel < kSoundChannelCount; ++channel)
         StopSoundChannel(channel);
+    StopAvi();
     g_advanceMode = ADV_NORMAL;
     if (g_hMenu)
         CheckMenuItem(g_hMenu, MENU_SKIP_TO_CHOICE, MF_BYCOMMAND | MF_UNCHECKED);

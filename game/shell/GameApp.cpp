@@ -212,7 +212,7 @@ UINT CGameApp::MessageBoxFlags(UINT flags)
 
 int CGameApp::ShowMessageBox(const char* text, UINT flags, HWND owner)
 {
-    if (owner) {
+    if (owner && IsWindow(owner)) {
         SetForegroundWindow(owner);
         ::SetFocus(owner);
     }

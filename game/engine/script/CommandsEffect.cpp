@@ -126,18 +126,15 @@ bool Skipping()
     return g_advanceMode == ADV_SKIP_HOLD || g_advanceMode == ADV_SKIP_CHOICE;
 }
 
+// The core's raster state and variant are the ones the raster steps read (with or without a core).
 void SetRasterState(int state)
 {
     g_rasterState = state;
-    if (CKVT* core = GetCore())
-        core->m_nRasterState = state;
 }
 
 void SetRasterVariant(int variant)
 {
     CoreRasterVariant() = variant;
-    if (CKVT* core = GetCore())
-        core->m_nRasterVariant = variant;
 }
 
 } // namespace
@@ -282,6 +279,4 @@ void CmdRaster()
         EventTick();
         ++ticks;
     }
-    if (core)
-        core->m_nRasterState = g_rasterState;
 }

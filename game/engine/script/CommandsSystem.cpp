@@ -140,8 +140,11 @@ void CmdBackTitle()
     g_advanceMode = ADV_NORMAL;
     if (g_hMenu)
         CheckMenuItem(g_hMenu, kSkipToChoiceItem, MF_BYCOMMAND | MF_UNCHECKED);
-    if (MusicStopsOnTitle())
+    // As the menu's return to the title: the stopped music's mode goes with it.
+    if (MusicStopsOnTitle()) {
+        g_soundState.musicMode = 0;
         StopSoundChannel(0);
+    }
     for (int channel = 1; channel <= 3; ++channel)
         StopSoundChannel(channel);
     g_pending = PND_MOVIE;
