@@ -88,7 +88,13 @@ int CKVT::Init(HWND hwnd, HINSTANCE instance, CKeyManager* keyManager)
 
 void CKVT::Teardown()
 {
+    // The window's end has posted the quit message already; while it waits in the queue, every
+    // message box of the shut-down (a settings file that cannot be written) would end unseen.
+    MSG quit;
+    bool quitting = PeekMessageA(&quit, NULL, WM_QUIT, WM_QUIT, PM_REMOVE) != 0;
     ShutdownGameSystem();
+    if (quitting)
+        PostQuitMessage(static_cast<int>(quit.wParam));
     DeleteFilterDialog();
     FreeWindowParts();
     ReleaseVirtualScreen();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/Sjis.h"
+#include "game/engine/Backlog.h"
 #include "game/engine/EventMode.h"
 #include "game/engine/GameSystem.h"
 #include "game/engine/ScriptConstants.h"
@@ -34,6 +35,7 @@ public:
     bool realScreens = false;
     bool realArchives = false;
     bool realRecordTables = false;
+    bool realBacklog = false;
     std::map<void*, size_t> live;
     std::vector<std::string> log;
     std::vector<std::string> archivePaths;
@@ -141,7 +143,12 @@ public:
         if (realRecordTables)
             CGameSystemLinks::FreePictureRecords();
     }
-    void FreeBacklog() override { log.push_back("FreeBacklog"); }
+    void FreeBacklog() override
+    {
+        log.push_back("FreeBacklog");
+        if (realBacklog)
+            CGameSystemLinks::FreeBacklog();
+    }
     void FreeReadMarks() override { log.push_back("FreeReadMarks"); }
     void FreeGlobalVariables() override { log.push_back("FreeGlobalVariables"); }
     void FreeFontNames() override { log.push_back("FreeFontNames"); }
@@ -345,6 +352,9 @@ TEST_F(GameSystemTest, OverlongProgramPathIsCutSafely)
 
 TEST_F(GameSystemTest, StartUpBuildsTheSystemAndShutDownUndoesIt)
 {
+    // The backlog is freed by its own code, on records the start-up made.
+    m_links.realRecordTables = true;
+    m_links.realBacklog = true;
     EXPECT_EQ(1, RunStartupChecks(NULL, NULL));
     ASSERT_EQ(1, InitGameSystem(NULL, "D:\\CV.VPK"));
 
@@ -380,8 +390,19 @@ TEST_F(GameSystemTest, StartUpBuildsTheSystemAndShutDownUndoesIt)
         "LoadScript START START", "Root START", "MarkCurrentLineRead"};
     EXPECT_EQ(startOrder, m_links.Only(startOrder));
 
+    AddBacklogEntry("\x82\xA0\x82\xA2");
+    AddBacklogEntry("\x82\xA4\x82\xA6");
+    ASSERT_NE(nullptr, g_backlog);
+    ASSERT_NE(nullptr, g_backlog->next);
+    EXPECT_EQ(2, g_backlogCount);
+    EXPECT_GT(g_backlogPageLines, 0);
+
     m_links.log.clear();
     ShutdownGameSystem();
+    EXPECT_EQ(nullptr, g_backlog);
+    EXPECT_EQ(nullptr, g_backlogCursor);
+    EXPECT_EQ(0, g_backlogCount);
+    EXPECT_EQ(0, g_backlogPageLines);
     const std::vector<std::string> stopOrder = {
         "StopAvi", "ReleaseSound", "SaveReadMarks", "SaveSettings", "FreePictureRecords",
         "FreeRecordTables", "FreeBacklog", "FreeReadMarks", "FreeGlobalVariables", "FreeFontNames", "ReleaseScreens",

@@ -1,0 +1,400 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "support/TestFiles.h"
+#include "whole/Driver.h"
+#include "whole/Fixtures.h"
+#include "whole/Player.h"
+
+// What a return to the title and a load leave behind, and how a full-screen start places the
+// window: judged by the screen, the save files and the windows of the running game.
+
+namespace {
+
+const int kStripe = 16;
+
+// An 800 x 600 BMP of vertical stripes kStripe wide, a and b in turn from the left (COLORREFs).
+std::string StripesBmp(COLORREF a, COLORREF b)
+{
+    const int w = 800, h = 600, pitch = w * 3;
+    std::string data(54 + pitch * h, '\0');
+    auto put32 = [&data](size_t at, unsigned v) {
+        for (int i = 0; i < 4; ++i)
+            data[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    data[0] = 'B';
+    data[1] = 'M';
+    put32(2, static_cast<unsigned>(data.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, w);
+    put32(22, h);
+    data[26] = 1;
+    data[28] = 24;
+    put32(34, static_cast<unsigned>(pitch * h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            COLORREF c = (x / kStripe) % 2 == 0 ? a : b;
+            size_t at = 54 + static_cast<size_t>(y) * pitch + x * 3;
+            data[at] = static_cast<char>(GetBValue(c));
+            data[at + 1] = static_cast<char>(GetGValue(c));
+            data[at + 2] = static_cast<char>(GetRValue(c));
+        }
+    return data;
+}
+
+const COLORREF kRed = RGB(230, 30, 30);
+const COLORREF kBlue = RGB(30, 30, 230);
+const COLORREF kGreen = RGB(30, 200, 30);
+const COLORREF kYellow = RGB(230, 230, 30);
+
+// The pixels of a screen rectangle.
+std::vector<COLORREF> CaptureScreen(int x, int y, int w, int h)
+{
+    std::vector<COLORREF> out;
+    HDC screen = GetDC(NULL);
+    HDC mem = CreateCompatibleDC(screen);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bmp = CreateDIBSection(mem, &info, DIB_RGB_COLORS, &bits, NULL, 0);
+    if (bmp && bits) {
+        HGDIOBJ old = SelectObject(mem, bmp);
+        BitBlt(mem, 0, 0, w, h, screen, x, y, SRCCOPY);
+        GdiFlush();
+        const BYTE* p = static_cast<const BYTE*>(bits);
+        for (int i = 0; i < w * h; ++i)
+            out.push_back(RGB(p[i * 4 + 2], p[i * 4 + 1], p[i * 4]));
+        SelectObject(mem, old);
+        DeleteObject(bmp);
+    }
+    DeleteDC(mem);
+    ReleaseDC(NULL, screen);
+    return out;
+}
+
+// Pixels of the client rows [top, top + rows) that differ from the still stripes of a and b.
+int StripeMismatches(HWND hwnd, int top, int rows, COLORREF a, COLORREF b)
+{
+    POINT origin = {0, top};
+    ClientToScreen(hwnd, &origin);
+    std::vector<COLORREF> pixels = CaptureScreen(origin.x, origin.y, 800, rows);
+    if (pixels.size() != static_cast<size_t>(800 * rows))
+        return 800 * rows;
+    int n = 0;
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < 800; ++x)
+            if (!Near(pixels[y * 800 + x], (x / kStripe) % 2 == 0 ? a : b, 40))
+                ++n;
+    return n;
+}
+
+// The wave moves the rows of the picture sideways.
+bool WaitForWave(HWND hwnd, COLORREF a, COLORREF b)
+{
+    return CProgramDriver::WaitUntil([&]() { return StripeMismatches(hwnd, 100, 200, a, b) > 2000; },
+                                     15000);
+}
+
+// The stripes come to rest and stay so for a second and a half.
+bool ComesToRest(HWND hwnd, COLORREF a, COLORREF b)
+{
+    if (!CProgramDriver::WaitUntil([&]() { return StripeMismatches(hwnd, 100, 200, a, b) == 0; }, 15000))
+        return false;
+    for (int i = 0; i < 6; ++i) {
+        Sleep(250);
+        if (StripeMismatches(hwnd, 100, 200, a, b) != 0)
+            return false;
+    }
+    return true;
+}
+
+// A game with the stripe pictures and the given START and TITLE scripts, and a save folder.
+class TitleAndLoad : public testing::Test {
+protected:
+    HWND Start(const std::string& start, const std::string& title, bool sounds = false)
+    {
+        m_exe = CopyGameTo(m_dir.Path());
+        if (m_exe.empty())
+            return NULL;
+        CreateDirectoryA(m_dir.File("grp").c_str(), NULL);
+        CreateDirectoryA(m_dir.File("save").c_str(), NULL);
+        if (!WriteFileBytes(m_dir.File("grp\\stripes.bmp"), StripesBmp(kRed, kBlue)) ||
+            !WriteFileBytes(m_dir.File("grp\\title.bmp"), StripesBmp(kGreen, kYellow)) ||
+            !PutGameScript(m_dir.Path(), "START", start) ||
+            (!title.empty() && !PutGameScript(m_dir.Path(), "TITLE", title)) ||
+            (sounds && !CopySampleSoundsTo(m_dir.Path())))
+            return NULL;
+        HWND hwnd = RunGame(&m_game, m_exe);
+        if (hwnd)
+            SetForegroundWindow(hwnd);
+        return hwnd;
+    }
+
+    // The menu's save item of slot (0-99), answered with OK; the file it wrote.
+    std::string SaveFromMenu(HWND hwnd, int slot)
+    {
+        std::string path = SlotFile(slot);
+        DeleteFileA(path.c_str());
+        CProgramDriver::Post(hwnd, WM_COMMAND, 32781 + slot, 0);
+        HWND box = m_game.WaitForDialog();
+        EXPECT_TRUE(box != NULL);
+        if (!box)
+            return "";
+        EXPECT_EQ("セーブします。よろしいですか？", CProgramDriver::DialogText(box));
+        CProgramDriver::PressButton(box, IDOK);
+        std::string data;
+        EXPECT_TRUE(CProgramDriver::WaitUntil(
+            [&]() { return ReadFileBytes(path, &data) && data.size() > 300; }));
+        EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return !IsWindow(box); }));
+        return data;
+    }
+    void LoadFromMenu(HWND hwnd, int slot) { CProgramDriver::Post(hwnd, WM_COMMAND, 32881 + slot, 0); }
+
+    // The menu's return to the title, answered with OK.
+    void ReturnToTitle(HWND hwnd)
+    {
+        CProgramDriver::Post(hwnd, WM_COMMAND, 113, 0);
+        HWND box = m_game.WaitForDialog();
+        ASSERT_TRUE(box != NULL);
+        EXPECT_EQ("タイトルに戻ります。よろしいですか？", CProgramDriver::DialogText(box));
+        CProgramDriver::PressButton(box, IDOK);
+        EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return !IsWindow(box); }));
+    }
+
+    std::string SlotFile(int slot) const
+    {
+        char name[32];
+        wsprintfA(name, "save\\file%02d.dat", (slot + 1) % 100);
+        return m_dir.File(name);
+    }
+
+    CTempDir m_dir;
+    std::string m_exe;
+    CProgramDriver m_game;
+};
+
+const char kStripes[] = "spr(2)\r\nbgon(\"stripes\", 0, 0)\r\nud(OL_RGB, 200)\r\n";
+
+TEST_F(TitleAndLoad, ReturnToTitleDuringAWaveLeavesTheTitleStill)
+{
+    HWND hwnd = Start(std::string("::START\r\n") + kStripes + "raster(1)\r\ntitle(\"wave\")\r\npause\r\n::END\r\n",
+                      "::START\r\nbgon(\"title\", 0, 0)\r\nud(OL_RGB, 200)\r\ntitle(\"title\")\r\npause\r\n"
+                      "::END\r\n");
+    ASSERT_TRUE(hwnd != NULL);
+    ASSERT_TRUE(WaitForCaption(hwnd, "wave"));
+    ASSERT_TRUE(WaitForWave(hwnd, kRed, kBlue)) << StripeMismatches(hwnd, 100, 200, kRed, kBlue);
+    ReturnToTitle(hwnd);
+    ASSERT_TRUE(WaitForCaption(hwnd, "title"));
+    EXPECT_TRUE(ComesToRest(hwnd, kGreen, kYellow)) << StripeMismatches(hwnd, 100, 200, kGreen, kYellow);
+    EXPECT_TRUE(m_game.FindDialogs().empty());
+    QuitGame(&m_game, hwnd);
+}
+
+// A game saved during a wave waves again when loaded; one saved before it loads still, even
+// while a wave runs.
+TEST_F(TitleAndLoad, TheWaveIsSavedAndLoadedWithTheGame)
+{
+    HWND hwnd = Start(std::string("::START\r\n") + kStripes +
+                          "title(\"still\")\r\npause\r\nraster(1)\r\ntitle(\"wave\")\r\npause\r\n::END\r\n",
+                      "");
+    ASSERT_TRUE(hwnd != NULL);
+    ASSERT_TRUE(WaitForCaption(hwnd, "still"));
+    ASSERT_TRUE(ComesToRest(hwnd, kRed, kBlue));
+    ASSERT_FALSE(SaveFromMenu(hwnd, 0).empty());
+    Click(hwnd, 400, 300);
+    ASSERT_TRUE(WaitForCaption(hwnd, "wave"));
+    ASSERT_TRUE(WaitForWave(hwnd, kRed, kBlue));
+    ASSERT_FALSE(SaveFromMenu(hwnd, 1).empty());
+
+    LoadFromMenu(hwnd, 0);
+    EXPECT_TRUE(ComesToRest(hwnd, kRed, kBlue)) << StripeMismatches(hwnd, 100, 200, kRed, kBlue);
+    LoadFromMenu(hwnd, 1);
+    EXPECT_TRUE(WaitForWave(hwnd, kRed, kBlue)) << StripeMismatches(hwnd, 100, 200, kRed, kBlue);
+    LoadFromMenu(hwnd, 0);
+    EXPECT_TRUE(ComesToRest(hwnd, kRed, kBlue)) << StripeMismatches(hwnd, 100, 200, kRed, kBlue);
+    EXPECT_TRUE(m_game.FindDialogs().empty());
+    QuitGame(&m_game, hwnd);
+}
+
+// The music mode of a save file: the dword behind the header's page text and message text.
+int StoredMusicMode(const std::string& data)
+{
+    size_t at = 232;
+    for (int text = 0; text < 2; ++text) {
+        size_t end = data.find('\0', at);
+        if (end == std::string::npos)
+            return -1;
+        at += ((end - at) / 4 + 1) * 4;
+    }
+    if (at + 4 > data.size())
+        return -1;
+    return static_cast<int>(static_cast<unsigned char>(data[at]) | static_cast<unsigned char>(data[at + 1]) << 8 |
+                            static_cast<unsigned char>(data[at + 2]) << 16 |
+                            static_cast<unsigned char>(data[at + 3]) << 24);
+}
+
+// Music that loops is stored with mode 2; after a return to the title a save there stores no
+// music, so loading it starts none.
+class TitleMusic : public TitleAndLoad {
+protected:
+    void SaveBeforeAndAfterTheTitle(const std::string& start, bool byMenu)
+    {
+        HWND hwnd = Start(start, "::START\r\ntitle(\"title\")\r\npause\r\n::END\r\n", true);
+        ASSERT_TRUE(hwnd != NULL);
+        ASSERT_TRUE(WaitForCaption(hwnd, "music"));
+        EXPECT_EQ(2, StoredMusicMode(SaveFromMenu(hwnd, 0)));
+        if (byMenu)
+            ReturnToTitle(hwnd);
+        else
+            Click(hwnd, 400, 300);
+        ASSERT_TRUE(WaitForCaption(hwnd, "title"));
+        EXPECT_EQ(0, StoredMusicMode(SaveFromMenu(hwnd, 1)));
+        EXPECT_TRUE(m_game.FindDialogs().empty());
+        QuitGame(&m_game, hwnd);
+    }
+};
+
+TEST_F(TitleMusic, TheMenusReturnToTheTitleLeavesNoMusicToSave)
+{
+    SaveBeforeAndAfterTheTitle("::START\r\nbgmon(\"theme\", 0)\r\ntitle(\"music\")\r\npause\r\n::END\r\n", true);
+}
+
+TEST_F(TitleMusic, TheBacktitleCommandLeavesNoMusicToSave)
+{
+    SaveBeforeAndAfterTheTitle(
+        "::START\r\nbgmon(\"theme\", 0)\r\ntitle(\"music\")\r\npause\r\nbacktitle\r\n::END\r\n", false);
+}
+
+// The AVI's window: a visible child of the main window that is not the save screen's comment box.
+HWND FindAviWindow(HWND window)
+{
+    for (HWND child = FindWindowExA(window, NULL, nullptr, nullptr); child;
+         child = FindWindowExA(window, child, nullptr, nullptr)) {
+        char cls[32] = {};
+        GetClassNameA(child, cls, sizeof(cls));
+        if (IsWindowVisible(child) && lstrcmpiA(cls, "Edit") != 0)
+            return child;
+    }
+    return NULL;
+}
+
+// A load while an AVI plays ends the AVI: no movie window stays over the loaded game, which shows.
+TEST_F(TitleAndLoad, ALoadDuringAnAviEndsIt)
+{
+    HWND hwnd = Start(std::string("::START\r\n") + kStripes +
+                          "title(\"before\")\r\npause\r\ntitle(\"movie\")\r\navi(\"clip\")\r\ntitle(\"after\")\r\n"
+                          "pause\r\n::END\r\n",
+                      "", true);
+    ASSERT_TRUE(hwnd != NULL);
+    ASSERT_TRUE(WaitForCaption(hwnd, "before"));
+    ASSERT_TRUE(ComesToRest(hwnd, kRed, kBlue));
+    ASSERT_FALSE(SaveFromMenu(hwnd, 0).empty());
+    Click(hwnd, 400, 300);
+    ASSERT_TRUE(WaitForCaption(hwnd, "movie"));
+    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return FindAviWindow(hwnd) != NULL; }));
+
+    LoadFromMenu(hwnd, 0);
+    EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return FindAviWindow(hwnd) == NULL; }))
+        << "the AVI window stays";
+    EXPECT_TRUE(ComesToRest(hwnd, kRed, kBlue)) << StripeMismatches(hwnd, 100, 200, kRed, kBlue);
+    // The loaded game goes on at its pause.
+    Click(hwnd, 400, 300);
+    EXPECT_TRUE(WaitForCaption(hwnd, "movie"));
+    EXPECT_TRUE(m_game.FindDialogs().empty());
+    QuitGame(&m_game, hwnd);
+}
+
+// With full screen in system.dat the window has no frame and no menu, and the game's picture
+// lies in the middle of the screen.
+TEST_F(TitleAndLoad, AFullScreenStartCentresTheFramelessPicture)
+{
+    const std::string script = std::string("::START\r\n") + kStripes + "title(\"shown\")\r\npause\r\n::END\r\n";
+    HWND hwnd = Start(script, "");
+    ASSERT_TRUE(hwnd != NULL);
+    QuitGame(&m_game, hwnd);
+    std::string settings;
+    ASSERT_TRUE(ReadFileBytes(m_dir.File("save\\system.dat"), &settings));
+    ASSERT_GE(settings.size(), 4u);
+    ASSERT_EQ(1, settings[0]) << "the first run was windowed";
+    settings.replace(0, 4, std::string(4, '\0'));
+    ASSERT_TRUE(WriteFileBytes(m_dir.File("save\\system.dat"), settings));
+
+    CProgramDriver game;
+    hwnd = RunGame(&game, m_exe);
+    ASSERT_TRUE(hwnd != NULL);
+    ASSERT_TRUE(WaitForCaption(hwnd, "shown"));
+    EXPECT_EQ(static_cast<HMENU>(NULL), GetMenu(hwnd));
+    DWORD style = static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE));
+    EXPECT_FALSE(style & WS_CAPTION);
+    RECT client;
+    GetClientRect(hwnd, &client);
+    EXPECT_GE(client.right, 800);
+    EXPECT_GE(client.bottom, 600);
+    POINT origin = {0, 0};
+    ClientToScreen(hwnd, &origin);
+    int left = (GetSystemMetrics(SM_CXSCREEN) - 800) / 2;
+    int top = (GetSystemMetrics(SM_CYSCREEN) - 600) / 2;
+    EXPECT_EQ(left, origin.x);
+    EXPECT_EQ(top, origin.y);
+    // What the screen shows: the stripes from the centred left edge on, rows above and below.
+    EXPECT_TRUE(ComesToRest(hwnd, kRed, kBlue)) << StripeMismatches(hwnd, 100, 200, kRed, kBlue);
+    std::vector<COLORREF> row = CaptureScreen(left, top + 300, 800, 1);
+    ASSERT_EQ(800u, row.size());
+    int wrong = 0;
+    for (int x = 0; x < 800; ++x)
+        wrong += !Near(row[x], (x / kStripe) % 2 == 0 ? kRed : kBlue, 40);
+    EXPECT_EQ(0, wrong);
+    std::vector<COLORREF> column = CaptureScreen(left + 8, top, 1, 600);
+    ASSERT_EQ(600u, column.size());
+    wrong = 0;
+    for (COLORREF c : column)
+        wrong += !Near(c, kRed, 40);
+    EXPECT_EQ(0, wrong);
+    QuitGame(&game, hwnd);
+}
+
+// A failed write of the settings at quit, after the window has gone, still tells the player.
+TEST_F(TitleAndLoad, AFailedSettingsWriteAtQuitShowsItsMessage)
+{
+    HWND hwnd = Start("::START\r\ntitle(\"up\")\r\npause\r\n::END\r\n", "");
+    ASSERT_TRUE(hwnd != NULL);
+    ASSERT_TRUE(WaitForCaption(hwnd, "up"));
+    std::string path = m_dir.File("save\\system.dat");
+    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return FileExists(path); }));
+    // Held without sharing, as another program might: the game cannot write it.
+    HANDLE held = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, NULL, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+
+    CProgramDriver::Post(hwnd, WM_CLOSE);
+    HWND question = m_game.WaitForDialog();
+    ASSERT_TRUE(question != NULL);
+    EXPECT_EQ("終了してもよろしいですか？", CProgramDriver::DialogText(question));
+    CProgramDriver::PressButton(question, IDOK);
+    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return !IsWindow(question); }));
+
+    HWND box = m_game.WaitForDialog();
+    EXPECT_TRUE(box != NULL) << "no message";
+    if (box) {
+        EXPECT_EQ("システム情報のセーブに失敗しました。", CProgramDriver::DialogText(box));
+        EXPECT_EQ("確認", CProgramDriver::WindowText(box));
+        EXPECT_FALSE(IsWindow(hwnd)) << "the main window is gone";
+        CProgramDriver::PressButton(box, IDOK);
+    }
+    DWORD code = 1;
+    EXPECT_TRUE(m_game.WaitForExit(20000, &code));
+    EXPECT_EQ(0u, code);
+    CloseHandle(held);
+}
+
+} // namespace
