@@ -200,8 +200,8 @@ TEST_F(TitleAndLoad, ReturnToTitleDuringAWaveLeavesTheTitleStill)
     QuitGame(&m_game, hwnd);
 }
 
-// A game saved during a wave waves again when loaded; one saved before it loads still, even
-// while a wave runs.
+// A game saved during a wave waves again when loaded into a game without one; one saved before
+// the wave loads still, even while a wave runs.
 TEST_F(TitleAndLoad, TheWaveIsSavedAndLoadedWithTheGame)
 {
     HWND hwnd = Start(std::string("::START\r\n") + kStripes +
@@ -215,15 +215,23 @@ TEST_F(TitleAndLoad, TheWaveIsSavedAndLoadedWithTheGame)
     ASSERT_TRUE(WaitForCaption(hwnd, "wave"));
     ASSERT_TRUE(WaitForWave(hwnd, kRed, kBlue));
     ASSERT_FALSE(SaveFromMenu(hwnd, 1).empty());
+    QuitGame(&m_game, hwnd);
 
-    LoadFromMenu(hwnd, 0);
-    EXPECT_TRUE(ComesToRest(hwnd, kRed, kBlue)) << StripeMismatches(hwnd, 100, 200, kRed, kBlue);
+    // A new run, at the pause before the wave.
+    CProgramDriver game;
+    hwnd = RunGame(&game, m_exe);
+    ASSERT_TRUE(hwnd != NULL);
+    SetForegroundWindow(hwnd);
+    ASSERT_TRUE(WaitForCaption(hwnd, "still"));
+    ASSERT_TRUE(ComesToRest(hwnd, kRed, kBlue));
     LoadFromMenu(hwnd, 1);
     EXPECT_TRUE(WaitForWave(hwnd, kRed, kBlue)) << StripeMismatches(hwnd, 100, 200, kRed, kBlue);
     LoadFromMenu(hwnd, 0);
     EXPECT_TRUE(ComesToRest(hwnd, kRed, kBlue)) << StripeMismatches(hwnd, 100, 200, kRed, kBlue);
-    EXPECT_TRUE(m_game.FindDialogs().empty());
-    QuitGame(&m_game, hwnd);
+    LoadFromMenu(hwnd, 1);
+    EXPECT_TRUE(WaitForWave(hwnd, kRed, kBlue)) << StripeMismatches(hwnd, 100, 200, kRed, kBlue);
+    EXPECT_TRUE(game.FindDialogs().empty());
+    QuitGame(&game, hwnd);
 }
 
 // The music mode of a save file: the dword behind the header's page text and message text.
