@@ -28,8 +28,8 @@ CKVT::CKVT()
       m_pNameWindow(nullptr), m_pMessageCell(nullptr), m_pNameCell(nullptr), m_bSaveAllowed(0),
       m_bLoadAllowed(0), m_bQuit(0), m_bStopBatch(0), m_bRerun(0), m_bFullInstall(0),
       m_szVoiceArchive(), m_szSetupIni(), m_bLaunchInstalled(0), m_dwLastEventTick(0),
-      m_nRasterState(g_rasterState), m_nRasterVariant(CoreRasterVariant()), m_bReadTextColour(1), m_nFadedOut(0),
-      m_bMessageCellLoaded(0), m_bNameCellLoaded(0), m_bBattleEasy(0)
+      m_nRasterState(g_rasterState), m_nRasterVariant(CoreRasterVariant()), m_bReadTextColour(1),
+      m_nFadedOut(0), m_bMessageCellLoaded(0), m_bNameCellLoaded(0), m_bBattleEasy(0)
 {
     m_nRasterState = 0;
     m_nRasterVariant = 0;
