@@ -257,8 +257,8 @@ TEST(FontStartWhole, TheEndingListLooksTheSameBeforeAndAfterAFnt)
     ASSERT_EQ(width, junkWidth);
     double asJapanese = BestCorrelation(before, kW, kX, kY, japanese, width, 20, 44, 44);
     double asJunk = BestCorrelation(before, kW, kX, kY, junk, width, 20, 44, 44);
-    EXPECT_GT(asJapanese, 0.85) << "as single-byte characters: " << asJunk;
-    EXPECT_GT(asJapanese, asJunk + 0.15) << asJapanese << " against " << asJunk;
+    EXPECT_GT(asJapanese, 0.9) << "as single-byte characters: " << asJunk;
+    EXPECT_GT(asJapanese, asJunk + 0.3) << asJapanese << " against " << asJunk;
 
     Click(window, 10, 300);
     ASSERT_TRUE(WaitForCaption(window, "second"));
