@@ -16,6 +16,7 @@
 #include "game/engine/script/Interpreter.h"
 #include "game/engine/script/NodeList.h"
 #include "game/engine/script/ScriptHost.h"
+#include "game/graphics/AntiFont.h"
 #include "game/graphics/Graphic.h"
 #include "game/graphics/SceneGlobals.h"
 #include "game/graphics/SpriteRecords.h"
@@ -309,6 +310,11 @@ void CGameSystemLinks::CreateScreens(HWND hwnd, HDC windowDC)
     g_pDisplayBits = VsGetBits(g_pVsDisplay);
     VsCreateTmpSurface(hwnd, g_pVsScene, g_pVsDisplay);
     VsSetCurrent(g_pVsDisplay);
+    // The message font of the settings from the start: text and screens shown before the
+    // script's first fnt draw with it, as they do after one.
+    VsCreateFont(g_pVsDisplay, g_settings.fontFace, g_settings.fontSize);
+    int width = VsGetCharWidth();
+    g_charWidth = width > 0 ? width : g_settings.fontSize;
 }
 
 void CGameSystemLinks::ReleaseScreens()

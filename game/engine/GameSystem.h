@@ -46,7 +46,8 @@ public:
     virtual void ReleaseSound();
     virtual void StopAvi();
 
-    // The four virtual screens and the temporary surface; the display screen becomes current.
+    // The four virtual screens and the temporary surface; the display screen becomes current,
+    // with the message font of the settings.
     virtual void CreateScreens(HWND hwnd, HDC windowDC);
     virtual void ReleaseScreens();
     virtual void FillDisplayBlack();

@@ -18,6 +18,7 @@
 #include "game/graphics/VirtualScreen.h"
 #include "game/graphics/Vpk.h"
 #include "game/engine/script/ScriptContext.h"
+#include "game/graphics/AntiFont.h"
 #include "game/screens/Settings.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/TestFiles.h"
@@ -526,6 +527,43 @@ TEST_F(GameSystemTest, TheMaskPictureAndNoCurrentWindowComeWithTheSystem)
     EXPECT_EQ(GRAPHIC_LIST_END(Graphic*), g_ppMaskPicture[1]);
     ShutdownGameSystem();
     EXPECT_EQ(nullptr, g_ppMaskPicture);
+    ExpectNothingLeft();
+}
+
+// Before any fnt the display screen and the glyph renderer hold the settings' message font, so
+// text and the screens' Japanese labels draw from the first line on.
+TEST_F(GameSystemTest, TheMessageFontOfTheSettingsComesWithTheScreens)
+{
+    m_links.realScreens = true;
+    SjisCopy(g_settings.fontFace, sizeof(g_settings.fontFace), "ＭＳ ゴシック");
+    g_settings.fontSize = 24;
+    g_charWidth = 0;
+    ASSERT_EQ(1, InitGameSystem(NULL, ""));
+    ASSERT_NE(nullptr, g_pVsDisplay);
+    EXPECT_NE(static_cast<HFONT>(NULL), g_pVsDisplay->m_hFont);
+    EXPECT_EQ(24, g_pVsDisplay->m_LogFont.lfHeight);
+    EXPECT_EQ(SHIFTJIS_CHARSET, g_pVsDisplay->m_LogFont.lfCharSet);
+    EXPECT_STREQ("ＭＳ ゴシック", g_pVsDisplay->m_LogFont.lfFaceName);
+    // The renderer keeps four times the height; the screens copy its Shift-JIS character set.
+    const LOGFONTA& rendered = g_antiFont.GetLogFont();
+    EXPECT_EQ(96, rendered.lfHeight);
+    EXPECT_EQ(SHIFTJIS_CHARSET, rendered.lfCharSet);
+    EXPECT_STREQ("ＭＳ ゴシック", rendered.lfFaceName);
+    EXPECT_GT(VsGetCharWidth(), 0);
+    EXPECT_EQ(VsGetCharWidth(), g_charWidth);
+
+    // A character drawn in the text colour reaches the display's pixels.
+    VsFill(g_pVsDisplay, RGB(0, 0, 0));
+    VsSetTextColor(g_pVsDisplay, RGB(255, 255, 255));
+    VsDrawGlyphText(g_pVsDisplay, 100, 100, "情", 2);
+    int lit = 0;
+    for (int y = 100; y < 124; ++y)
+        for (int x = 100; x < 100 + g_charWidth; ++x)
+            lit += g_pDisplayBits[(y * 800 + x) * 4 + 1] > 128 ? 1 : 0;
+    EXPECT_GT(lit, 40);
+
+    ShutdownGameSystem();
+    EXPECT_EQ(nullptr, g_pVsDisplay);
     ExpectNothingLeft();
 }
 
