@@ -58,7 +58,8 @@ TEST(ChildWindowsOnScreen, TheCommentBoxIsSeenAndShowsWhatThePlayerTypes)
     std::string exe = CopyGameTo(dir.Path());
     ASSERT_FALSE(exe.empty());
     ASSERT_TRUE(CopySampleFolderTo(dir.Path(), "grp"));
-    ASSERT_TRUE(PutGameScript(dir.Path(), "START", Script({"saveenable", "loadenable", "float(1)"})));
+    ASSERT_TRUE(
+        PutGameScript(dir.Path(), "START", Script({"saveenable", "loadenable", "float(1)"})));
     CreateDirectoryA(dir.File("save").c_str(), NULL);
     CProgramDriver game;
     HWND hwnd = RunGame(&game, exe);
@@ -119,17 +120,20 @@ TEST(ChildWindowsOnScreen, AnAviOfOneColourCoversTheClientAreaWhileItPlays)
     CTempDir dir;
     std::string exe = CopyGameTo(dir.Path());
     ASSERT_FALSE(exe.empty());
-    std::string movie = HostPath(std::string(VELMORA_SOURCE_DIR) + "/tests/game/sound/data/magenta160.avi");
+    std::string movie =
+        HostPath(std::string(VELMORA_SOURCE_DIR) + "/tests/game/sound/data/magenta160.avi");
     ASSERT_TRUE(CopyFileA(movie.c_str(), dir.File("magenta160.avi").c_str(), FALSE));
-    ASSERT_TRUE(PutGameScript(dir.Path(), "START",
-                              Script({"title(\"movie\")", "avi(\"magenta160\")", "title(\"after\")"})));
+    ASSERT_TRUE(PutGameScript(
+        dir.Path(), "START",
+        Script({"title(\"movie\")", "avi(\"magenta160\")", "title(\"after\")"})));
     CProgramDriver game;
     HWND hwnd = RunGame(&game, exe);
     ASSERT_TRUE(hwnd != NULL);
     ASSERT_TRUE(WaitForCaption(hwnd, "movie"));
     // The movie is 160 x 120; its frames fill the 800 x 600 client area, the middle and near
     // every edge.
-    EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return IsAviMagenta(ClientPixel(hwnd, 400, 300)); }, 15000))
+    EXPECT_TRUE(CProgramDriver::WaitUntil(
+        [&]() { return IsAviMagenta(ClientPixel(hwnd, 400, 300)); }, 15000))
         << std::hex << ClientPixel(hwnd, 400, 300);
     const POINT probes[] = {{200, 150}, {600, 450}, {400, 60}, {400, 540}, {60, 300}, {740, 300},
                             {8, 8},     {791, 591}};
@@ -148,7 +152,8 @@ TEST(ChildWindowsOnScreen, AnAviOfOneColourCoversTheClientAreaWhileItPlays)
     MoveMouseTo(hwnd, 400, 300);
     PressMouse(false, 250);
     EXPECT_TRUE(WaitForCaption(hwnd, "after", 15000));
-    EXPECT_TRUE(WaitForPixel(hwnd, 400, 300, 0, 0, 0, 4, 15000)) << std::hex << ClientPixel(hwnd, 400, 300);
+    EXPECT_TRUE(WaitForPixel(hwnd, 400, 300, 0, 0, 0, 4, 15000))
+        << std::hex << ClientPixel(hwnd, 400, 300);
     EXPECT_TRUE(game.FindDialogs().empty());
     QuitGame(&game, hwnd);
 }

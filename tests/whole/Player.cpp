@@ -182,8 +182,8 @@ bool TypeWithKeyboard(const std::string& text)
     std::string done = HostPath(unixDone);
     DeleteFileA(done.c_str());
     // Wine splits the command line by Windows rules: double quotes, \" for a quote inside.
-    std::string line = "sh -c \"xdotool type --delay 200 -- \\\"$1\\\"; echo $? > \\\"$2\\\"\" sh \"" +
-                       text + "\" \"" + unixDone + "\"";
+    std::string script = "xdotool type --delay 200 -- \\\"$1\\\"; echo $? > \\\"$2\\\"";
+    std::string line = "sh -c \"" + script + "\" sh \"" + text + "\" \"" + unixDone + "\"";
     std::vector<char> command(line.begin(), line.end());
     command.push_back('\0');
     STARTUPINFOA si = {};
