@@ -50,10 +50,15 @@ void OpenAvi(MCIDEVICEID* device, HWND parent, const char* path)
                                      MCI_DGV_RECT | MCI_DGV_PUT_WINDOW | MCI_DGV_PUT_CLIENT,
                                      reinterpret_cast<DWORD_PTR>(&put));
     // A driver that does not know the client form places the child window by the same
-    // rectangle without it.
-    if (error == MCIERR_UNRECOGNIZED_COMMAND)
+    // rectangle without it, and is told to stretch the frames over that rectangle, or they
+    // would stay at their own size in its corner. Frames it will not stretch still play.
+    if (error == MCIERR_UNRECOGNIZED_COMMAND) {
         error = mciSendCommandA(*device, MCI_PUT, MCI_DGV_RECT | MCI_DGV_PUT_WINDOW,
                                 reinterpret_cast<DWORD_PTR>(&put));
+        if (error == 0)
+            mciSendCommandA(*device, MCI_PUT, MCI_DGV_RECT | MCI_DGV_PUT_DESTINATION,
+                            reinterpret_cast<DWORD_PTR>(&put));
+    }
     if (error != 0) {
         // A device that cannot be placed is closed, not left open and forgotten.
         mciSendCommandA(*device, MCI_CLOSE, 0, 0);

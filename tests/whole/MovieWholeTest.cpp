@@ -56,6 +56,16 @@ TEST_F(MovieWhole, TheMovieFramesReachTheWindowAndTheMovieEndsByItself)
     EXPECT_EQ("before", CProgramDriver::WindowText(hwnd));
     EXPECT_TRUE(IsBlack(ClientPixel(hwnd, 50, 50))) << std::hex << ClientPixel(hwnd, 50, 50);
     EXPECT_TRUE(IsBlack(ClientPixel(hwnd, 300, 140))) << std::hex << ClientPixel(hwnd, 300, 140);
+    // The 160 x 120 frames sit where the script placed them, at (100, 80): green just inside
+    // each corner, black just outside each edge.
+    const POINT inside[] = {{104, 84}, {255, 84}, {104, 195}, {255, 195}};
+    for (const POINT& p : inside)
+        EXPECT_TRUE(IsMovieGreen(ClientPixel(hwnd, p.x, p.y)))
+            << p.x << "," << p.y << ": " << std::hex << ClientPixel(hwnd, p.x, p.y);
+    const POINT outside[] = {{95, 140}, {265, 140}, {180, 75}, {180, 205}};
+    for (const POINT& p : outside)
+        EXPECT_TRUE(IsBlack(ClientPixel(hwnd, p.x, p.y)))
+            << p.x << "," << p.y << ": " << std::hex << ClientPixel(hwnd, p.x, p.y);
     EXPECT_TRUE(WaitForCaption(hwnd, "after", 15000));
     EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return IsBlack(ClientPixel(hwnd, 180, 140)); }, 10000))
         << std::hex << ClientPixel(hwnd, 180, 140);

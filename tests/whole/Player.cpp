@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "support/TestFiles.h"
 #include "whole/Driver.h"
@@ -134,4 +136,70 @@ void PressKey(WORD vk, DWORD holdMs, DWORD afterMs)
     Sleep(holdMs);
     SendKey(vk, true);
     Sleep(afterMs);
+}
+
+std::vector<COLORREF> ClientPixels(HWND hwnd, const RECT& rc)
+{
+    std::vector<COLORREF> out;
+    int width = rc.right - rc.left, height = rc.bottom - rc.top;
+    if (width <= 0 || height <= 0)
+        return out;
+    POINT pt = {rc.left, rc.top};
+    ClientToScreen(hwnd, &pt);
+    HDC screen = GetDC(NULL);
+    HDC mem = CreateCompatibleDC(screen);
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+    bi.bmiHeader.biWidth = width;
+    bi.bmiHeader.biHeight = -height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, NULL, 0);
+    if (dib && bits) {
+        HGDIOBJ old = SelectObject(mem, dib);
+        if (BitBlt(mem, 0, 0, width, height, screen, pt.x, pt.y, SRCCOPY)) {
+            GdiFlush();
+            const DWORD* px = static_cast<const DWORD*>(bits);
+            for (int i = 0; i < width * height; ++i)
+                out.push_back(RGB((px[i] >> 16) & 0xFF, (px[i] >> 8) & 0xFF, px[i] & 0xFF));
+        }
+        SelectObject(mem, old);
+    }
+    if (dib)
+        DeleteObject(dib);
+    DeleteDC(mem);
+    ReleaseDC(NULL, screen);
+    return out;
+}
+
+bool TypeWithKeyboard(const std::string& text)
+{
+    // Wine gives no handle to wait on for a Unix program: a shell runs xdotool and leaves its
+    // exit status in a file. The game polls its keyboard, so each key is held a while.
+    std::string unixDone = std::string(VELMORA_BUILD_DIR) + "/xdotool-" +
+                           std::to_string(GetCurrentProcessId()) + ".done";
+    std::string done = HostPath(unixDone);
+    DeleteFileA(done.c_str());
+    // Wine splits the command line by Windows rules: double quotes, \" for a quote inside.
+    std::string script = "xdotool type --delay 200 -- \\\"$1\\\"; echo $? > \\\"$2\\\"";
+    std::string line = "sh -c \"" + script + "\" sh \"" + text + "\" \"" + unixDone + "\"";
+    std::vector<char> command(line.begin(), line.end());
+    command.push_back('\0');
+    STARTUPINFOA si = {};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessA("Z:\\bin\\sh", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &si, &pi))
+        return false;
+    if (pi.hThread)
+        CloseHandle(pi.hThread);
+    if (pi.hProcess)
+        CloseHandle(pi.hProcess);
+    std::string status;
+    bool ended = CProgramDriver::WaitUntil(
+        [&]() { return ReadFileBytes(done, &status) && status.find('\n') != std::string::npos; },
+        30000);
+    DeleteFileA(done.c_str());
+    return ended && status == "0\n";
 }

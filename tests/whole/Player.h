@@ -3,6 +3,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 class CProgramDriver;
 class CTempDir;
@@ -45,3 +46,10 @@ void MoveMouseTo(HWND hwnd, int x, int y);
 // A key pressed, held and let go.
 void PressKey(WORD vk, DWORD holdMs = 250, DWORD afterMs = 400);
 void SendKey(WORD vk, bool up);
+
+// The colours the screen shows in a client rectangle of the window, row by row (one read of
+// the screen, not a read per pixel); empty when the read fails.
+std::vector<COLORREF> ClientPixels(HWND hwnd, const RECT& rc);
+// Types the text with the X server's keyboard (xdotool) into whatever window has the focus, as
+// a player's keyboard would; true when xdotool ran and succeeded.
+bool TypeWithKeyboard(const std::string& text);

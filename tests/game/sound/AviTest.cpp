@@ -1,3 +1,7 @@
+#include <windows.h>
+#include <mmsystem.h>
+#include <digitalv.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -101,6 +105,25 @@ TEST_F(AviTest, AnAviCoversTheClientAreaUntilItIsStopped)
     EXPECT_EQ(0u, g_aviDevice);
     Pump();
     EXPECT_TRUE(Children().empty());
+}
+
+// The frames, not only the window, are stretched: the destination rectangle is the client area.
+TEST_F(AviTest, TheFramesAreStretchedOverTheClientArea)
+{
+    ASSERT_TRUE(s_hParent != NULL);
+    EXPECT_EQ(0, PlayAvi(SoundData("magenta160.avi").c_str()));
+    ASSERT_NE(0u, g_aviDevice);
+    MCI_DGV_RECT_PARMS where = {};
+    ASSERT_EQ(0u, mciSendCommandA(g_aviDevice, MCI_WHERE, MCI_DGV_WHERE_DESTINATION,
+                                  reinterpret_cast<DWORD_PTR>(&where)));
+    // Left, top, width and height.
+    EXPECT_EQ(0, where.rc.left);
+    EXPECT_EQ(0, where.rc.top);
+    EXPECT_EQ(400, where.rc.right);
+    EXPECT_EQ(300, where.rc.bottom);
+    Pump();
+    EXPECT_EQ(0u, StopAvi());
+    EXPECT_EQ(0u, g_aviDevice);
 }
 
 } // namespace

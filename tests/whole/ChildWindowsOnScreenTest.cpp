@@ -1,0 +1,161 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/TestFiles.h"
+#include "whole/Driver.h"
+#include "whole/Fixtures.h"
+#include "whole/Player.h"
+
+// The child windows of the game's main window as the screen shows them: the save screen's
+// comment box with what the player types into it, and an AVI movie over the client area.
+
+namespace {
+
+const RECT kCommentBox = {282, 292, 282 + 236, 292 + 20};
+
+bool IsDark(COLORREF c)
+{
+    return GetRValue(c) + GetGValue(c) + GetBValue(c) < 200;
+}
+
+bool IsWhite(COLORREF c)
+{
+    return GetRValue(c) >= 240 && GetGValue(c) >= 240 && GetBValue(c) >= 240;
+}
+
+// The share of the box's pixels that show an edit control's white ground, in percent.
+int WhiteShare(HWND hwnd)
+{
+    std::vector<COLORREF> px = ClientPixels(hwnd, kCommentBox);
+    if (px.empty())
+        return 0;
+    size_t white = 0;
+    for (COLORREF c : px)
+        white += IsWhite(c) ? 1 : 0;
+    return static_cast<int>(white * 100 / px.size());
+}
+
+// The columns of the box that hold dark (letter or caret) pixels.
+size_t DarkColumns(HWND hwnd)
+{
+    std::vector<COLORREF> px = ClientPixels(hwnd, kCommentBox);
+    int width = kCommentBox.right - kCommentBox.left;
+    std::set<int> columns;
+    for (size_t i = 0; i < px.size(); ++i)
+        if (IsDark(px[i]))
+            columns.insert(static_cast<int>(i % width));
+    return columns.size();
+}
+
+TEST(ChildWindowsOnScreen, TheCommentBoxIsSeenAndShowsWhatThePlayerTypes)
+{
+    CTempDir dir;
+    std::string exe = CopyGameTo(dir.Path());
+    ASSERT_FALSE(exe.empty());
+    ASSERT_TRUE(CopySampleFolderTo(dir.Path(), "grp"));
+    ASSERT_TRUE(
+        PutGameScript(dir.Path(), "START", Script({"saveenable", "loadenable", "float(1)"})));
+    CreateDirectoryA(dir.File("save").c_str(), NULL);
+    CProgramDriver game;
+    HWND hwnd = RunGame(&game, exe);
+    ASSERT_TRUE(hwnd != NULL);
+    SetForegroundWindow(hwnd);
+    // The save screen's blue ground.
+    ASSERT_TRUE(CProgramDriver::WaitUntil(
+        [&]() { return Near(ClientPixel(hwnd, 10, 10), 29, 59, 119, 6); }, 20000))
+        << std::hex << ClientPixel(hwnd, 10, 10);
+    // Before the panel opens, nothing of the box is on the screen.
+    EXPECT_LT(WhiteShare(hwnd), 50);
+
+    // A click on the first slot row opens the panel with the box, which takes the keyboard.
+    HWND box = GetDlgItem(hwnd, 100);
+    ASSERT_TRUE(box != NULL);
+    bool opened = false;
+    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+        MoveMouseTo(hwnd, 600, 54 + 20);
+        PressMouse(false, 250);
+        opened = CProgramDriver::WaitUntil([&]() { return IsWindowVisible(box) != 0; }, 5000);
+    }
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return WhiteShare(hwnd) >= 80; }, 15000))
+        << WhiteShare(hwnd) << "% of the box's rectangle shows an edit control's ground";
+    // Only the caret may be dark in the empty box.
+    EXPECT_LE(DarkColumns(hwnd), 3u);
+
+    ASSERT_TRUE(TypeWithKeyboard("kvt"));
+    EXPECT_TRUE(CProgramDriver::WaitUntil(
+        [&]() {
+            char text[16] = {};
+            SendMessageA(box, WM_GETTEXT, sizeof(text), reinterpret_cast<LPARAM>(text));
+            return std::string(text) == "kvt";
+        },
+        15000));
+    // The three letters are drawn in the box.
+    EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return DarkColumns(hwnd) >= 12; }, 10000))
+        << DarkColumns(hwnd) << " columns of the box hold dark pixels";
+    EXPECT_GE(WhiteShare(hwnd), 50);
+
+    // No: the panel and the box go, and the box's rectangle no longer shows it.
+    MoveMouseTo(hwnd, 428 + 64, 322 + 16);
+    PressMouse(false, 250);
+    EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return IsWindowVisible(box) == 0; }, 15000));
+    EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return WhiteShare(hwnd) < 50; }, 10000))
+        << WhiteShare(hwnd);
+    QuitGame(&game, hwnd);
+}
+
+// The test AVI's colour after MS Video 1's five bits a channel.
+bool IsAviMagenta(COLORREF c)
+{
+    return Near(c, 0xC4, 0x42, 0x84, 10);
+}
+
+TEST(ChildWindowsOnScreen, AnAviOfOneColourCoversTheClientAreaWhileItPlays)
+{
+    CTempDir dir;
+    std::string exe = CopyGameTo(dir.Path());
+    ASSERT_FALSE(exe.empty());
+    std::string movie =
+        HostPath(std::string(VELMORA_SOURCE_DIR) + "/tests/game/sound/data/magenta160.avi");
+    ASSERT_TRUE(CopyFileA(movie.c_str(), dir.File("magenta160.avi").c_str(), FALSE));
+    ASSERT_TRUE(PutGameScript(
+        dir.Path(), "START",
+        Script({"title(\"movie\")", "avi(\"magenta160\")", "title(\"after\")"})));
+    CProgramDriver game;
+    HWND hwnd = RunGame(&game, exe);
+    ASSERT_TRUE(hwnd != NULL);
+    ASSERT_TRUE(WaitForCaption(hwnd, "movie"));
+    // The movie is 160 x 120; its frames fill the 800 x 600 client area, the middle and near
+    // every edge.
+    EXPECT_TRUE(CProgramDriver::WaitUntil(
+        [&]() { return IsAviMagenta(ClientPixel(hwnd, 400, 300)); }, 15000))
+        << std::hex << ClientPixel(hwnd, 400, 300);
+    const POINT probes[] = {{200, 150}, {600, 450}, {400, 60}, {400, 540}, {60, 300}, {740, 300},
+                            {8, 8},     {791, 591}};
+    for (const POINT& p : probes)
+        EXPECT_TRUE(IsAviMagenta(ClientPixel(hwnd, p.x, p.y)))
+            << p.x << "," << p.y << ": " << std::hex << ClientPixel(hwnd, p.x, p.y);
+    std::vector<COLORREF> middle = ClientPixels(hwnd, RECT{300, 200, 500, 400});
+    ASSERT_FALSE(middle.empty());
+    size_t covered = 0;
+    for (COLORREF c : middle)
+        covered += IsAviMagenta(c) ? 1 : 0;
+    EXPECT_EQ(middle.size(), covered);
+
+    // A click ends the movie; the script goes on and the game's black picture is back.
+    SetForegroundWindow(hwnd);
+    MoveMouseTo(hwnd, 400, 300);
+    PressMouse(false, 250);
+    EXPECT_TRUE(WaitForCaption(hwnd, "after", 15000));
+    EXPECT_TRUE(WaitForPixel(hwnd, 400, 300, 0, 0, 0, 4, 15000))
+        << std::hex << ClientPixel(hwnd, 400, 300);
+    EXPECT_TRUE(game.FindDialogs().empty());
+    QuitGame(&game, hwnd);
+}
+
+} // namespace
