@@ -481,3 +481,106 @@ TEST_F(SetupWhole, TheCopyAsksForTheSecondDiscAndGoesOnOnceItIsIn)
 }
 
 } // namespace
+
+namespace {
+
+// The three dialogs of a running setup that a test answers: launcher, destination, copy.
+HWND OpenDestinationDialog(CProgramDriver& setup, HWND launcher)
+{
+    if (!CProgramDriver::PressButton(launcher, 3))
+        return NULL;
+    return WaitForDialogWith(setup, "インストール先の指定");
+}
+
+// Typed as "C:RelGame" (a folder below whatever folder drive C: stands in), the destination is
+// refused with its message before anything is made or copied; a corrected one then installs.
+TEST_F(SetupWhole, ADriveRelativeDestinationIsRefusedBeforeAnythingIsCopied)
+{
+    RemoveTree("C:\\RelGame");
+    CProgramDriver setup;
+    HWND launcher = StartInPlace(&setup, m_disc, "H_Disk");
+    ASSERT_TRUE(launcher != NULL);
+    HWND install = OpenDestinationDialog(setup, launcher);
+    ASSERT_TRUE(install != NULL);
+    ASSERT_TRUE(SendMessageA(GetDlgItem(install, 1001), WM_SETTEXT, 0,
+                             reinterpret_cast<LPARAM>("C:RelGame")));
+    ASSERT_TRUE(CProgramDriver::PressButton(install, IDOK));
+    Answer(setup, "インストールしてよろしいですか？", IDOK);
+    HWND refused = WaitForDialogWith(setup, "インストール先パス名");
+    ASSERT_TRUE(refused != NULL);
+    EXPECT_EQ("インストール先パス名 C:RelGame\\ が無効です。不正な文字列が使用されています。",
+              CProgramDriver::DialogText(refused));
+    EXPECT_EQ("インストール", CProgramDriver::WindowText(refused));
+    ASSERT_TRUE(CProgramDriver::PressButton(refused, IDOK));
+    // The destination dialog stays for a correction; nothing was made, copied or registered.
+    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return !IsWindow(refused) || !IsWindowVisible(refused); }));
+    EXPECT_TRUE(IsWindowVisible(install));
+    for (HWND dialog : setup.FindDialogs())
+        EXPECT_EQ(std::string::npos, CProgramDriver::WindowText(dialog).find("ファイルコピー"));
+    EXPECT_FALSE(FileExists("C:\\RelGame"));
+    EXPECT_FALSE(FileExists(m_disc.Folder() + "\\RelGame"));
+    EXPECT_EQ("<no key>", RegistryText(std::string("Software\\Tarvo\\") + kSampleSubKey, "Path"));
+
+    ASSERT_TRUE(SendMessageA(GetDlgItem(install, 1001), WM_SETTEXT, 0,
+                             reinterpret_cast<LPARAM>(kInstallFolder)));
+    ASSERT_TRUE(CProgramDriver::PressButton(install, IDOK));
+    Answer(setup, "インストールしてよろしいですか？", IDOK);
+    Answer(setup, "が存在しません、新規に作成しますか？", IDYES);
+    Answer(setup, "インストールは終了しました", IDOK, 60000);
+    EXPECT_EQ(kInstallFolder, RegistryText(std::string("Software\\Tarvo\\") + kSampleSubKey, "Path"));
+    ASSERT_TRUE(CProgramDriver::WaitUntil(
+        [&]() { return IsWindowVisible(launcher) && IsWindowEnabled(launcher); }));
+    ASSERT_TRUE(CProgramDriver::PressButton(launcher, IDCANCEL));
+    EXPECT_TRUE(setup.WaitForExit());
+}
+
+// Cancelled while a large file is copied: the file is not left cut short; the files copied
+// before it are whole (a later install skips them) and nothing is registered.
+TEST_F(SetupWhole, ACancelledCopyLeavesNoFileCutShort)
+{
+    const unsigned long long big = 48ull << 20;
+    ASSERT_TRUE(WriteFileBytes(m_disc.Folder() + "\\big.dat", std::string(big, 'B')));
+    ASSERT_TRUE(m_disc.AddToFullList("1:90=big.dat"));
+    CProgramDriver setup;
+    HWND launcher = StartInPlace(&setup, m_disc, "H_Disk");
+    ASSERT_TRUE(launcher != NULL);
+    HWND install = OpenDestinationDialog(setup, launcher);
+    ASSERT_TRUE(install != NULL);
+    ASSERT_TRUE(SendMessageA(GetDlgItem(install, 1001), WM_SETTEXT, 0,
+                             reinterpret_cast<LPARAM>(kInstallFolder)));
+    ASSERT_TRUE(CProgramDriver::PressButton(install, IDOK));
+    Answer(setup, "インストールしてよろしいですか？", IDOK);
+    Answer(setup, "が存在しません、新規に作成しますか？", IDYES);
+
+    // As soon as the big file has begun, the player presses the copy dialog's cancel.
+    const std::string partial = std::string(kInstallFolder) + "big.dat";
+    ASSERT_TRUE(CProgramDriver::WaitUntil(
+        [&]() {
+            unsigned long long size = SizeOf(partial);
+            return size != ~0ull && size > 0;
+        },
+        120000));
+    HWND copy = WaitForDialogWith(setup, "転送中...");
+    ASSERT_TRUE(copy != NULL);
+    ASSERT_TRUE(CProgramDriver::PressButton(copy, IDCANCEL));
+    Answer(setup, "インストールを中止しますか？", IDYES);
+    Answer(setup, "インストールは中止されました", IDOK);
+    ASSERT_TRUE(CProgramDriver::WaitUntil(
+        [&]() { return IsWindowVisible(launcher) && IsWindowEnabled(launcher); }));
+
+    EXPECT_EQ(~0ull, SizeOf(partial)) << "cut short at " << SizeOf(partial);
+    // Whatever is there is whole.
+    for (const std::string& f : m_disc.ListedFiles()) {
+        unsigned long long there = SizeOf(kInstallFolder + f);
+        if (there != ~0ull) {
+            EXPECT_EQ(SizeOf(m_disc.Folder() + "\\" + f), there) << f;
+        }
+    }
+    EXPECT_TRUE(FileExists(std::string(kInstallFolder) + "game.exe"));
+    EXPECT_EQ("<no key>", RegistryText(std::string("Software\\Tarvo\\") + kSampleSubKey, "Path"));
+    EXPECT_FALSE(Enabled(launcher, 1041));
+    ASSERT_TRUE(CProgramDriver::PressButton(launcher, IDCANCEL));
+    EXPECT_TRUE(setup.WaitForExit());
+}
+
+} // namespace
