@@ -584,3 +584,63 @@ TEST_F(SetupWhole, ACancelledCopyLeavesNoFileCutShort)
 }
 
 } // namespace
+
+namespace {
+
+// A destination that already is a link, or holds one where the install writes, is never written
+// through: the folder it leads to keeps exactly what it held.
+TEST_F(SetupWhole, NothingIsWrittenThroughALinkInTheDestination)
+{
+    const std::string theirs = "C:\\VelmoraSetupTest\\theirs";
+    ASSERT_TRUE(CreateDirectoryA("C:\\VelmoraSetupTest", NULL));
+    ASSERT_TRUE(CreateDirectoryA(theirs.c_str(), NULL));
+    ASSERT_TRUE(WriteFileBytes(theirs + "\\game.exe", "the user's own"));
+    std::string linkedFolder = kInstallFolder;
+    linkedFolder.pop_back();
+    ASSERT_TRUE(PlantLink(linkedFolder, theirs));
+    const std::string other = "C:\\VelmoraSetupTest\\Other\\";
+    ASSERT_TRUE(CreateDirectoryA(other.c_str(), NULL));
+    ASSERT_TRUE(PlantLink(other + "grp", theirs));
+
+    CProgramDriver setup;
+    HWND launcher = StartInPlace(&setup, m_disc, "H_Disk");
+    ASSERT_TRUE(launcher != NULL);
+    HWND install = OpenDestinationDialog(setup, launcher);
+    ASSERT_TRUE(install != NULL);
+    ASSERT_TRUE(SendMessageA(GetDlgItem(install, 1001), WM_SETTEXT, 0,
+                             reinterpret_cast<LPARAM>(kInstallFolder)));
+    ASSERT_TRUE(CProgramDriver::PressButton(install, IDOK));
+    Answer(setup, "インストールしてよろしいですか？", IDOK);
+    Answer(setup, "インストール先フォルダ「" + linkedFolder + "」は別の場所へのリンクです。", IDOK);
+    EXPECT_TRUE(IsWindowVisible(install));
+
+    // A real folder whose picture folder is a link: the copy stops before it writes there.
+    ASSERT_TRUE(SendMessageA(GetDlgItem(install, 1001), WM_SETTEXT, 0,
+                             reinterpret_cast<LPARAM>(other.c_str())));
+    ASSERT_TRUE(CProgramDriver::PressButton(install, IDOK));
+    Answer(setup, "インストールしてよろしいですか？", IDOK);
+    Answer(setup, "インストール先の " + other + "grp は別の場所へのリンクです。インストールを中止します。",
+           IDOK, 120000);
+    ASSERT_TRUE(CProgramDriver::WaitUntil(
+        [&]() { return IsWindowVisible(launcher) && IsWindowEnabled(launcher); }));
+    EXPECT_EQ("<no key>", RegistryText(std::string("Software\\Tarvo\\") + kSampleSubKey, "Path"));
+    ASSERT_TRUE(CProgramDriver::PressButton(launcher, IDCANCEL));
+    EXPECT_TRUE(setup.WaitForExit());
+
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA((theirs + "\\*").c_str(), &data);
+    ASSERT_NE(INVALID_HANDLE_VALUE, find);
+    do {
+        std::string name = data.cFileName;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    } while (FindNextFileA(find, &data));
+    FindClose(find);
+    EXPECT_EQ(std::vector<std::string>{"game.exe"}, names);
+    std::string bytes;
+    EXPECT_TRUE(ReadFileBytes(theirs + "\\game.exe", &bytes));
+    EXPECT_EQ("the user's own", bytes);
+}
+
+} // namespace
