@@ -14,6 +14,7 @@
 #include "setup/SetupApp.h"
 #include "setup/common/FileHandle.h"
 #include "setup/common/InstallKey.h"
+#include "setup/common/Links.h"
 #include "setup/common/Path.h"
 #include "setup/common/Text.h"
 #include "setup/resources/resource.h"
@@ -162,6 +163,16 @@ int CCopyDialog::CopyFiles()
             SetDlgItemTextA(m_hDlg, IDC_STATUS, FormatText("%s 転送中...", node->szName).c_str());
         std::string from = source + node->szName;
         std::string to = dest + node->szName;
+        // A link in the destination would take the file somewhere else.
+        std::string link = FindLinkOnTheWay(dest, node->szName, true, true);
+        if (!link.empty()) {
+            Message(FormatText("インストール先の %s は別の場所へのリンクです。インストールを中止します。",
+                               link)
+                        .c_str(),
+                    MB_ICONERROR);
+            completed = 0;
+            break;
+        }
         bool cancelled = false;
         while (!in.Open(from.c_str(), FILE_MODE_READ)) {
             char text[64];
@@ -224,13 +235,12 @@ int CCopyDialog::CopyFiles()
         }
         in.Close();
         out.Close();
-        if (stopped) {
-            completed = 0;
-            break;
-        }
         // An empty file is copied whole by creating it; a short read is a failure.
-        if (failed || copied != size) {
-            Message("インストールに失敗しました。", MB_ICONERROR);
+        if (stopped || failed || copied != size) {
+            // A file cut short must not pass for an installed one.
+            DeleteFileA(to.c_str());
+            if (!stopped)
+                Message("インストールに失敗しました。", MB_ICONERROR);
             completed = 0;
             break;
         }

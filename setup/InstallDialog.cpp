@@ -8,6 +8,7 @@
 #include "setup/LaunchDialog.h"
 #include "setup/SetupApp.h"
 #include "setup/SetupSeams.h"
+#include "setup/common/Links.h"
 #include "setup/common/Text.h"
 #include "setup/resources/resource.h"
 
@@ -174,6 +175,15 @@ int CInstallDialog::CheckPathChars(const std::string& directory)
     return 1;
 }
 
+bool CInstallDialog::IsAbsoluteDestination(const std::string& path)
+{
+    if (path.size() < 3)
+        return false;
+    char letter = path[0];
+    bool isLetter = (letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z');
+    return isLetter && path[1] == ':' && path[2] == '\\';
+}
+
 int CInstallDialog::CheckDrive()
 {
     char text[CPath::kMaxPath + 1] = {};
@@ -184,7 +194,9 @@ int CInstallDialog::CheckDrive()
     if (dest.size() == 1)
         dest += ':';
     AddBackslash(&dest);
-    if (!m_Destination.Assign(dest)) {
+    // Only a drive, a backslash and the folders: "C:Game" or "Game" would name a folder below
+    // whatever folder this program runs in.
+    if (!IsAbsoluteDestination(dest) || !m_Destination.Assign(dest)) {
         Message(FormatText("インストール先パス名 %s が無効です。不正な文字列が使用されています。",
                            dest)
                     .c_str(),
@@ -223,6 +235,13 @@ int CInstallDialog::CheckFolder()
     std::string folder = m_Destination.Str();
     DropBackslash(&folder);
     DWORD attributes = GetFileAttributesA(folder.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && m_Destination.GetDirPart() != "\\" &&
+        IsLink(folder)) {
+        // Its files would land wherever it leads.
+        Message(FormatText("インストール先フォルダ「%s」は別の場所へのリンクです。", folder).c_str(),
+                MB_ICONINFORMATION);
+        return 0;
+    }
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
         return 1;
     if (m_Destination.GetDirPart() == "\\")

@@ -26,6 +26,8 @@ public:
 
     void UpdateSizeInfo(char drive);
     int CheckDrive();
+    // A drive letter, a colon and a backslash lead the path.
+    static bool IsAbsoluteDestination(const std::string& path);
     int CheckFreeSpace();
     int CheckFolder();
     int CreateFolders(const std::string& directory);

@@ -78,12 +78,30 @@ int CSetupApp::MessageBox(const char* text, UINT flags) const
     return InstallerMessageBox(GetMainHwnd(), text, flags);
 }
 
-int CSetupApp::CopyFileReplacing(const char* source, const char* target)
+// Deletes path; while it is in use, tries again until waitMs have passed.
+static bool DeleteWhenFree(const char* path, DWORD waitMs)
+{
+    DWORD start = GetTickCount();
+    for (;;) {
+        if (DeleteFileA(path))
+            return true;
+        DWORD error = GetLastError();
+        if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION)
+            return false;
+        if (GetTickCount() - start >= waitMs)
+            return false;
+        Sleep(50);
+    }
+}
+
+int CSetupApp::CopyFileReplacing(const char* source, const char* target, DWORD waitMs)
 {
     if (GetFileAttributesA(target) != INVALID_FILE_ATTRIBUTES) {
         if (!SetFileAttributesA(target, FILE_ATTRIBUTE_ARCHIVE))
             return 2;
-        if (!DeleteFileA(target))
+        // The launcher that started the uninstaller, which restarts this program, may still be
+        // ending: its program file is free a moment later.
+        if (!DeleteWhenFree(target, waitMs))
             return 4;
     }
     if (!CopyFileA(source, target, FALSE))

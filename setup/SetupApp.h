@@ -30,8 +30,11 @@ public:
     int Init(HINSTANCE instance, const char* commandLine);
     // 0 started, 1 copy failed, 2 attribute change failed, 3 start failed, 4 old copy not deleted.
     int RelaunchFromTemp();
-    // 0, or 1 copy failed, 2 attribute change failed, 4 old target not deleted.
-    static int CopyFileReplacing(const char* source, const char* target);
+    // 0, or 1 copy failed, 2 attribute change failed, 4 old target not deleted. A target still
+    // in use (the copy of an earlier run that is just ending) is waited for up to waitMs.
+    static int CopyFileReplacing(const char* source, const char* target,
+                                 DWORD waitMs = kOldCopyWaitMs);
+    static const DWORD kOldCopyWaitMs = 10000;
     void Run();
     // One pass of the loop's message step: 1 when a message was taken.
     int PumpOne();

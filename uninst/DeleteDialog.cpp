@@ -64,9 +64,13 @@ int CDeleteDialog::OnInitDialog()
 {
     m_Ini.SetFile(m_pConfirmation->m_Ini.GetFile().c_str());
     m_strRefused.clear();
+    m_strLinkFolder.clear();
     m_List.Free();
+    m_List.SetStopAtLinks(true);
     const std::string& folder = m_pConfirmation->GetInstallFolder();
-    if (!folder.empty() && !m_List.Build(m_Ini, "ItemFull", folder.c_str(), &m_strRefused) &&
+    if (!folder.empty() && m_pFs->IsLink(FolderForRemoval(folder)))
+        m_strLinkFolder = FolderForRemoval(folder);
+    else if (!folder.empty() && !m_List.Build(m_Ini, "ItemFull", folder.c_str(), &m_strRefused) &&
         m_strRefused.empty())
         m_strRefused = "ItemFull";
     m_pCurrent = m_List.First();
@@ -78,11 +82,17 @@ void CDeleteDialog::OnIdle()
 {
     if (!m_hModeless || !HasWindow() || !m_bReady)
         return;
-    if (!m_strRefused.empty()) {
-        // A list that names files outside the install folder deletes nothing at all.
-        std::string text = "削除するファイルの指定 " + m_strRefused + " が不正です。";
+    if (!m_strRefused.empty() || !m_strLinkFolder.empty()) {
+        // A list that names files outside the install folder, or an install folder that leads
+        // elsewhere, deletes nothing at all.
+        std::string text =
+            m_strLinkFolder.empty()
+                ? "削除するファイルの指定 " + m_strRefused + " が不正です。"
+                : "インストール先フォルダ " + m_strLinkFolder +
+                      " は別の場所へのリンクです。何も削除しません。";
         Message(text.c_str(), MB_ICONEXCLAMATION);
         m_strRefused.clear();
+        m_strLinkFolder.clear();
         m_bReady = 0;
         m_List.Free();
         ShowConfirmation();

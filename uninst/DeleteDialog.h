@@ -52,4 +52,5 @@ private:
     IUninstFileSystem* m_pFs;
     std::string m_strProgramsFolder;
     std::string m_strRefused;
+    std::string m_strLinkFolder;
 };

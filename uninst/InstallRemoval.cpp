@@ -1,5 +1,6 @@
 #include "uninst/InstallRemoval.h"
 
+#include "framework/Sjis.h"
 #include "uninst/UninstPaths.h"
 
 namespace {
@@ -11,6 +12,24 @@ std::string WithoutTrailingSeparator(const std::string& dir)
     return dir.empty() ? dir : dir.substr(0, dir.size() - 1);
 }
 
+// Whether one of the folders of name (the innermost included) is a link. The system's removal
+// of a folder link may take its target's contents with it, so a link is left as it is.
+bool ReachedThroughLink(const std::string& installFolder, const std::string& name,
+                        IUninstFileSystem& fs)
+{
+    std::string dir = DirectoryPart(name);
+    for (size_t i = 0; i < dir.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(dir[i]);
+        if (IsSjisLeadByte(c) && i + 1 < dir.size()) {
+            ++i;
+            continue;
+        }
+        if ((c == '\\' || c == '/') && i > 0 && fs.IsLink(installFolder + dir.substr(0, i)))
+            return true;
+    }
+    return false;
+}
+
 }
 
 bool DeleteInstalledFiles(const std::string& installFolder, const std::vector<std::string>& names,
@@ -19,10 +38,14 @@ bool DeleteInstalledFiles(const std::string& installFolder, const std::vector<st
     // Gone before the first name (or with no names at all) is stopped as well.
     if (!progress.KeepGoing())
         return false;
+    // A link in the install folder's place: everything behind it is someone else's.
+    if (fs.IsLink(FolderForRemoval(installFolder)))
+        return true;
     for (const std::string& name : names) {
         if (!progress.KeepGoing())
             return false;
-        if (!IsConfinedName(name) || EqualsNoCase(name, kSetupIni))
+        if (!IsConfinedName(name) || EqualsNoCase(name, kSetupIni) ||
+            ReachedThroughLink(installFolder, name, fs))
             continue;
         progress.ShowDeleting(name);
         fs.RemoveFile(installFolder + name);
@@ -30,7 +53,7 @@ bool DeleteInstalledFiles(const std::string& installFolder, const std::vector<st
     for (const std::string& name : names) {
         if (!progress.KeepGoing())
             return false;
-        if (!IsConfinedName(name))
+        if (!IsConfinedName(name) || ReachedThroughLink(installFolder, name, fs))
             continue;
         std::string dir = DirectoryPart(name);
         if (dir.empty())
@@ -51,6 +74,9 @@ bool RemoveShortcuts(const std::string& programsFolder, const std::string& group
     if (programsFolder.empty() || !IsConfinedName(group))
         return false;
     const std::string groupFolder = programsFolder + "\\" + group;
+    // A group folder that is a link holds nothing of ours.
+    if (fs.IsLink(groupFolder))
+        return true;
     for (const IniEntry& entry : entries) {
         if (EqualsNoCase(entry.key, "Group"))
             continue;

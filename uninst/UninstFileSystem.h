@@ -10,6 +10,8 @@ public:
     virtual bool RemoveFolder(const std::string& path) = 0;
     virtual bool FileExists(const std::string& path) = 0;
     virtual bool FolderExists(const std::string& path) = 0;
+    // A link (a reparse point, or a file that leads elsewhere): never deleted or walked through.
+    virtual bool IsLink(const std::string& path) = 0;
 };
 
 // The system's file functions.
@@ -19,4 +21,5 @@ public:
     bool RemoveFolder(const std::string& path) override;
     bool FileExists(const std::string& path) override;
     bool FolderExists(const std::string& path) override;
+    bool IsLink(const std::string& path) override;
 };

@@ -6,9 +6,10 @@
 #include "framework/Sjis.h"
 #include "setup/common/IniFile.h"
 #include "setup/common/InstallerMessage.h"
+#include "setup/common/Links.h"
 #include "setup/common/Text.h"
 
-CFileList::CFileList() : m_Head()
+CFileList::CFileList() : m_Head(), m_bStopAtLinks(false)
 {
 }
 
@@ -71,6 +72,10 @@ FileListNode* CFileList::ExpandWildcard(const char* pattern, FileListNode* tail,
 {
     std::string search = std::string(searchFolder ? searchFolder : "") + pattern;
     std::string dir = DirectoryPart(pattern);
+    if (m_bStopAtLinks && !FindLinkOnTheWay(searchFolder ? searchFolder : "", pattern, false,
+                                            false)
+                               .empty())
+        return tail;
     WIN32_FIND_DATAA found;
     HANDLE h = FindFirstFileA(search.c_str(), &found);
     if (h == INVALID_HANDLE_VALUE)

@@ -32,6 +32,9 @@ public:
                                  const char* searchFolder, HWND owner);
     FileListNode* Append(FileListNode* tail, int disc, const std::string& name);
     void Free();
+    // With it set, a pattern whose folder is reached through a link expands to nothing (the
+    // uninstaller: the files behind a link were never installed there).
+    void SetStopAtLinks(bool stop) { m_bStopAtLinks = stop; }
 
     FileListNode* First() const { return m_Head.pNext; }
     unsigned Count() const;
@@ -46,4 +49,5 @@ private:
     CFileList& operator=(const CFileList&) = delete;
 
     FileListNode m_Head;
+    bool m_bStopAtLinks;
 };

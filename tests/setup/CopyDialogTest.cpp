@@ -305,3 +305,108 @@ TEST(CopyDialog, ShortcutsThatCannotBeMadeAreNamed)
 }
 
 } // namespace
+
+namespace {
+
+// A link in the destination (the folder itself, a folder in it, or a file in it) stops the copy
+// before anything is written through it: the user's files it leads to stay as they were.
+TEST(CopyDialog, ALinkInTheDestinationIsNeverWrittenThrough)
+{
+    struct Case {
+        const char* link;   // below the destination's parent folder
+        const char* target; // below the user's folder
+        const char* named;  // the link the message names, below the parent folder
+    } cases[] = {
+        {"Game\\grp", "", "Game\\grp"},
+        {"Game\\game.exe", "a.bmp", "Game\\game.exe"},
+        {"Game", "", "Game"},
+    };
+    for (const Case& c : cases) {
+        CopyFixture f;
+        CTempDir user;
+        ASSERT_TRUE(WriteFileBytes(user.File("a.bmp"), "the user's own"));
+        if (std::string(c.link) != "Game") {
+            ASSERT_TRUE(CreateDirectoryA((f.dest.Path() + "\\Game").c_str(), NULL));
+        }
+        std::string target = *c.target ? user.File(c.target) : user.Path();
+        ASSERT_TRUE(PlantLink(f.dest.Path() + "\\" + c.link, target)) << c.link;
+        CMessageBoxRecorder boxes;
+        ASSERT_TRUE(f.d.copy.CreateModeless());
+        f.d.copy.OnIdle();
+        ASSERT_EQ(1u, boxes.Boxes().size()) << c.link;
+        EXPECT_EQ("インストール先の " + f.dest.Path() + "\\" + c.named +
+                      " は別の場所へのリンクです。インストールを中止します。",
+                  boxes.Boxes()[0].text);
+        EXPECT_FALSE(f.d.copy.HasWindow());
+        std::string bytes;
+        EXPECT_TRUE(ReadFileBytes(user.File("a.bmp"), &bytes));
+        EXPECT_EQ("the user's own", bytes) << c.link;
+        EXPECT_FALSE(FileExists(user.File("b.bmp"))) << c.link;
+        EXPECT_FALSE(FileExists(user.File("game.exe"))) << c.link;
+        std::string path;
+        EXPECT_FALSE(ReadInstallPath(kSubKey, &path));
+    }
+}
+
+struct CancelWatch {
+    HWND dialog;
+    std::string file;
+};
+
+DWORD WINAPI PressCancelOnceItGrows(LPVOID parameter)
+{
+    CancelWatch* watch = static_cast<CancelWatch*>(parameter);
+    for (int i = 0; i < 60000; ++i) {
+        WIN32_FILE_ATTRIBUTE_DATA data;
+        if (GetFileAttributesExA(watch->file.c_str(), GetFileExInfoStandard, &data) &&
+            data.nFileSizeLow > 0) {
+            PostMessageA(watch->dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            return 0;
+        }
+        Sleep(1);
+    }
+    return 1;
+}
+
+// Cancelled while a large file is being copied: the copy stops in that file and takes it away
+// again; the files before it are whole, nothing is registered.
+TEST(CopyDialog, ACancelInsideAFileLeavesNoFileCutShort)
+{
+    CopyFixture f;
+    const size_t big = 8u << 20;
+    ASSERT_TRUE(WriteFileBytes(f.disc.File("big.dat"), std::string(big, 'B')));
+    ASSERT_TRUE(f.Rewrite("[Reg]", "1:4=big.dat\r\n1:5=after.dat\r\n[Reg]"));
+    ASSERT_TRUE(WriteFileBytes(f.disc.File("after.dat"), "after"));
+    f.d.install.m_nRequiredBytes = big + 8070 + 5;
+    CMessageBoxRecorder boxes;
+    boxes.Answer(IDYES); // stop the install
+    ASSERT_TRUE(f.d.copy.CreateModeless());
+    HWND dialog = f.d.copy.GetHwnd();
+    const std::string partial = f.Dest("big.dat");
+    // Presses cancel as soon as the big file has begun to grow.
+    CancelWatch watch = {dialog, partial};
+    HANDLE watcher = CreateThread(NULL, 0, PressCancelOnceItGrows, &watch, 0, NULL);
+    ASSERT_TRUE(watcher != NULL);
+    f.d.copy.OnIdle();
+    WaitForSingleObject(watcher, 70000);
+    DWORD code = 1;
+    GetExitCodeThread(watcher, &code);
+    CloseHandle(watcher);
+    EXPECT_EQ(0u, code) << "the big file never began";
+    ASSERT_LE(2u, boxes.Boxes().size());
+    EXPECT_EQ("インストールを中止しますか？", boxes.Boxes()[0].text);
+    EXPECT_EQ("インストールは中止されました", boxes.Boxes()[1].text);
+    EXPECT_FALSE(f.d.copy.HasWindow());
+    EXPECT_FALSE(FileExists(partial));
+    EXPECT_FALSE(FileExists(f.Dest("after.dat")));
+    // The files before it stay whole (a later run skips them).
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(f.Dest("game.exe"), &bytes));
+    EXPECT_EQ(std::string(5000, 'g'), bytes);
+    ASSERT_TRUE(ReadFileBytes(f.Dest("grp\\a.bmp"), &bytes));
+    EXPECT_EQ(std::string(3000, 'a'), bytes);
+    std::string path;
+    EXPECT_FALSE(ReadInstallPath(kSubKey, &path));
+}
+
+} // namespace

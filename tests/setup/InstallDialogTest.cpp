@@ -152,6 +152,11 @@ TEST(InstallDialog, ChecksOfTheTypedDestination)
         {"", 0, nullptr},
         {dir.Path() + "\\x.y\\", 0, "インストール先パス名 "},
         {"Q", 0, "インストール先ドライブのルートディレクトリが存在しません。"},
+        // Relative to a drive's current folder, to this program's folder, or on a network.
+        {"C:RelGame", 0, "インストール先パス名 C:RelGame\\ が無効です。"},
+        {"RelGame", 0, "インストール先パス名 RelGame\\ が無効です。"},
+        {"\\RelGame", 0, "インストール先パス名 \\RelGame\\ が無効です。"},
+        {"\\\\server\\share\\Game", 0, "インストール先パス名 \\\\server\\share\\Game\\ が無効です。"},
         {dir.Path() + "\\ok", 1, nullptr},
     };
     for (const Case& c : cases) {
@@ -214,6 +219,77 @@ TEST(InstallDialog, ChecksOfTheTypedDestination)
     ASSERT_EQ(1u, boxes.Boxes().size());
     EXPECT_EQ("ディスクの空き容量が足りません\n\rインストールを中止します", boxes.Boxes()[0].text);
     d.install.Close(0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(InstallDialog, OnlyAnAbsoluteDestination)
+{
+    struct Case {
+        const char* path;
+        bool absolute;
+    } cases[] = {
+        {"C:\\", true},          {"C:\\Game\\", true}, {"z:\\a\\b\\", true},
+        {"C:RelGame\\", false},  {"C:", false},        {"RelGame\\", false},
+        {"\\RelGame\\", false}, {"\\\\srv\\x\\", false}, {"1:\\x\\", false},
+        {":\\x\\", false},      {"", false},          {"C:/Game/", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.absolute, CInstallDialog::IsAbsoluteDestination(c.path)) << c.path;
+}
+
+// A typed drive-relative destination is refused with its message before anything is made.
+TEST(InstallDialog, ADriveRelativeDestinationMakesNothing)
+{
+    SetupDialogs d;
+    CTempDir dir;
+    d.launch.m_GamePath.Assign(dir.Path() + "\\");
+    d.launch.m_strDefaultFolder = "Sample";
+    std::string ini = dir.File("setup.ini");
+    ASSERT_TRUE(WriteFileBytes(ini, "[Init]\r\nFullSize=1000\r\n"));
+    d.launch.m_Ini.SetFile(ini.c_str());
+    CMessageBoxRecorder boxes;
+    ASSERT_TRUE(d.install.CreateModeless());
+    char current[MAX_PATH] = {};
+    GetCurrentDirectoryA(MAX_PATH, current);
+    ASSERT_TRUE(SetCurrentDirectoryA(dir.Path().c_str()));
+    SetDlgItemTextA(d.install.GetHwnd(), IDC_DEST_EDIT, "C:RelGame");
+    boxes.Reset();
+    boxes.Answer(IDOK);  // install?
+    boxes.Answer(IDYES); // make the folder?
+    d.install.OnOK();
+    SetCurrentDirectoryA(current);
+    ASSERT_EQ(2u, boxes.Boxes().size());
+    EXPECT_EQ("インストールしてよろしいですか？", boxes.Boxes()[0].text);
+    EXPECT_EQ("インストール先パス名 C:RelGame\\ が無効です。不正な文字列が使用されています。",
+              boxes.Boxes()[1].text);
+    EXPECT_TRUE(d.install.HasWindow()) << "the dialog stays open for a correction";
+    EXPECT_FALSE(d.copy.HasWindow());
+    EXPECT_FALSE(FileExists(dir.File("RelGame")));
+    d.install.Close(0);
+}
+
+// A destination folder that is a link is refused: its files would land where it leads.
+TEST(InstallDialog, ADestinationThatIsALinkIsRefused)
+{
+    SetupDialogs d;
+    CTempDir dir;
+    CTempDir user;
+    ASSERT_TRUE(PlantLink(dir.File("Game"), user.Path()));
+    d.install.m_Destination.Assign(dir.File("Game") + "\\");
+    CMessageBoxRecorder boxes;
+    EXPECT_EQ(0, d.install.CheckFolder());
+    ASSERT_EQ(1u, boxes.Boxes().size());
+    EXPECT_EQ("インストール先フォルダ「" + dir.File("Game") + "」は別の場所へのリンクです。",
+              boxes.Boxes()[0].text);
+    // A real folder passes.
+    boxes.Reset();
+    ASSERT_TRUE(CreateDirectoryA(dir.File("Real").c_str(), NULL));
+    d.install.m_Destination.Assign(dir.File("Real") + "\\");
+    EXPECT_EQ(1, d.install.CheckFolder());
+    EXPECT_TRUE(boxes.Boxes().empty());
 }
 
 } // namespace

@@ -394,3 +394,56 @@ TEST(LaunchDialog, StartAndUninstallDoNothingWithoutAnInstall)
 }
 
 } // namespace
+
+namespace {
+
+struct HeldFile {
+    HANDLE handle;
+    DWORD holdMs;
+};
+
+DWORD WINAPI LetGoLater(LPVOID parameter)
+{
+    HeldFile* held = static_cast<HeldFile*>(parameter);
+    Sleep(held->holdMs);
+    CloseHandle(held->handle);
+    return 0;
+}
+
+// The copy of an earlier run still holds its program file for a moment (it sleeps before it
+// ends): the new copy waits for it, within a bound, instead of giving up at once.
+TEST(SetupApp, AnOldCopyStillEndingIsWaitedFor)
+{
+    CTempDir dir;
+    std::string source = dir.File("src.exe"), target = dir.File("setup.exe");
+    ASSERT_TRUE(WriteFileBytes(source, "new"));
+    struct Case {
+        DWORD holdMs;
+        DWORD waitMs;
+        int result;
+        const char* after;
+    } cases[] = {
+        {600, 10000, 0, "new"},
+        {3000, 300, 4, "old"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(WriteFileBytes(target, "old"));
+        // Open as a running program's file is: no one may delete it meanwhile.
+        HeldFile held = {CreateFileA(target.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL,
+                                     OPEN_EXISTING, 0, NULL),
+                         c.holdMs};
+        ASSERT_NE(INVALID_HANDLE_VALUE, held.handle);
+        ASSERT_FALSE(DeleteFileA(target.c_str()));
+        HANDLE thread = CreateThread(NULL, 0, LetGoLater, &held, 0, NULL);
+        ASSERT_TRUE(thread != NULL);
+        EXPECT_EQ(c.result, CSetupApp::CopyFileReplacing(source.c_str(), target.c_str(), c.waitMs));
+        WaitForSingleObject(thread, 10000);
+        CloseHandle(thread);
+        std::string bytes;
+        ASSERT_TRUE(ReadFileBytes(target, &bytes));
+        // Held longer than the bound: given up before the file was free.
+        EXPECT_EQ(c.after, bytes);
+    }
+}
+
+} // namespace

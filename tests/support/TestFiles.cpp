@@ -67,6 +67,12 @@ bool FileExists(const std::string& path)
 
 void RemoveTree(const std::string& path)
 {
+    // A link goes as a link: what it leads to is not the tree's.
+    DWORD top = GetFileAttributesA(path.c_str());
+    if (top != INVALID_FILE_ATTRIBUTES && (top & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        RemoveLink(path);
+        return;
+    }
     WIN32_FIND_DATAA fd;
     HANDLE h = FindFirstFileA((path + "\\*").c_str(), &fd);
     if (h != INVALID_HANDLE_VALUE) {
@@ -75,6 +81,10 @@ void RemoveTree(const std::string& path)
             if (name == "." || name == "..")
                 continue;
             std::string full = path + "\\" + name;
+            if (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+                RemoveLink(full);
+                continue;
+            }
             SetFileAttributesA(full.c_str(), FILE_ATTRIBUTE_NORMAL);
             if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
                 RemoveTree(full);
@@ -84,6 +94,87 @@ void RemoveTree(const std::string& path)
         FindClose(h);
     }
     RemoveDirectoryA(path.c_str());
+}
+
+std::string UnixPath(const std::string& path)
+{
+    typedef char*(CDECL * UnixName)(LPCWSTR);
+    UnixName function = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    if (!function)
+        return std::string();
+    wchar_t wide[MAX_PATH * 2] = {};
+    if (!MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH * 2))
+        return std::string();
+    char* name = function(wide);
+    if (!name)
+        return std::string();
+    std::string result = name;
+    HeapFree(GetProcessHeap(), 0, name);
+    return result;
+}
+
+namespace {
+
+// Starts a program of the build machine with the given UTF-8 arguments (Wine starts Unix
+// programs as well); true when it started. Wine gives no exit code of a Unix program, so the
+// caller waits for what the program does.
+bool StartHostProgram(const std::vector<std::string>& utf8Arguments)
+{
+    std::wstring line;
+    for (const std::string& argument : utf8Arguments) {
+        int n = MultiByteToWideChar(CP_UTF8, 0, argument.c_str(), -1, NULL, 0);
+        if (n <= 0)
+            return false;
+        std::wstring wide(static_cast<size_t>(n), L'\0');
+        MultiByteToWideChar(CP_UTF8, 0, argument.c_str(), -1, &wide[0], n);
+        wide.resize(static_cast<size_t>(n - 1));
+        if (!line.empty())
+            line += L' ';
+        line += L'"' + wide + L'"';
+    }
+    std::vector<wchar_t> buffer(line.begin(), line.end());
+    buffer.push_back(L'\0');
+    STARTUPINFOW si = {};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessW(NULL, buffer.data(), NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi))
+        return false;
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return true;
+}
+
+// Waits up to 15 s until path is there (or gone).
+bool WaitForPath(const std::string& path, bool there)
+{
+    for (int i = 0; i < 1500; ++i) {
+        if ((GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) == there)
+            return true;
+        Sleep(10);
+    }
+    return false;
+}
+
+}
+
+bool PlantLink(const std::string& link, const std::string& target)
+{
+    std::string unixTarget = UnixPath(target);
+    std::string unixLink = UnixPath(link);
+    if (unixTarget.empty() || unixLink.empty())
+        return false;
+    return GetFileAttributesA(link.c_str()) == INVALID_FILE_ATTRIBUTES &&
+           StartHostProgram({"Z:\\bin\\ln", "-s", unixTarget, unixLink}) && WaitForPath(link, true);
+}
+
+bool RemoveLink(const std::string& link)
+{
+    std::string unixLink = UnixPath(link);
+    if (unixLink.empty())
+        return false;
+    // rm without -r takes a link, never a folder.
+    return StartHostProgram({"Z:\\bin\\rm", "-f", unixLink}) && WaitForPath(link, false);
 }
 
 std::string HostPath(const std::string& unixPath)

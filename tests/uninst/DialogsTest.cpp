@@ -353,3 +353,86 @@ TEST_F(DeleteDialogs, WholeRunFinishesTheUninstall)
 }
 
 }
+
+namespace {
+
+const char kLinkedList[] =
+    "\r\n[ItemFull]\r\n1:1=game.exe\r\n1:2=Uninst.exe\r\n1:3=setup.ini\r\n1:4=data\\*\r\n"
+    "1:5=data\\x.dat\r\n1:6=empty\\a.bin\r\n1:7=real\\*\r\n";
+
+// The install's data folder and another folder replaced by links to the user's own folders,
+// one of them empty: the files behind them stay, and so do both folders (removing an empty
+// folder's link on this system takes the folder itself).
+TEST_F(DeleteDialogs, FoldersReplacedByLinksKeepTheUsersFiles)
+{
+    std::string ini = SetupIni(kSubKey);
+    ini.replace(ini.find("\r\n[ItemFull]"), ini.find("[Start]") - ini.find("\r\n[ItemFull]"),
+                std::string(kLinkedList) + "");
+    ASSERT_TRUE(WriteFileBytes(m_Own.File("setup.ini"), ini));
+    ASSERT_TRUE(WriteFileBytes(m_Installed.File("setup.ini"), ini));
+    ASSERT_TRUE(WriteFileBytes(m_Installed.File("game.exe"), "MZ"));
+    ASSERT_TRUE(CreateDirectoryA(m_Installed.File("real").c_str(), NULL));
+    ASSERT_TRUE(WriteFileBytes(m_Installed.File("real\\r.dat"), "r"));
+    CTempDir user;
+    ASSERT_TRUE(WriteFileBytes(user.File("x.dat"), "user's x"));
+    ASSERT_TRUE(WriteFileBytes(user.File("mine.txt"), "user's own"));
+    CTempDir userEmpty;
+    ASSERT_TRUE(PlantLink(m_Installed.File("data"), user.Path()));
+    ASSERT_TRUE(PlantLink(m_Installed.File("empty"), userEmpty.Path()));
+    Register((m_Installed.Path() + "\\").c_str());
+    ASSERT_EQ(1, m_Dialog.ReadInstallInfo());
+    CTempDir programs;
+    m_Delete.SetProgramsFolder(programs.Path());
+
+    CMessageBoxRecorder boxes;
+    ASSERT_TRUE(m_Delete.CreateModeless());
+    m_Delete.OnIdle();
+
+    EXPECT_EQ(1, m_Delete.m_bDone);
+    EXPECT_FALSE(FileExists(m_Installed.File("game.exe")));
+    EXPECT_FALSE(FileExists(m_Installed.File("real")));
+    std::string bytes;
+    EXPECT_TRUE(ReadFileBytes(user.File("x.dat"), &bytes));
+    EXPECT_EQ("user's x", bytes);
+    EXPECT_TRUE(ReadFileBytes(user.File("mine.txt"), &bytes));
+    EXPECT_EQ("user's own", bytes);
+    DWORD attributes = GetFileAttributesA(userEmpty.Path().c_str());
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, attributes);
+    // The links themselves stay, and with them the install folder.
+    EXPECT_TRUE(FileExists(m_Installed.File("data\\mine.txt")));
+    EXPECT_TRUE(FileExists(m_Installed.File("empty")));
+    ASSERT_EQ(1u, boxes.Boxes().size());
+    EXPECT_EQ("アンインストールは終了しました", boxes.Boxes()[0].text);
+    EXPECT_TRUE(TakeClose());
+    m_Delete.m_bDone = 0;
+}
+
+// A registered install folder that is a link: nothing is deleted, the player is told why and
+// the question comes back.
+TEST_F(DeleteDialogs, AnInstallFolderThatIsALinkDeletesNothing)
+{
+    CTempDir user;
+    ASSERT_TRUE(WriteFileBytes(user.File("setup.ini"), SetupIni(kSubKey)));
+    ASSERT_TRUE(WriteFileBytes(user.File("game.exe"), "user's"));
+    const std::string link = m_Installed.File("Game");
+    ASSERT_TRUE(PlantLink(link, user.Path()));
+    Register((link + "\\").c_str());
+    ASSERT_EQ(1, m_Dialog.ReadInstallInfo());
+
+    CMessageBoxRecorder boxes;
+    ASSERT_TRUE(m_Delete.CreateModeless());
+    m_Delete.OnIdle();
+
+    EXPECT_EQ(0, m_Delete.m_bDone);
+    EXPECT_FALSE(m_Delete.HasWindow());
+    ASSERT_EQ(1u, boxes.Boxes().size());
+    EXPECT_EQ("インストール先フォルダ " + link + " は別の場所へのリンクです。何も削除しません。",
+              boxes.Boxes()[0].text);
+    std::string bytes;
+    EXPECT_TRUE(ReadFileBytes(user.File("game.exe"), &bytes));
+    EXPECT_EQ("user's", bytes);
+    EXPECT_TRUE(MachineKeyExists(InstallKeyPath(kSubKey)));
+    EXPECT_FALSE(TakeClose());
+}
+
+}

@@ -28,6 +28,12 @@ void CFakeFileSystem::AddFolder(const std::string& path)
     m_folders.insert(Key(path));
 }
 
+void CFakeFileSystem::AddLink(const std::string& path)
+{
+    m_folders.insert(Key(path));
+    m_links.insert(Key(path));
+}
+
 bool CFakeFileSystem::Has(const std::string& path) const
 {
     std::string key = Key(path);
@@ -69,4 +75,10 @@ bool CFakeFileSystem::FolderExists(const std::string& path)
 {
     m_touched.push_back(path);
     return m_folders.count(Key(path)) != 0;
+}
+
+bool CFakeFileSystem::IsLink(const std::string& path)
+{
+    m_touched.push_back(path);
+    return m_links.count(Key(path)) != 0;
 }

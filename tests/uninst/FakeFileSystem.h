@@ -12,12 +12,15 @@ class CFakeFileSystem : public IUninstFileSystem {
 public:
     void AddFile(const std::string& path);
     void AddFolder(const std::string& path);
+    // A link to a folder: it reads as an existing folder that is a link.
+    void AddLink(const std::string& path);
     bool Has(const std::string& path) const;
 
     bool RemoveFile(const std::string& path) override;
     bool RemoveFolder(const std::string& path) override;
     bool FileExists(const std::string& path) override;
     bool FolderExists(const std::string& path) override;
+    bool IsLink(const std::string& path) override;
 
     // The paths given to RemoveFile and RemoveFolder, in call order.
     const std::vector<std::string>& Removals() const { return m_removals; }
@@ -29,6 +32,7 @@ private:
 
     std::map<std::string, std::string> m_files; // key -> the name as added
     std::set<std::string> m_folders;
+    std::set<std::string> m_links;
     std::vector<std::string> m_removals;
     std::vector<std::string> m_touched;
 };

@@ -228,3 +228,63 @@ TEST(InstallRemoval, GroupFolderThatHoldsOtherFilesStays)
 }
 
 }
+
+namespace {
+
+// A folder of the install replaced by a link to the user's own folder: nothing behind the link
+// is deleted, the link is not removed (the system's removal of a folder link may empty or take
+// its target), and everything else of the install goes as before.
+TEST(InstallRemoval, NothingIsDeletedThroughALink)
+{
+    struct Case {
+        const char* link;        // below the install folder
+        std::vector<const char*> gone;
+        std::vector<const char*> kept;
+    } cases[] = {
+        {"bgm", {"game.exe", "data\\deep\\a.bin", "data\\deep"}, {"bgm", "bgm\\01.ogg", "bgm\\02.ogg"}},
+        {"data", {"game.exe", "bgm\\01.ogg", "bgm"}, {"data", "data\\deep", "data\\deep\\a.bin"}},
+        {"data\\deep", {"game.exe", "bgm"}, {"data\\deep", "data\\deep\\a.bin"}},
+    };
+    for (const Case& c : cases) {
+        CFakeFileSystem fs;
+        MakeTree(&fs);
+        fs.AddLink(std::string(kFolder) + c.link);
+        CProgress progress;
+        EXPECT_TRUE(DeleteInstalledFiles(kFolder, kListed, fs, progress)) << c.link;
+        for (const char* gone : c.gone)
+            EXPECT_FALSE(fs.Has(std::string(kFolder) + gone)) << c.link << ": " << gone;
+        for (const char* kept : c.kept)
+            EXPECT_TRUE(fs.Has(std::string(kFolder) + kept)) << c.link << ": " << kept;
+        const std::string behind = std::string(kFolder) + c.link;
+        for (const std::string& path : fs.Removals())
+            EXPECT_FALSE(StartsWithNoCase(path, behind)) << c.link << ": " << path;
+        // The folder still holds the link: it stays.
+        EXPECT_TRUE(fs.Has("C:\\Tarvo\\Game")) << c.link;
+    }
+}
+
+// An install folder that is itself a link: nothing in it or of it is touched.
+TEST(InstallRemoval, AnInstallFolderThatIsALinkIsLeftWhole)
+{
+    CFakeFileSystem fs;
+    MakeTree(&fs);
+    fs.AddLink("C:\\Tarvo\\Game");
+    CProgress progress;
+    EXPECT_TRUE(DeleteInstalledFiles(kFolder, kListed, fs, progress));
+    EXPECT_TRUE(fs.Removals().empty());
+    EXPECT_TRUE(progress.m_shown.empty());
+    EXPECT_TRUE(fs.Has(std::string(kFolder) + "game.exe"));
+}
+
+TEST(InstallRemoval, AGroupFolderThatIsALinkIsLeftAlone)
+{
+    CFakeFileSystem fs;
+    const std::string group = std::string(kPrograms) + "\\Game";
+    fs.AddLink(group);
+    fs.AddFile(group + "\\Game.LNK");
+    EXPECT_TRUE(RemoveShortcuts(kPrograms, "Game", {{"Group", "Game"}, {"1", "g.exe,Game"}}, fs));
+    EXPECT_TRUE(fs.Removals().empty());
+    EXPECT_TRUE(fs.Has(group + "\\Game.LNK"));
+}
+
+}

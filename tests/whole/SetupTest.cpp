@@ -481,3 +481,166 @@ TEST_F(SetupWhole, TheCopyAsksForTheSecondDiscAndGoesOnOnceItIsIn)
 }
 
 } // namespace
+
+namespace {
+
+// The three dialogs of a running setup that a test answers: launcher, destination, copy.
+HWND OpenDestinationDialog(CProgramDriver& setup, HWND launcher)
+{
+    if (!CProgramDriver::PressButton(launcher, 3))
+        return NULL;
+    return WaitForDialogWith(setup, "インストール先の指定");
+}
+
+// Typed as "C:RelGame" (a folder below whatever folder drive C: stands in), the destination is
+// refused with its message before anything is made or copied; a corrected one then installs.
+TEST_F(SetupWhole, ADriveRelativeDestinationIsRefusedBeforeAnythingIsCopied)
+{
+    RemoveTree("C:\\RelGame");
+    CProgramDriver setup;
+    HWND launcher = StartInPlace(&setup, m_disc, "H_Disk");
+    ASSERT_TRUE(launcher != NULL);
+    HWND install = OpenDestinationDialog(setup, launcher);
+    ASSERT_TRUE(install != NULL);
+    ASSERT_TRUE(SendMessageA(GetDlgItem(install, 1001), WM_SETTEXT, 0,
+                             reinterpret_cast<LPARAM>("C:RelGame")));
+    ASSERT_TRUE(CProgramDriver::PressButton(install, IDOK));
+    Answer(setup, "インストールしてよろしいですか？", IDOK);
+    HWND refused = WaitForDialogWith(setup, "インストール先パス名");
+    ASSERT_TRUE(refused != NULL);
+    EXPECT_EQ("インストール先パス名 C:RelGame\\ が無効です。不正な文字列が使用されています。",
+              CProgramDriver::DialogText(refused));
+    EXPECT_EQ("インストール", CProgramDriver::WindowText(refused));
+    ASSERT_TRUE(CProgramDriver::PressButton(refused, IDOK));
+    // The destination dialog stays for a correction; nothing was made, copied or registered.
+    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return !IsWindow(refused) || !IsWindowVisible(refused); }));
+    EXPECT_TRUE(IsWindowVisible(install));
+    for (HWND dialog : setup.FindDialogs())
+        EXPECT_EQ(std::string::npos, CProgramDriver::WindowText(dialog).find("ファイルコピー"));
+    EXPECT_FALSE(FileExists("C:\\RelGame"));
+    EXPECT_FALSE(FileExists(m_disc.Folder() + "\\RelGame"));
+    EXPECT_EQ("<no key>", RegistryText(std::string("Software\\Tarvo\\") + kSampleSubKey, "Path"));
+
+    ASSERT_TRUE(SendMessageA(GetDlgItem(install, 1001), WM_SETTEXT, 0,
+                             reinterpret_cast<LPARAM>(kInstallFolder)));
+    ASSERT_TRUE(CProgramDriver::PressButton(install, IDOK));
+    Answer(setup, "インストールしてよろしいですか？", IDOK);
+    Answer(setup, "が存在しません、新規に作成しますか？", IDYES);
+    Answer(setup, "インストールは終了しました", IDOK, 60000);
+    EXPECT_EQ(kInstallFolder, RegistryText(std::string("Software\\Tarvo\\") + kSampleSubKey, "Path"));
+    ASSERT_TRUE(CProgramDriver::WaitUntil(
+        [&]() { return IsWindowVisible(launcher) && IsWindowEnabled(launcher); }));
+    ASSERT_TRUE(CProgramDriver::PressButton(launcher, IDCANCEL));
+    EXPECT_TRUE(setup.WaitForExit());
+}
+
+// Cancelled while a large file is copied: the file is not left cut short; the files copied
+// before it are whole (a later install skips them) and nothing is registered.
+TEST_F(SetupWhole, ACancelledCopyLeavesNoFileCutShort)
+{
+    const unsigned long long big = 48ull << 20;
+    ASSERT_TRUE(WriteFileBytes(m_disc.Folder() + "\\big.dat", std::string(big, 'B')));
+    ASSERT_TRUE(m_disc.AddToFullList("1:90=big.dat"));
+    CProgramDriver setup;
+    HWND launcher = StartInPlace(&setup, m_disc, "H_Disk");
+    ASSERT_TRUE(launcher != NULL);
+    HWND install = OpenDestinationDialog(setup, launcher);
+    ASSERT_TRUE(install != NULL);
+    ASSERT_TRUE(SendMessageA(GetDlgItem(install, 1001), WM_SETTEXT, 0,
+                             reinterpret_cast<LPARAM>(kInstallFolder)));
+    ASSERT_TRUE(CProgramDriver::PressButton(install, IDOK));
+    Answer(setup, "インストールしてよろしいですか？", IDOK);
+    Answer(setup, "が存在しません、新規に作成しますか？", IDYES);
+
+    // As soon as the big file has begun, the player presses the copy dialog's cancel.
+    const std::string partial = std::string(kInstallFolder) + "big.dat";
+    ASSERT_TRUE(CProgramDriver::WaitUntil(
+        [&]() {
+            unsigned long long size = SizeOf(partial);
+            return size != ~0ull && size > 0;
+        },
+        120000));
+    HWND copy = WaitForDialogWith(setup, "転送中...");
+    ASSERT_TRUE(copy != NULL);
+    ASSERT_TRUE(CProgramDriver::PressButton(copy, IDCANCEL));
+    Answer(setup, "インストールを中止しますか？", IDYES);
+    Answer(setup, "インストールは中止されました", IDOK);
+    ASSERT_TRUE(CProgramDriver::WaitUntil(
+        [&]() { return IsWindowVisible(launcher) && IsWindowEnabled(launcher); }));
+
+    EXPECT_EQ(~0ull, SizeOf(partial)) << "cut short at " << SizeOf(partial);
+    // Whatever is there is whole.
+    for (const std::string& f : m_disc.ListedFiles()) {
+        unsigned long long there = SizeOf(kInstallFolder + f);
+        if (there != ~0ull) {
+            EXPECT_EQ(SizeOf(m_disc.Folder() + "\\" + f), there) << f;
+        }
+    }
+    EXPECT_TRUE(FileExists(std::string(kInstallFolder) + "game.exe"));
+    EXPECT_EQ("<no key>", RegistryText(std::string("Software\\Tarvo\\") + kSampleSubKey, "Path"));
+    EXPECT_FALSE(Enabled(launcher, 1041));
+    ASSERT_TRUE(CProgramDriver::PressButton(launcher, IDCANCEL));
+    EXPECT_TRUE(setup.WaitForExit());
+}
+
+} // namespace
+
+namespace {
+
+// A destination that already is a link, or holds one where the install writes, is never written
+// through: the folder it leads to keeps exactly what it held.
+TEST_F(SetupWhole, NothingIsWrittenThroughALinkInTheDestination)
+{
+    const std::string theirs = "C:\\VelmoraSetupTest\\theirs";
+    ASSERT_TRUE(CreateDirectoryA("C:\\VelmoraSetupTest", NULL));
+    ASSERT_TRUE(CreateDirectoryA(theirs.c_str(), NULL));
+    ASSERT_TRUE(WriteFileBytes(theirs + "\\game.exe", "the user's own"));
+    std::string linkedFolder = kInstallFolder;
+    linkedFolder.pop_back();
+    ASSERT_TRUE(PlantLink(linkedFolder, theirs));
+    const std::string other = "C:\\VelmoraSetupTest\\Other\\";
+    ASSERT_TRUE(CreateDirectoryA(other.c_str(), NULL));
+    ASSERT_TRUE(PlantLink(other + "grp", theirs));
+
+    CProgramDriver setup;
+    HWND launcher = StartInPlace(&setup, m_disc, "H_Disk");
+    ASSERT_TRUE(launcher != NULL);
+    HWND install = OpenDestinationDialog(setup, launcher);
+    ASSERT_TRUE(install != NULL);
+    ASSERT_TRUE(SendMessageA(GetDlgItem(install, 1001), WM_SETTEXT, 0,
+                             reinterpret_cast<LPARAM>(kInstallFolder)));
+    ASSERT_TRUE(CProgramDriver::PressButton(install, IDOK));
+    Answer(setup, "インストールしてよろしいですか？", IDOK);
+    Answer(setup, "インストール先フォルダ「" + linkedFolder + "」は別の場所へのリンクです。", IDOK);
+    EXPECT_TRUE(IsWindowVisible(install));
+
+    // A real folder whose picture folder is a link: the copy stops before it writes there.
+    ASSERT_TRUE(SendMessageA(GetDlgItem(install, 1001), WM_SETTEXT, 0,
+                             reinterpret_cast<LPARAM>(other.c_str())));
+    ASSERT_TRUE(CProgramDriver::PressButton(install, IDOK));
+    Answer(setup, "インストールしてよろしいですか？", IDOK);
+    Answer(setup, "インストール先の " + other + "grp は別の場所へのリンクです。インストールを中止します。",
+           IDOK, 120000);
+    ASSERT_TRUE(CProgramDriver::WaitUntil(
+        [&]() { return IsWindowVisible(launcher) && IsWindowEnabled(launcher); }));
+    EXPECT_EQ("<no key>", RegistryText(std::string("Software\\Tarvo\\") + kSampleSubKey, "Path"));
+    ASSERT_TRUE(CProgramDriver::PressButton(launcher, IDCANCEL));
+    EXPECT_TRUE(setup.WaitForExit());
+
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA((theirs + "\\*").c_str(), &data);
+    ASSERT_NE(INVALID_HANDLE_VALUE, find);
+    do {
+        std::string name = data.cFileName;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    } while (FindNextFileA(find, &data));
+    FindClose(find);
+    EXPECT_EQ(std::vector<std::string>{"game.exe"}, names);
+    std::string bytes;
+    EXPECT_TRUE(ReadFileBytes(theirs + "\\game.exe", &bytes));
+    EXPECT_EQ("the user's own", bytes);
+}
+
+} // namespace

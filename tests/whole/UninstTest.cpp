@@ -548,3 +548,142 @@ TEST_F(UninstWhole, ASecondProgramOfTheThreeEndsSilently)
 }
 
 }
+
+namespace {
+
+// The user replaced the install's picture folder by a link to a folder of their own, whose
+// files were never installed (one of them even has an installed file's name): uninstalling
+// keeps every one of them and the link; the rest of the install goes.
+TEST_F(UninstWhole, AFolderReplacedByALinkKeepsEveryFileBehindIt)
+{
+    const std::string linked = std::string(kUserFolder) + "\\linked pictures";
+    ASSERT_TRUE(CreateDirectoryA(linked.c_str(), NULL));
+    const std::vector<std::pair<std::string, std::string>> theirs = {
+        {"bg01.bmp", "the user's own picture"},
+        {"notes.txt", "never installed"},
+        {"setup.ini", "[theirs]\r\n"},
+    };
+    for (const auto& file : theirs)
+        ASSERT_TRUE(WriteFileBytes(linked + "\\" + file.first, file.second));
+    ASSERT_TRUE(CreateDirectoryA((linked + "\\album").c_str(), NULL));
+    const std::string grp = std::string(kInstallFolder) + "grp";
+    RemoveTree(grp);
+    ASSERT_FALSE(FileExists(grp));
+    ASSERT_TRUE(PlantLink(grp, linked));
+    ASSERT_TRUE(FileExists(grp + "\\notes.txt"));
+
+    CProgramDriver uninst;
+    ASSERT_TRUE(uninst.Start(Uninst()));
+    HWND question = WaitForText(uninst, "アンインストールを開始します。\nよろしいですか？");
+    ASSERT_NE(nullptr, question);
+    ASSERT_TRUE(CProgramDriver::PressButton(question, 1019));
+    HWND sure = WaitForText(uninst, "削除してよろしいですか？");
+    ASSERT_NE(nullptr, sure);
+    ASSERT_TRUE(CProgramDriver::PressButton(sure, IDOK));
+    HWND done = WaitForText(uninst, "アンインストールは終了しました", 60000);
+    ASSERT_NE(nullptr, done);
+    EXPECT_FALSE(FileExists(std::string(kInstallFolder) + "game.exe"));
+    EXPECT_FALSE(FolderExists(std::string(kInstallFolder) + "txt"));
+    EXPECT_FALSE(MachineKeyExists(InstallKey()));
+    EXPECT_FALSE(FolderExists(GroupFolder()));
+    ASSERT_TRUE(CProgramDriver::PressButton(done, IDOK));
+    EXPECT_TRUE(uninst.WaitForExit(30000));
+
+    // The batch takes the uninstaller and setup.ini; the folder stays, holding the link.
+    EXPECT_TRUE(CProgramDriver::WaitUntil(
+        [&] {
+            return !FileExists(Uninst()) &&
+                   !FileExists(std::string(kInstallFolder) + "setup.ini") &&
+                   !FileExists("C:\\Delete1.bat") && !FileExists("C:\\Delete1.pif");
+        },
+        300000));
+    EXPECT_TRUE(FileExists(grp + "\\notes.txt")) << "the link itself stays";
+    for (const auto& file : theirs) {
+        std::string bytes;
+        EXPECT_TRUE(ReadFileBytes(linked + "\\" + file.first, &bytes)) << file.first;
+        EXPECT_EQ(file.second, bytes) << file.first;
+    }
+    EXPECT_TRUE(FolderExists(linked + "\\album"));
+    ExpectUsersFiles();
+}
+
+struct BoxSearch {
+    const std::string* text;
+    bool found;
+};
+
+BOOL CALLBACK AnswerBoxWithText(HWND hwnd, LPARAM parameter)
+{
+    BoxSearch* search = reinterpret_cast<BoxSearch*>(parameter);
+    char name[16] = {};
+    GetClassNameA(hwnd, name, sizeof(name));
+    if (std::string(name) == "#32770" && IsWindowVisible(hwnd) &&
+        CProgramDriver::DialogText(hwnd) == *search->text) {
+        search->found = true;
+        CProgramDriver::PressButton(hwnd, IDOK);
+    }
+    return TRUE;
+}
+
+// Whether a message box of any program in the session shows text; it is answered with OK, so
+// that the program that shows it ends.
+bool AnswerAnyBoxShowing(const std::string& text)
+{
+    BoxSearch search = {&text, false};
+    EnumWindows(AnswerBoxWithText, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// The launcher starts the uninstaller, which finds nothing to remove (the install folder has
+// lost its setup.ini) and ends at once, restarting setup from the disc while the launcher's
+// copy is still ending: the restarted setup waits for it and the launcher comes back.
+TEST_F(UninstWhole, TheLauncherComesBackWhenTheUninstallerEndsAtOnce)
+{
+    ASSERT_TRUE(DeleteFileA((std::string(kInstallFolder) + "setup.ini").c_str()));
+    CFixtureDisc disc;
+    ASSERT_NE(0, disc.Letter());
+    const std::string discFolder = disc.Folder();
+    ASSERT_TRUE(CopyFileA(BuildPath("setup/setup.exe").c_str(),
+                          (discFolder + "\\setup.exe").c_str(), FALSE));
+    ASSERT_TRUE(disc.Put("setup.ini", kSetupIni));
+    const std::string discSetup = std::string(1, disc.Letter()) + ":\\setup.exe";
+    const char kNotDeleted[] = "前回のsetup.exeの削除に失敗しました。";
+
+    for (int round = 0; round < 3; ++round) {
+        CProgramDriver fromDisc;
+        ASSERT_TRUE(fromDisc.Start(discSetup));
+        EXPECT_TRUE(fromDisc.WaitForExit(30000));
+        CProgramDriver setup;
+        ASSERT_TRUE(setup.AttachToWindowOf(TempSetupCopy(), "#32770", 30000)) << round;
+        HWND launcher = WaitForLauncher(setup);
+        ASSERT_NE(nullptr, launcher) << round;
+        ASSERT_TRUE(CProgramDriver::WaitUntil(
+            [&] { return IsWindowEnabled(GetDlgItem(launcher, 1044)) != FALSE; }, 30000));
+        ASSERT_TRUE(CProgramDriver::PressButton(launcher, 1044));
+
+        // Back again: a new launcher from the temporary folder, and never the message.
+        CProgramDriver again;
+        bool sawMessage = false;
+        bool back = CProgramDriver::WaitUntil(
+            [&] {
+                if (AnswerAnyBoxShowing(kNotDeleted))
+                    sawMessage = true;
+                return sawMessage ||
+                       (!setup.IsRunning() &&
+                        again.AttachToWindowOf(TempSetupCopy(), "#32770", 200));
+            },
+            60000);
+        EXPECT_FALSE(sawMessage) << round;
+        ASSERT_TRUE(back) << round;
+        HWND launcherAgain = WaitForLauncher(again);
+        ASSERT_NE(nullptr, launcherAgain) << round;
+        EXPECT_FALSE(AnswerAnyBoxShowing(kNotDeleted));
+        ASSERT_TRUE(CProgramDriver::PressButton(launcherAgain, IDCANCEL));
+        EXPECT_TRUE(again.WaitForExit(30000));
+    }
+    // Nothing was removed.
+    EXPECT_TRUE(FileExists(std::string(kInstallFolder) + "game.exe"));
+    EXPECT_TRUE(MachineKeyExists(InstallKey()));
+}
+
+}

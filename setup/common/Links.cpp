@@ -1,0 +1,104 @@
+#include "setup/common/Links.h"
+
+#include <windows.h>
+
+#include "framework/Sjis.h"
+#include "setup/common/Text.h"
+
+namespace {
+
+typedef DWORD(WINAPI* FinalPathFunction)(HANDLE, LPSTR, DWORD, DWORD);
+
+// Not there before Windows Vista, which has no file links either.
+FinalPathFunction FinalPathName()
+{
+    static FinalPathFunction s_function = reinterpret_cast<FinalPathFunction>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"),
+                                               "GetFinalPathNameByHandleA")));
+    return s_function;
+}
+
+bool FinalPath(const std::string& path, std::string* final)
+{
+    FinalPathFunction function = FinalPathName();
+    if (!function)
+        return false;
+    HANDLE h = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           NULL, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    char buffer[1024] = {};
+    DWORD n = function(h, buffer, sizeof(buffer), 0);
+    CloseHandle(h);
+    if (n == 0 || n >= sizeof(buffer))
+        return false;
+    *final = buffer;
+    return true;
+}
+
+std::string WithoutTrailingBackslash(const std::string& path)
+{
+    std::string text = path;
+    // A drive root keeps its backslash: "X:" alone names the drive's current folder.
+    if (text.size() > 3 && EndsWithBackslash(text))
+        DropBackslash(&text);
+    return text;
+}
+
+}
+
+bool IsLink(const std::string& path)
+{
+    std::string text = WithoutTrailingBackslash(path);
+    DWORD attributes = GetFileAttributesA(text.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return false;
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        return true;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        return false;
+    // A file: its final path must be its folder's final path and its own name.
+    size_t cut = LastSeparator(text);
+    if (cut == std::string::npos || cut == 0)
+        return false;
+    std::string parent = text.substr(0, cut);
+    if (parent.size() == 2 && parent[1] == ':')
+        parent += '\\';
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA(text.c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return false;
+    FindClose(find);
+    std::string finalFile, finalParent;
+    if (!FinalPath(text, &finalFile) || !FinalPath(parent, &finalParent))
+        return false;
+    AddBackslash(&finalParent);
+    return !TextEqualNoCase(finalFile.c_str(), (finalParent + found.cFileName).c_str());
+}
+
+std::string FindLinkOnTheWay(const std::string& folder, const std::string& name, bool checkFolder,
+                             bool checkLast)
+{
+    if (checkFolder && IsLink(folder))
+        return WithoutTrailingBackslash(folder);
+    std::string base = folder;
+    AddBackslash(&base);
+    for (size_t i = 0; i < name.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(name[i]);
+        if (IsSjisLeadByte(c) && i + 1 < name.size()) {
+            ++i;
+            continue;
+        }
+        if ((c == '\\' || c == '/') && i > 0) {
+            std::string path = base + name.substr(0, i);
+            if (IsLink(path))
+                return path;
+        }
+    }
+    if (checkLast && !name.empty()) {
+        std::string path = base + name;
+        if (IsLink(path))
+            return WithoutTrailingBackslash(path);
+    }
+    return std::string();
+}
