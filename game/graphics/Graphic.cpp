@@ -564,7 +564,8 @@ void FilterGraphicParts(Graphic* g, int filter)
             return m;
         WORD length = AnimRecordCount(record);
         for (WORD step = 0; step < length; ++step) {
-            int f = static_cast<short>(AnimRecordFrame(record, step));
+            // The table's index, not its 16-bit signed reading: parts past 32,767 are filtered too.
+            int f = AnimRecordFrame(record, step);
             if (f > m)
                 m = f;
         }
