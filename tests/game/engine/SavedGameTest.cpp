@@ -514,4 +514,36 @@ TEST_F(SavedGameTest, StoreHeldAtTheSaveIsToldAndTheSlotIsSaved)
     EXPECT_EQ(m_boxes.Boxes()[1].text, "グローバル変数のセーブに失敗しました。");
 }
 
+// A saved game of many variables and container elements loads them back whole and in order.
+TEST_F(SavedGameTest, ManyVariablesLoadBackInOrder)
+{
+    CNodeAppender vars(&g_scriptVars);
+    for (int i = 0; i < 50000; ++i)
+        vars.Append(("v" + std::to_string(i)).c_str(), SIGIL_INT, &i);
+    ScriptNode* box = vars.Append("many", SIGIL_LIST, nullptr);
+    ASSERT_NE(box, nullptr);
+    CNodeAppender elements(reinterpret_cast<ScriptNode**>(&box->value));
+    for (int i = 0; i < 20000; ++i)
+        elements.Append("que", SIGIL_INT, &i);
+    auto describe = [] {
+        std::string s;
+        for (const ScriptNode* n = g_scriptVars; n; n = n->next) {
+            s += n->name;
+            s += n->sigil == SIGIL_INT ? ":" + std::to_string(*static_cast<int*>(n->value)) : "";
+            if (n->sigil == SIGIL_LIST)
+                for (const ScriptNode* e = static_cast<const ScriptNode*>(n->value); e; e = e->next)
+                    s += "," + std::to_string(*static_cast<int*>(e->value));
+            s += n->next && n->next->prev != n ? "!" : "";
+            s += ";";
+        }
+        return s;
+    };
+    const std::string before = describe();
+    ASSERT_EQ(SaveGame(9, nullptr, 0, 0), 1);
+    *static_cast<int*>(NodeFind("v49999", g_scriptVars)->value) = -1;
+    NodeFreeList(reinterpret_cast<ScriptNode**>(&box->value));
+    ASSERT_EQ(LoadGame(9), 1);
+    EXPECT_EQ(describe(), before);
+}
+
 } // namespace
