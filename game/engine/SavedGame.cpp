@@ -86,32 +86,35 @@ void CollectValues(const ScriptNode* head, std::vector<SavedValue>* out)
         out->push_back(ValueOf(n));
 }
 
-bool AppendValue(ScriptNode** head, const SavedValue& v)
+bool AppendValue(CNodeAppender* list, const SavedValue& v)
 {
     unsigned char sigil = static_cast<unsigned char>(v.type);
     ScriptNode* node = nullptr;
     if (sigil == SIGIL_INT)
-        node = NodeAppend(head, v.name.c_str(), sigil, &v.intValue);
+        node = list->Append(v.name.c_str(), sigil, &v.intValue);
     else if (sigil == SIGIL_FLOAT)
-        node = NodeAppend(head, v.name.c_str(), sigil, &v.floatValue);
+        node = list->Append(v.name.c_str(), sigil, &v.floatValue);
     else if (sigil == SIGIL_STRING)
-        node = NodeAppend(head, v.name.c_str(), sigil, v.text.c_str());
+        node = list->Append(v.name.c_str(), sigil, v.text.c_str());
     else
-        node = NodeAppend(head, v.name.c_str(), sigil, nullptr);
+        node = list->Append(v.name.c_str(), sigil, nullptr);
     if (!node)
         return false;
-    if (sigil == SIGIL_LIST)
+    if (sigil == SIGIL_LIST) {
+        CNodeAppender elements(reinterpret_cast<ScriptNode**>(&node->value));
         for (const SavedValue& e : v.elements)
-            if (!AppendValue(reinterpret_cast<ScriptNode**>(&node->value), e))
+            if (!AppendValue(&elements, e))
                 return false;
+    }
     return true;
 }
 
 void RebuildValues(ScriptNode** head, const std::vector<SavedValue>& values)
 {
     NodeFreeList(head);
+    CNodeAppender list(head);
     for (const SavedValue& v : values)
-        AppendValue(head, v);
+        AppendValue(&list, v);
 }
 
 SavedIcon IconOf(const Graphic& g, int follows)
@@ -291,20 +294,6 @@ void ShowBox(const char* text, const char* caption, UINT flags)
     ShowSystemMessageBox(GetMainHwnd(), text, caption, flags);
 }
 
-// Writes a file beside the slot's and puts it in its place, so a failure keeps the old one.
-bool ReplaceSaveFile(const std::string& path, const void* data, DWORD size)
-{
-    std::string fresh = path + ".new";
-    if (!WriteSaveFile(fresh.c_str(), data, size)) {
-        DeleteFileA(fresh.c_str());
-        return false;
-    }
-    if (!MoveFileExA(fresh.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        DeleteFileA(fresh.c_str());
-        return false;
-    }
-    return true;
-}
 } // namespace
 
 void CSavedGameLinks::GetChoices(std::vector<SavedChoice>* out)
@@ -645,7 +634,7 @@ int SaveGame(int slot, const void* pixels, int width, int height)
     SaveGameState state;
     CollectSaveState(&state);
     std::vector<unsigned char> image = BuildSaveImage(state);
-    if (!ReplaceSaveFile(path, image.data(), static_cast<DWORD>(image.size()))) {
+    if (!WriteSaveFile(path.c_str(), image.data(), static_cast<DWORD>(image.size()))) {
         ShowBox("セーブに失敗しました。", "確認", MB_OK | MB_ICONEXCLAMATION);
         return 0;
     }
@@ -653,14 +642,16 @@ int SaveGame(int slot, const void* pixels, int width, int height)
         long long bytes = static_cast<long long>(width) * height * 4;
         std::string thumb = SaveSlotPath(slot, true);
         if (width <= 0 || height <= 0 || bytes > 0x7FFFFFFF ||
-            !ReplaceSaveFile(thumb, pixels, static_cast<DWORD>(bytes))) {
+            !WriteSaveFile(thumb.c_str(), pixels, static_cast<DWORD>(bytes))) {
             ShowBox("セーブに失敗しました。", "確認", MB_OK | MB_ICONEXCLAMATION);
             return 0;
         }
     }
-    bool globals = SaveGlobalVariables();
-    bool marks = SaveReadMarks();
-    return globals && marks ? 1 : 0;
+    // The slot is saved, and the result says so. global.dat and readal.dat tell their own
+    // failures; one kept because it could not be read at start-up is told once, not per save.
+    SaveGlobalVariables();
+    SaveReadMarks();
+    return 1;
 }
 
 int LoadGame(int slot)

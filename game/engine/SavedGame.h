@@ -5,8 +5,9 @@
 #include "game/screens/SaveImage.h"
 
 // Writes the save file of slot 0-99 after the player's OK, and the thumbnail (width × height
-// 32-bit pixels) when pixels is given; 1 when the save file, the thumbnail, the global variables
-// and the read marks were written. A failed write leaves the slot's earlier files whole.
+// 32-bit pixels) when pixels is given, then the global variables and the read marks; 1 when the
+// save file and the thumbnail were written (a failure of the other two is shown by its own
+// message and does not undo the slot). A failed write leaves the slot's earlier files whole.
 int SaveGame(int slot, const void* pixels, int width, int height);
 // Puts the game back into the state stored in slot 0-99; 1 when it was restored. A file that
 // is missing, damaged or does not fit the running game changes nothing.

@@ -184,9 +184,11 @@ bool DecodeParts(const BYTE* data, size_t size, const PictureHeader& h, const st
             frame.ClearRect(rect[0], rect[1], rect[2], rect[3]);
         }
     }
+    size_t pos = 0;
+    bool has = true;
     for (int s = 0; s < groups; ++s) {
         AnimRecord record = {};
-        bool has = table && FindAnimRecord(table, h.tableSize, s, &record);
+        has = has && NextAnimRecord(table, h.tableSize, &pos, &record);
         PartState* state = out->partStates[s];
         state->stepCount = has ? record.count : 0;
         state->step = 0;
@@ -521,12 +523,11 @@ void FilterGraphicFrames(Graphic* g, int filter)
     ApplyFilterRoutine(&view, filter, 0, 0, g->width, rows);
 }
 
-bool GetPartBuffer(const Graphic* g, int i, BYTE** pixels, int* width, int* height)
+// Entry i of a part-buffer list of count entries.
+static bool PartBufferEntry(const Graphic* g, size_t count, int i, BYTE** pixels, int* width,
+                            int* height)
 {
-    if (!g || !g->partBuffers || i < 0)
-        return false;
-    size_t count = ListLength(reinterpret_cast<void* const*>(g->partBuffers));
-    if (static_cast<size_t>(i) >= count || !g->partBuffers[i])
+    if (i < 0 || static_cast<size_t>(i) >= count || !g->partBuffers[i])
         return false;
     const int* sizes = PartBufferSizes(g->partBuffers, count);
     *pixels = g->partBuffers[i];
@@ -535,25 +536,40 @@ bool GetPartBuffer(const Graphic* g, int i, BYTE** pixels, int* width, int* heig
     return *width > 0 && *height > 0;
 }
 
+bool GetPartBuffer(const Graphic* g, int i, BYTE** pixels, int* width, int* height)
+{
+    if (!g || !g->partBuffers || i < 0)
+        return false;
+    size_t count = ListLength(reinterpret_cast<void* const*>(g->partBuffers));
+    return PartBufferEntry(g, count, i, pixels, width, height);
+}
+
 void FilterGraphicParts(Graphic* g, int filter)
 {
     if (!g || g->kind != PIC_PARTS || !g->partBuffers)
         return;
+    // One walk of the list and of the table, however many groups the picture has.
+    const size_t count = ListLength(reinterpret_cast<void* const*>(g->partBuffers));
     auto filterEntry = [&](int i) {
         BYTE* pixels;
         int w, h;
-        if (GetPartBuffer(g, i, &pixels, &w, &h)) {
+        if (PartBufferEntry(g, count, i, &pixels, &w, &h)) {
             CView view(pixels, w, h);
             ApplyFilterRoutine(&view, filter, 0, 0, w, h);
         }
     };
+    const BYTE* record = g->animTable;
     auto highest = [&](int sequence, int m) {
-        WORD length = GetGraphicSequenceLength(g, sequence);
+        if (!record || sequence >= g->sequenceCount)
+            return m;
+        WORD length = AnimRecordCount(record);
         for (WORD step = 0; step < length; ++step) {
-            int f = GetGraphicSequenceFrame(g, sequence, step);
+            // The table's index, not its 16-bit signed reading: parts past 32,767 are filtered too.
+            int f = AnimRecordFrame(record, step);
             if (f > m)
                 m = f;
         }
+        record += 4 + 2 * static_cast<size_t>(length);
         return m;
     };
     // Every part picture once: the base frames first, then per sequence its restore buffer and

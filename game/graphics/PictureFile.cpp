@@ -184,35 +184,44 @@ size_t BmpRowPitch(size_t size, size_t offset, int width, int rows, int bytesPer
     return exact;
 }
 
+bool NextAnimRecord(const BYTE* table, size_t tableSize, size_t* pos, AnimRecord* record)
+{
+    size_t at = *pos;
+    if (!table || at > tableSize || tableSize - at < 4)
+        return false;
+    WORD count = ReadU16(table + at + 2);
+    size_t length = 4 + 2 * static_cast<size_t>(count);
+    if (tableSize - at < length)
+        return false;
+    if (record) {
+        record->type = table[at + 1];
+        record->count = count;
+        record->frames = table + at + 4;
+    }
+    *pos = at + length;
+    return true;
+}
+
 bool FindAnimRecord(const BYTE* table, size_t tableSize, int k, AnimRecord* record)
 {
     if (!table || k < 0)
         return false;
     size_t pos = 0;
-    for (int i = 0;; ++i) {
-        if (pos > tableSize || tableSize - pos < 4)
+    AnimRecord found;
+    for (int i = 0; i <= k; ++i)
+        if (!NextAnimRecord(table, tableSize, &pos, &found))
             return false;
-        WORD count = ReadU16(table + pos + 2);
-        size_t length = 4 + 2 * static_cast<size_t>(count);
-        if (tableSize - pos < length)
-            return false;
-        if (i == k) {
-            if (record) {
-                record->type = table[pos + 1];
-                record->count = count;
-                record->frames = table + pos + 4;
-            }
-            return true;
-        }
-        pos += length;
-    }
+    if (record)
+        *record = found;
+    return true;
 }
 
 bool CheckAnimTable(const BYTE* table, size_t tableSize, int records, int limit)
 {
+    size_t pos = 0;
     for (int k = 0; k < records; ++k) {
         AnimRecord record;
-        if (!FindAnimRecord(table, tableSize, k, &record))
+        if (!NextAnimRecord(table, tableSize, &pos, &record))
             return true; // the table ends: the later sequences have no record
         for (int i = 0; i < record.count; ++i)
             if (ReadU16(record.frames + 2 * i) >= limit)

@@ -90,6 +90,9 @@ struct AnimRecord {
     const BYTE* frames; // count little-endian u16 values
 };
 
+// The record at *pos of a table of tableSize bytes, *pos then moved behind it; false (nothing
+// moved) when the table ends before the record does. Walks the table in one pass.
+bool NextAnimRecord(const BYTE* table, size_t tableSize, size_t* pos, AnimRecord* record);
 // Record k of a table of tableSize bytes; false when the table ends before it.
 bool FindAnimRecord(const BYTE* table, size_t tableSize, int k, AnimRecord* record);
 // Every one of the first records records that the table holds lies inside it and lists only

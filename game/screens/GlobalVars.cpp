@@ -25,12 +25,13 @@ void EncodeGlobalVariables(const ScriptNode* head, CRecordWriter* out)
 void DecodeGlobalVariables(const unsigned char* data, size_t size, ScriptNode** head)
 {
     CRecordReader in(data, size);
+    CNodeAppender list(head);
     SavedVariable var;
     unsigned word = 0;
     while (in.PeekUInt(&word) && word != GLOBALS_END_MARK) {
         if (!GetSavedVariable(&in, &var))
             break;
-        if (!AppendSavedVariable(head, var))
+        if (!AppendSavedVariable(&list, var))
             break;
     }
 }

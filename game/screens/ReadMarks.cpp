@@ -84,6 +84,7 @@ void EncodeReadMarks(const ScriptNode* head, CRecordWriter* out)
 void DecodeReadMarks(const unsigned char* data, size_t size, ScriptNode** head)
 {
     CRecordReader in(data, size);
+    CNodeAppender list(head);
     char key[kNodeNameSize];
     unsigned word = 0;
     while (in.PeekUInt(&word) && word != 0) {
@@ -93,7 +94,7 @@ void DecodeReadMarks(const unsigned char* data, size_t size, ScriptNode** head)
         if (!record.GetPaddedString(key, sizeof(key)) || !record.GetUInt(&type) ||
             !record.GetInt(&line))
             break;
-        if (!NodeAppend(head, key, SIGIL_INT, &line))
+        if (!list.Append(key, SIGIL_INT, &line))
             break;
         in = record;
     }

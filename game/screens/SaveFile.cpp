@@ -176,21 +176,37 @@ SaveReadResult ReadSaveFile(const char* path, std::vector<unsigned char>* data, 
     return SAVEREAD_OK;
 }
 
+namespace {
+// The new bytes beside the file, then one move: the move is the only step that changes the file.
+int ReplaceWhole(const char* path, const void* data, DWORD size, DWORD moveFlags)
+{
+    if (!path)
+        return 0;
+    std::string fresh = path;
+    fresh += ".new";
+    bool written = false;
+    {
+        CSaveFile file;
+        written = file.Open(fresh.c_str(), CSaveFile::SAVEFILE_WRITE) && file.Lock(size) &&
+                  file.WriteAll(data, size);
+    }
+    if (!written || !MoveFileExA(fresh.c_str(), path, moveFlags | MOVEFILE_WRITE_THROUGH)) {
+        DeleteFileA(fresh.c_str());
+        return 0;
+    }
+    return 1;
+}
+} // namespace
+
 int WriteSaveFile(const char* path, const void* data, DWORD size)
 {
-    CSaveFile file;
-    if (!file.Open(path, CSaveFile::SAVEFILE_WRITE) || !file.Lock(size))
-        return 0;
-    return file.WriteAll(data, size);
+    return ReplaceWhole(path, data, size, MOVEFILE_REPLACE_EXISTING);
 }
 
 int CreateSaveFile(const char* path, const void* data, DWORD size)
 {
-    // A file that appeared meanwhile is never emptied.
-    CSaveFile file;
-    if (!file.Open(path, CSaveFile::SAVEFILE_CREATE) || !file.Lock(size))
-        return 0;
-    return file.WriteAll(data, size);
+    // A file that appeared meanwhile is never replaced.
+    return ReplaceWhole(path, data, size, 0);
 }
 
 std::string SaveFolderPath(const char* name)

@@ -59,9 +59,11 @@ enum SaveReadResult {
 
 // Reads a whole file (at most max bytes; a longer file yields its first max bytes).
 SaveReadResult ReadSaveFile(const char* path, std::vector<unsigned char>* data, DWORD max);
-// Writes a whole file by the discipline above; 1 ok, 0 failure.
+// Writes a whole file by the discipline above into a new file beside it ("<path>.new"), then
+// moves that over the file, so a crash or a power cut at any moment leaves on disk either the
+// old file or the new one, each whole. 1 ok; 0 failure, the old file kept.
 int WriteSaveFile(const char* path, const void* data, DWORD size);
-// Creates a file that must not exist yet (fails when it does) and writes it; 1 ok, 0 failure.
+// The same for a file that must not exist yet: fails, keeping it, when it does.
 int CreateSaveFile(const char* path, const void* data, DWORD size);
 
 // "<program folder>\save\<name>".

@@ -77,17 +77,17 @@ bool GetSavedVariable(CRecordReader* in, SavedVariable* var)
     return ok;
 }
 
-ScriptNode* AppendSavedVariable(ScriptNode** head, const SavedVariable& var)
+ScriptNode* AppendSavedVariable(CNodeAppender* list, const SavedVariable& var)
 {
     unsigned char sigil = static_cast<unsigned char>(var.type);
     switch (sigil) {
     case SIGIL_INT:
-        return NodeAppend(head, var.name, sigil, &var.intValue);
+        return list->Append(var.name, sigil, &var.intValue);
     case SIGIL_FLOAT:
-        return NodeAppend(head, var.name, sigil, &var.floatValue);
+        return list->Append(var.name, sigil, &var.floatValue);
     case SIGIL_STRING:
-        return NodeAppend(head, var.name, sigil, var.text.c_str());
+        return list->Append(var.name, sigil, var.text.c_str());
     default:
-        return NodeAppend(head, var.name, sigil, nullptr);
+        return list->Append(var.name, sigil, nullptr);
     }
 }

@@ -20,4 +20,4 @@ void PutSavedVariable(CRecordWriter* out, const ScriptNode* node);
 // their own); false when the data ends inside the record, and nothing is consumed then.
 bool GetSavedVariable(CRecordReader* in, SavedVariable* var);
 // Appends a node holding the record's name, type and value; null when memory runs out.
-ScriptNode* AppendSavedVariable(ScriptNode** head, const SavedVariable& var);
+ScriptNode* AppendSavedVariable(CNodeAppender* list, const SavedVariable& var);

@@ -202,22 +202,24 @@ void SaveSystemSettings()
 int SaveWindowModeSetting()
 {
     std::string path = SaveFolderPath("system.dat");
-    CSaveFile file;
-    if (!file.Open(path.c_str(), CSaveFile::SAVEFILE_UPDATE))
-        return 0;
-    bool ok = false;
-    DWORD size = file.GetSize(&ok);
     std::vector<unsigned char> data;
-    // The whole file is read to be written back; one too large to hold is left alone.
-    if (!ok || size > kMaxSaveFileSize)
-        return 0;
-    if (!file.Lock(size < 4 ? 4 : size) || !file.ReadAll(&data, size))
-        return 0;
+    {
+        CSaveFile file;
+        if (!file.Open(path.c_str(), CSaveFile::SAVEFILE_READ))
+            return 0;
+        bool ok = false;
+        DWORD size = file.GetSize(&ok);
+        // The whole file is read to be written back; one too large to hold is left alone.
+        if (!ok || size > kMaxSaveFileSize)
+            return 0;
+        if (!file.Lock(size) || !file.ReadAll(&data, size))
+            return 0;
+    }
     if (data.size() < 4)
         data.resize(4, 0);
     PutLE32(data.data(), static_cast<unsigned>(g_settings.windowed));
     DWORD length = static_cast<DWORD>(data.size());
-    if (!file.WriteAll(data.data(), length))
+    if (!WriteSaveFile(path.c_str(), data.data(), length))
         return 0;
     return static_cast<int>(length);
 }

@@ -72,11 +72,9 @@ void FreeNode(ScriptNode* node)
 }
 }
 
-ScriptNode* NodeAppend(ScriptNode** head, const char* name, int sigil, const void* source,
-                       const void* header)
+namespace {
+ScriptNode* MakeNode(const char* name, int sigil, const void* source, const void* header)
 {
-    if (!head)
-        return nullptr;
     ScriptNode* node = static_cast<ScriptNode*>(AllocZero(sizeof(ScriptNode)));
     if (!node)
         return nullptr;
@@ -89,13 +87,47 @@ ScriptNode* NodeAppend(ScriptNode** head, const char* name, int sigil, const voi
             return nullptr;
         }
     }
-    ScriptNode* last = NodeLast(*head);
+    return node;
+}
+
+// last is the list's last node, null when the list is empty.
+void LinkBehind(ScriptNode** head, ScriptNode* last, ScriptNode* node)
+{
     if (last) {
         last->next = node;
         node->prev = last;
     } else {
         *head = node;
     }
+}
+} // namespace
+
+ScriptNode* NodeAppend(ScriptNode** head, const char* name, int sigil, const void* source,
+                       const void* header)
+{
+    if (!head)
+        return nullptr;
+    ScriptNode* node = MakeNode(name, sigil, source, header);
+    if (node)
+        LinkBehind(head, NodeLast(*head), node);
+    return node;
+}
+
+ScriptNode* CNodeAppender::Append(const char* name, int sigil, const void* source,
+                                  const void* header)
+{
+    if (!m_ppHead)
+        return nullptr;
+    ScriptNode* node = MakeNode(name, sigil, source, header);
+    if (!node)
+        return nullptr;
+    if (!m_pLast)
+        m_pLast = NodeLast(*m_ppHead);
+    else
+        while (m_pLast->next)
+            m_pLast = m_pLast->next;
+    LinkBehind(m_ppHead, m_pLast, node);
+    m_pLast = node;
     return node;
 }
 

@@ -29,6 +29,20 @@ struct ScriptNode {
 ScriptNode* NodeAppend(ScriptNode** head, const char* name, int sigil, const void* source,
                        const void* header = nullptr);
 ScriptNode* NodeLast(ScriptNode* head);
+
+// Appends a run of nodes to one list as NodeAppend does, each in one step: it keeps the list's
+// last node instead of walking from the head every time. Nodes that others append meanwhile are
+// stepped over; the list must not lose nodes while the appender is in use.
+class CNodeAppender {
+public:
+    explicit CNodeAppender(ScriptNode** head) : m_ppHead(head), m_pLast(nullptr) {}
+    ScriptNode* Append(const char* name, int sigil, const void* source,
+                       const void* header = nullptr);
+
+private:
+    ScriptNode** m_ppHead;
+    ScriptNode* m_pLast;
+};
 // First node from the head whose name equals name exactly, or null.
 ScriptNode* NodeFind(const char* name, ScriptNode* head);
 // Frees every node with its value (sub-lists included) and sets *head to null.

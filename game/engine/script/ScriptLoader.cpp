@@ -425,11 +425,11 @@ void DefineMacro(const char* name, const char*& cursor, const char* end)
     std::unique_ptr<char[]> line(new (std::nothrow) char[kScriptLineSize]);
     if (!macro || !line)
         return;
-    ScriptNode** body = reinterpret_cast<ScriptNode**>(&macro->value);
+    CNodeAppender body(reinterpret_cast<ScriptNode**>(&macro->value));
     for (int n = 1; cursor < end; ++n) {
         ReadScriptLine(line.get(), cursor, end);
         char number[kIntTextSize];
-        NodeAppend(body, IntToText(number, n), SIGIL_STRING, line.get());
+        body.Append(IntToText(number, n), SIGIL_STRING, line.get());
         if (std::strncmp(line.get(), "^endm", 5) == 0)
             break;
     }
@@ -438,13 +438,14 @@ void DefineMacro(const char* name, const char*& cursor, const char* end)
 void GatherLocalLabels(int sectionLine, ScriptNode* first)
 {
     NodeFreeList(&g_localLabels);
+    CNodeAppender labels(&g_localLabels);
     for (int number = sectionLine + 1; first && number <= kLastLocalLabelLine;
          first = first->next, ++number) {
         const char* text = NodeText(first);
         if (text[0] == ':' && text[1] == ':')
             break;
         if (text[0] == ':')
-            NodeAppend(&g_localLabels, text + 1, SIGIL_INT, &number);
+            labels.Append(text + 1, SIGIL_INT, &number);
     }
 }
 
@@ -468,6 +469,8 @@ int LoadScript(const char* name, const char* label)
     const char* cursor = g_scriptText;
     const char* end = g_scriptText + length;
     int counter = 1;
+    CNodeAppender lines(&g_scriptLines);
+    CNodeAppender sections(&g_sectionLabels);
     while (cursor < end) {
         ReadScriptLine(line.get(), cursor, end);
         if (std::strncmp(line.get(), "^macro", 6) == 0) {
@@ -477,9 +480,9 @@ int LoadScript(const char* name, const char* label)
             continue;
         }
         char number[kIntTextSize];
-        NodeAppend(&g_scriptLines, IntToText(number, counter), SIGIL_STRING, line.get());
+        lines.Append(IntToText(number, counter), SIGIL_STRING, line.get());
         if (line[0] == ':' && line[1] == ':')
-            NodeAppend(&g_sectionLabels, line.get() + 2, SIGIL_INT, &counter);
+            sections.Append(line.get() + 2, SIGIL_INT, &counter);
         if (std::strcmp(line.get(), "::END") == 0)
             break;
         ++counter;

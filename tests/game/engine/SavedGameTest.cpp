@@ -16,6 +16,8 @@
 #include "game/graphics/SceneGlobals.h"
 #include "game/graphics/SpriteRecords.h"
 #include "game/graphics/WindowRecords.h"
+#include "game/screens/GlobalVars.h"
+#include "game/screens/ReadMarks.h"
 #include "game/screens/SaveFile.h"
 #include "game/screens/Settings.h"
 #include "game/engine/script/ScriptTestState.h"
@@ -433,6 +435,115 @@ TEST_F(SavedGameTest, TheEngineLinksCarryChoicesRedrawAndVoice)
     FreeBacklogRecords();
     g_choiceCount = 0;
     g_windowRedrawPending = 0;
+}
+
+// A store that could not be read at start-up is kept and not written; the slot is saved all the
+// same, and the result says so. The store's refusal is told once, at the first save.
+TEST_F(SavedGameTest, SlotSavedBesideAStoreKeptUnreadReportsSuccess)
+{
+    struct Case {
+        const char* file;
+        void (*load)();
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"global.dat", LoadGlobalVariables, "グローバル変数のセーブに失敗しました。"},
+        {"readal.dat", LoadReadMarks, "既読情報のセーブに失敗しました。"},
+    };
+    const std::string save = std::string(g_programFolder) + "\\save\\";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        NodeFreeList(&g_globalVars);
+        NodeFreeList(&g_readMarks);
+        const std::string path = save + c.file;
+        const std::string stored = c.file[0] == 'g' ? std::string("kept\0\0\0\0%\0\0\0\x05\0\0\0RF\0\0", 16)
+                                                    : std::string("START,START,\0\0\0\0%\0\0\0\x09\0\0\0\0\0\0\0", 24);
+        ASSERT_TRUE(WriteFileBytes(path, stored));
+        // Another program holds the store while the game starts.
+        HANDLE other = CreateFileA(path.c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, NULL);
+        ASSERT_NE(other, INVALID_HANDLE_VALUE);
+        c.load();
+        CloseHandle(other);
+        m_boxes.Reset();
+
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            std::strcpy(g_memo, round ? "second" : "first");
+            DeleteFileA(SlotFile(7).c_str());
+            EXPECT_EQ(SaveGame(7, nullptr, 0, 0), 1);
+            std::string bytes;
+            ASSERT_TRUE(ReadFileBytes(SlotFile(7), &bytes));
+            EXPECT_EQ(bytes.substr(16, 7), std::string(round ? "second\0" : "first\0\0", 7));
+            std::string now;
+            ASSERT_TRUE(ReadFileBytes(path, &now));
+            EXPECT_EQ(now, stored);
+            const auto& boxes = m_boxes.Boxes();
+            ASSERT_EQ(boxes.size(), round ? 3u : 2u);
+            EXPECT_EQ(boxes[0].text, "セーブします。よろしいですか？");
+            EXPECT_EQ(boxes[1].text, c.refusal);
+            EXPECT_EQ(boxes[1].caption, "確認");
+            if (round) {
+                EXPECT_EQ(boxes[2].text, "セーブします。よろしいですか？");
+            }
+        }
+        // Read again, the store is written again.
+        c.load();
+        EXPECT_EQ(SaveGame(7, nullptr, 0, 0), 1);
+        EXPECT_EQ(m_boxes.Boxes().size(), 4u);
+    }
+    NodeFreeList(&g_globalVars);
+    NodeFreeList(&g_readMarks);
+}
+
+// A store that cannot be written at the save (another program holds it) is told by its own
+// message; the slot is saved and the result is success.
+TEST_F(SavedGameTest, StoreHeldAtTheSaveIsToldAndTheSlotIsSaved)
+{
+    NodeFreeList(&g_globalVars);
+    LoadGlobalVariables();
+    const std::string path = std::string(g_programFolder) + "\\save\\global.dat";
+    HANDLE other = CreateFileA(path.c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, NULL);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    m_boxes.Reset();
+    EXPECT_EQ(SaveGame(8, nullptr, 0, 0), 1);
+    CloseHandle(other);
+    EXPECT_TRUE(FileExists(SlotFile(8)));
+    ASSERT_EQ(m_boxes.Boxes().size(), 2u);
+    EXPECT_EQ(m_boxes.Boxes()[1].text, "グローバル変数のセーブに失敗しました。");
+}
+
+// A saved game of many variables and container elements loads them back whole and in order.
+TEST_F(SavedGameTest, ManyVariablesLoadBackInOrder)
+{
+    CNodeAppender vars(&g_scriptVars);
+    for (int i = 0; i < 50000; ++i)
+        vars.Append(("v" + std::to_string(i)).c_str(), SIGIL_INT, &i);
+    ScriptNode* box = vars.Append("many", SIGIL_LIST, nullptr);
+    ASSERT_NE(box, nullptr);
+    CNodeAppender elements(reinterpret_cast<ScriptNode**>(&box->value));
+    for (int i = 0; i < 20000; ++i)
+        elements.Append("que", SIGIL_INT, &i);
+    auto describe = [] {
+        std::string s;
+        for (const ScriptNode* n = g_scriptVars; n; n = n->next) {
+            s += n->name;
+            s += n->sigil == SIGIL_INT ? ":" + std::to_string(*static_cast<int*>(n->value)) : "";
+            if (n->sigil == SIGIL_LIST)
+                for (const ScriptNode* e = static_cast<const ScriptNode*>(n->value); e; e = e->next)
+                    s += "," + std::to_string(*static_cast<int*>(e->value));
+            s += n->next && n->next->prev != n ? "!" : "";
+            s += ";";
+        }
+        return s;
+    };
+    const std::string before = describe();
+    ASSERT_EQ(SaveGame(9, nullptr, 0, 0), 1);
+    *static_cast<int*>(NodeFind("v49999", g_scriptVars)->value) = -1;
+    NodeFreeList(reinterpret_cast<ScriptNode**>(&box->value));
+    ASSERT_EQ(LoadGame(9), 1);
+    EXPECT_EQ(describe(), before);
 }
 
 } // namespace
