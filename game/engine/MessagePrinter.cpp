@@ -96,6 +96,14 @@ void RemoveTextEffect()
         events->RemoveEffect(0);
 }
 
+// A flush shows the rest of one message at once. A message that ends without a click wait
+// ends it too: left behind, it would let the pause command and the next line run unheeded.
+void EndFlush()
+{
+    if (g_advanceMode == ADV_FLUSH)
+        g_advanceMode = ADV_NORMAL;
+}
+
 void EndOfMessage(MessageWindow* w, char* pos, CDirtyRect* dirty)
 {
     if (pos == g_msgBuffer) {
@@ -103,6 +111,7 @@ void EndOfMessage(MessageWindow* w, char* pos, CDirtyRect* dirty)
         if (g_pending == PND_PRINT)
             g_pending = PND_NONE;
         RemoveTextEffect();
+        EndFlush();
         g_frameGate = 0;
         return;
     }
@@ -121,6 +130,7 @@ void EndOfMessage(MessageWindow* w, char* pos, CDirtyRect* dirty)
         dirty->Add(area.left, area.top, area.left, area.top, area.right, area.bottom);
     } else {
         g_pending = PND_NONE;
+        EndFlush();
     }
     g_frameGate = 0;
 }
@@ -232,6 +242,7 @@ bool TypeStep(MessageWindow* w, CDirtyRect* dirty)
             g_windowRedrawPending = 1;
             g_pending = PND_NONE;
             RemoveTextEffect();
+            EndFlush();
             g_frameGate = 0;
             return true;
         default:

@@ -157,6 +157,42 @@ TEST(PrinterTest, ClickWhileTypingFlushesTheRest)
     EXPECT_EQ(ADV_NORMAL, g_advanceMode);
 }
 
+// A flush, from the instant speed or a click while typing, never outlives a message that ends
+// without a click wait: the next pause and the next line would not wait.
+TEST(PrinterTest, AMessageEndingWithoutAClickWaitEndsTheFlush)
+{
+    struct Case {
+        const char* what;
+        int speed;
+        std::string text;
+        bool click;
+        PendingState pending;
+    } cases[] = {
+        {"nothing to type at instant speed", 3, "", false, PND_NONE},
+        {"nothing to type after a load", 3, "", false, PND_PAUSE},
+        {"redraw escape at instant speed", 3, A + "\\i", false, PND_NONE},
+        {"redraw escape after a click", 1, A + A + "\\i", true, PND_NONE},
+        {"page speed after a click", 4, A + A + A, true, PND_NONE},
+    };
+    for (const Case& c : cases) {
+        CMessageFixture f;
+        g_settings.textSpeed = c.speed;
+        f.Message(c.text);
+        g_pending = c.pending == PND_PAUSE ? PND_PAUSE : PND_PRINT;
+        if (c.click) {
+            PrintMessage();
+            EventDecide(1);
+            ASSERT_EQ(ADV_FLUSH, g_advanceMode) << c.what;
+        }
+        f.TypeAll();
+        if (g_pending == PND_PAUSE)
+            PrintMessage();
+        EXPECT_EQ(c.pending, g_pending) << c.what;
+        EXPECT_EQ(ADV_NORMAL, g_advanceMode) << c.what;
+        EXPECT_EQ(0, f.slots.slot0) << c.what;
+    }
+}
+
 TEST(PrinterTest, EmptyMessageEndsTheTypingState)
 {
     CMessageFixture f;
