@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,133 @@ std::vector<COLORREF> SettledCapture(HWND hwnd, int x, int y, int w, int h)
 }
 
 const CClickPace kQuick = {150, 120, 0};
+
+// A red scene with a window at (100, 380), 600 x 200, whose black plate darkens it; white text
+// from 20, 20 inside it, lines 24 apart.
+const char* const kWindowSetup[] = {"spr(2)", "fill(0, 0, 200)", "ud(0)", "wnd(1,NUM)",
+                                    "wnd(0,POS,100,380)", "wnd(0,SIZE,600,200)",
+                                    "wnd(0,CEL,0,0,600,200,0x000000)",
+                                    "wnd(0,TXT,20,20,2,4,4,20)", "fnt(20,0xFFFFFF,0,0)", "cls(0)"};
+
+std::string WindowScript(std::initializer_list<const char*> lines)
+{
+    std::string text = "::START\r\n";
+    for (const char* line : kWindowSetup)
+        text += std::string(line) + "\r\n";
+    for (const char* line : lines)
+        text += std::string(line) + "\r\n";
+    return text + "::END\r\n";
+}
+
+const int kWinX = 100, kWinY = 380, kWinW = 600, kWinH = 200;
+
+std::vector<COLORREF> WindowPixels(HWND hwnd)
+{
+    return Capture(hwnd, kWinX, kWinY, kWinW, kWinH);
+}
+
+// The plate where no text lies: the window's bottom right corner.
+COLORREF PlateColour(HWND hwnd)
+{
+    return ClientPixel(hwnd, kWinX + kWinW - 5, kWinY + kWinH - 5);
+}
+
+// The pixels of the window's text lines that are not plate: its name, text and choices.
+int TextPixels(HWND hwnd, int line, int lines = 1)
+{
+    return CountNot(Capture(hwnd, kWinX + 20, kWinY + 20 + 24 * line, 560, 24 * lines),
+                    PlateColour(hwnd));
+}
+
+// The right button hides the windows and a second press shows them again as they were.
+void HideAndShowAgain(HWND hwnd, const char* where)
+{
+    std::vector<COLORREF> before = SettledCapture(hwnd, kWinX, kWinY, kWinW, kWinH);
+    Click(hwnd, 400, 100, kQuick, true);
+    EXPECT_TRUE(WaitForPixel(hwnd, kWinX + kWinW - 5, kWinY + kWinH - 5, 200, 0, 0, 8))
+        << where << ": the window is hidden";
+    EXPECT_TRUE(CProgramDriver::WaitUntil(
+        [&]() { return CountNot(WindowPixels(hwnd), RGB(200, 0, 0)) == 0; }, 10000))
+        << where << ": nothing of the window stays";
+    Click(hwnd, 400, 100, kQuick, true);
+    EXPECT_TRUE(CProgramDriver::WaitUntil(
+        [&]() { return CountChanged(WindowPixels(hwnd), before) == 0; }, 10000))
+        << where << ": " << CountChanged(WindowPixels(hwnd), before)
+        << " pixels differ from the window before it was hidden";
+}
+
+// A page with a speaker's name and a choice: hidden by the right button and shown again, the
+// window comes back with its name and text, and with its choices.
+TEST(WindowRedrawWhole, WindowsShownAgainKeepTheirTextNameAndChoices)
+{
+    CTempDir dir;
+    CProgramDriver game;
+    HWND hwnd = StartGame(&game, dir,
+                          WindowScript({"title(\"page\")", "[なまえ]あいうえおかきくけこ", "",
+                                        "title(\"choice\")", "/いち/にい/さん//",
+                                        "title(\"end\")", "wait(60000)"}));
+    ASSERT_TRUE(hwnd != NULL);
+    ASSERT_TRUE(WaitForCaption(hwnd, "page")) << CProgramDriver::WindowText(hwnd);
+    MoveMouseTo(hwnd, 400, 100);
+    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return TextPixels(hwnd, 1) > 100; }, 10000))
+        << "the text is typed";
+    SettledCapture(hwnd, kWinX, kWinY, kWinW, kWinH);
+    EXPECT_GT(TextPixels(hwnd, 0), 50) << "the name stands on the first line";
+    HideAndShowAgain(hwnd, "page");
+    EXPECT_GT(TextPixels(hwnd, 0), 50) << "the name is back";
+    EXPECT_GT(TextPixels(hwnd, 1), 100) << "the text is back";
+
+    Click(hwnd, 400, 100, kQuick);
+    ASSERT_TRUE(WaitForCaption(hwnd, "choice")) << CProgramDriver::WindowText(hwnd);
+    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return TextPixels(hwnd, 2) > 20; }, 10000))
+        << "three choices on three lines";
+    HideAndShowAgain(hwnd, "choice");
+    for (int line = 0; line < 3; ++line)
+        EXPECT_GT(TextPixels(hwnd, line), 20) << "choice " << line << " is back";
+    // The choices still take a click: the second one.
+    Click(hwnd, kWinX + 30, kWinY + 20 + 24 + 10, kQuick);
+    EXPECT_TRUE(WaitForCaption(hwnd, "end")) << CProgramDriver::WindowText(hwnd);
+    QuitGame(&game, hwnd);
+}
+
+// A new level from the filter dialog at a page wait darkens the plate and keeps the page's text.
+TEST(WindowRedrawWhole, ANewFilterLevelKeepsThePageText)
+{
+    CTempDir dir;
+    CProgramDriver game;
+    HWND hwnd = StartGame(&game, dir,
+                          WindowScript({"title(\"page\")", "[なまえ]あいうえおかきくけこ", "",
+                                        "title(\"end\")", "wait(60000)"}));
+    ASSERT_TRUE(hwnd != NULL);
+    ASSERT_TRUE(WaitForCaption(hwnd, "page")) << CProgramDriver::WindowText(hwnd);
+    MoveMouseTo(hwnd, 400, 100);
+    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return TextPixels(hwnd, 1) > 100; }, 10000));
+    SettledCapture(hwnd, kWinX, kWinY, kWinW, kWinH);
+    COLORREF plate = PlateColour(hwnd);
+    int name = TextPixels(hwnd, 0);
+    int text = TextPixels(hwnd, 1);
+
+    CProgramDriver::Post(hwnd, WM_COMMAND, 117);
+    HWND dialog = game.WaitForDialog(10000);
+    ASSERT_TRUE(dialog != NULL);
+    HWND trackbar = GetDlgItem(dialog, 1030);
+    SendMessageTimeoutA(trackbar, 0x0405 /* TBM_SETPOS */, TRUE, 90, SMTO_NORMAL, 5000, nullptr);
+    SendMessageTimeoutA(dialog, WM_HSCROLL, 8 /* TB_ENDTRACK */, reinterpret_cast<LPARAM>(trackbar),
+                        SMTO_NORMAL, 5000, nullptr);
+    CProgramDriver::PressButton(dialog, IDOK);
+    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return game.FindDialogs().empty(); }, 10000));
+
+    // The plate darker than before, the name and the text on it as before.
+    EXPECT_TRUE(CProgramDriver::WaitUntil(
+        [&]() { return GetRValue(PlateColour(hwnd)) + 40 < GetRValue(plate); }, 10000))
+        << std::hex << plate << " " << PlateColour(hwnd);
+    SettledCapture(hwnd, kWinX, kWinY, kWinW, kWinH);
+    EXPECT_NEAR(name, TextPixels(hwnd, 0), name / 10 + 5);
+    EXPECT_NEAR(text, TextPixels(hwnd, 1), text / 10 + 5);
+    Click(hwnd, 400, 100, kQuick);
+    EXPECT_TRUE(WaitForCaption(hwnd, "end")) << CProgramDriver::WindowText(hwnd);
+    QuitGame(&game, hwnd);
+}
 
 // True when the caption stays as it is for a while: the game waits there.
 bool CaptionStays(HWND hwnd, const std::string& caption, DWORD ms)
