@@ -7,6 +7,7 @@
 #include "game/graphics/SpriteRecords.h"
 #include "game/graphics/Surface.h"
 #include "tests/game/engine/EffectFixtures.h"
+#include "tests/game/engine/MessageFixture.h"
 
 using namespace effects_test;
 
@@ -340,6 +341,41 @@ TEST_F(EffectTypeTest, RedrawTakesBackOnlyAKnownPendingState)
         EXPECT_EQ(1, m_links.redrawPending);
         EXPECT_TRUE(m_links.Logged("slotMenus"));
     }
+}
+
+// The effect links with the printer's own choice layout.
+class CChoiceLayoutLinks : public CFakeEffectLinks {
+public:
+    const DWORD* clock = nullptr;
+    DWORD Now() override { return *clock; }
+    void LayOutChoices(int source) override { CEffectLinks::LayOutChoices(source); }
+};
+
+// A game loaded at a choice: the choice highlighted before the load is not the restored one.
+TEST_F(EffectTypeTest, RedrawAtAChoiceForgetsTheHoveredChoice)
+{
+    CMessageFixture f;
+    f.Lines({"/\x82\xA0/\x82\xA0/\x82\xA0//"});
+    ScriptStep(&g_rootContext);
+    ASSERT_EQ(PND_SLCT, g_pending);
+    g_choiceHover = 2;
+    g_textColor = RGB(1, 2, 3);
+    f.sink.cells.clear();
+    CChoiceLayoutLinks links;
+    links.clock = &m_links.now;
+    SetEffectLinks(&links);
+    g_pending = PND_EFFECT;
+    StartEffect(EFFECT_REDRAW, 0, 0, 800, 600, 500, m_links.now, PND_SLCT, 0);
+    EXPECT_EQ(16, TicksUntilGone(EFFECT_REDRAW));
+    SetEffectLinks(&m_links);
+    EXPECT_EQ(PND_SLCT, g_pending);
+    EXPECT_EQ(-1, g_choiceHover);
+    ASSERT_EQ(3u, f.sink.cells.size());
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(400 + 5 + 20 * i, f.sink.cells[i].y) << i;
+        EXPECT_EQ(GREY_TEXT_COLOR, f.sink.cells[i].colour) << "no choice highlighted: " << i;
+    }
+    EXPECT_EQ(RGB(1, 2, 3), g_textColor);
 }
 
 // Window text and the page as typed.
