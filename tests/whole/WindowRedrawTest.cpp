@@ -216,6 +216,37 @@ TEST(WindowRedrawWhole, ANewFilterLevelKeepsThePageText)
     QuitGame(&game, hwnd);
 }
 
+// ef with a type that starts no effect hides the window like the other types, and the script
+// goes on after it; one that shakes keeps the window and its text.
+TEST(WindowRedrawWhole, EfWithoutAnEffectHidesTheWindowAndGoesOn)
+{
+    CTempDir dir;
+    CProgramDriver game;
+    HWND hwnd = StartGame(&game, dir,
+                          WindowScript({"title(\"text\")", "あいうえおかきくけこ", "", "ef(0,5)",
+                                        "title(\"hidden\")", "pause", "さしすせそ", "", "ef(0,13)",
+                                        "title(\"kept\")", "wait(60000)"}));
+    ASSERT_TRUE(hwnd != NULL);
+    ASSERT_TRUE(WaitForCaption(hwnd, "text")) << CProgramDriver::WindowText(hwnd);
+    MoveMouseTo(hwnd, 400, 100);
+    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return TextPixels(hwnd, 0) > 100; }, 10000))
+        << "the text waits for its page's click";
+    Click(hwnd, 400, 100, kQuick);
+    ASSERT_TRUE(WaitForCaption(hwnd, "hidden")) << CProgramDriver::WindowText(hwnd);
+    EXPECT_TRUE(CProgramDriver::WaitUntil(
+        [&]() { return CountNot(WindowPixels(hwnd), RGB(200, 0, 0)) == 0; }, 10000))
+        << "nothing of the window stays over the scene";
+
+    // The next text shows the window again; a shake of type 13 keeps it.
+    Click(hwnd, 400, 100, kQuick);
+    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return TextPixels(hwnd, 0) > 100; }, 10000));
+    Click(hwnd, 400, 100, kQuick);
+    ASSERT_TRUE(WaitForCaption(hwnd, "kept")) << CProgramDriver::WindowText(hwnd);
+    SettledCapture(hwnd, kWinX, kWinY, kWinW, kWinH);
+    EXPECT_NE(RGB(200, 0, 0), PlateColour(hwnd)) << "the window stays";
+    QuitGame(&game, hwnd);
+}
+
 // True when the caption stays as it is for a while: the game waits there.
 bool CaptionStays(HWND hwnd, const std::string& caption, DWORD ms)
 {
