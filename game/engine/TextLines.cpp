@@ -233,8 +233,13 @@ void StepChoiceLine(ScriptContext*, const char* text)
     }
     g_choiceCount = 0;
     const char* p = text ? text : "";
+    bool closed = false;
     while (*p == '/') {
-        if (p[1] == '/' || p[1] == '\0')
+        if (p[1] == '/') {
+            closed = true;
+            break;
+        }
+        if (p[1] == '\0')
             break;
         if (g_choiceCount == kMaxChoices)
             break; // a sixteenth choice and those after it are dropped
@@ -259,8 +264,9 @@ void StepChoiceLine(ScriptContext*, const char* text)
         }
         c.text[n] = '\0';
     }
-    // The line ends at "//", at the end of the text, or after fifteen choices.
-    if (g_choiceCount > 0)
+    // The line ends at "//", at the end of the text, or after fifteen choices; only a list
+    // closed by "//" waits for a pick (and an empty one would wait for ever).
+    if (closed && g_choiceCount > 0)
         g_pending = PND_SLCT;
     GetPrinterLinks()->MarkLineRead();
     g_choiceHover = -1;

@@ -89,6 +89,13 @@ std::vector<COLORREF> SettledCapture(HWND hwnd, int x, int y, int w, int h)
 
 const CClickPace kQuick = {150, 120, 0};
 
+// True when the caption stays as it is for a while: the game waits there.
+bool CaptionStays(HWND hwnd, const std::string& caption, DWORD ms)
+{
+    return !CProgramDriver::WaitUntil(
+        [&]() { return CProgramDriver::WindowText(hwnd) != caption; }, ms);
+}
+
 // A red scene with a window at (100, 380), 600 x 200, whose black plate darkens it; white text
 // from 20, 20 inside it, lines 24 apart.
 const char* const kWindowSetup[] = {"spr(2)", "fill(0, 0, 200)", "ud(0)", "wnd(1,NUM)",
@@ -247,11 +254,25 @@ TEST(WindowRedrawWhole, EfWithoutAnEffectHidesTheWindowAndGoesOn)
     QuitGame(&game, hwnd);
 }
 
-// True when the caption stays as it is for a while: the game waits there.
-bool CaptionStays(HWND hwnd, const std::string& caption, DWORD ms)
+// A line of sixteen choices waits for no pick: the script goes on. A line of two waits.
+TEST(WindowRedrawWhole, ALineOfMoreThanFifteenChoicesWaitsForNone)
 {
-    return !CProgramDriver::WaitUntil(
-        [&]() { return CProgramDriver::WindowText(hwnd) != caption; }, ms);
+    CTempDir dir;
+    CProgramDriver game;
+    HWND hwnd = StartGame(&game, dir,
+                          WindowScript({"title(\"a\")",
+                                        "/い/ろ/は/に/ほ/へ/と/ち/り/ぬ/る/を/わ/か/よ/た//",
+                                        "title(\"b\")", "pause", "cls(0)", "/い/ろ//", "title(\"c\")",
+                                        "wait(60000)"}));
+    ASSERT_TRUE(hwnd != NULL);
+    EXPECT_TRUE(WaitForCaption(hwnd, "b")) << CProgramDriver::WindowText(hwnd);
+    Click(hwnd, 400, 100, kQuick);
+    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return TextPixels(hwnd, 1) > 20; }, 10000))
+        << "the two choices are shown";
+    EXPECT_TRUE(CaptionStays(hwnd, "b", 1500)) << "a line of two choices waits for its pick";
+    Click(hwnd, kWinX + 30, kWinY + 20 + 10, kQuick);
+    EXPECT_TRUE(WaitForCaption(hwnd, "c")) << CProgramDriver::WindowText(hwnd);
+    QuitGame(&game, hwnd);
 }
 
 // Three pauses, the screen red before the first and blue after it. A game saved at the first

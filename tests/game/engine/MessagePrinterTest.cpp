@@ -494,19 +494,45 @@ TEST(ChoiceLineTest, CutsAtFifteenChoicesAndAtTheEndOfTheLine)
     f.Lines({line + "//"});
     Steps(f);
     EXPECT_EQ(15, g_choiceCount);
-    EXPECT_EQ(PND_SLCT, g_pending);
+    EXPECT_EQ(PND_NONE, g_pending) << "more than fifteen choices wait for none";
+    EXPECT_EQ(15u, f.sink.cells.size()) << "the fifteen are laid out";
 
     CMessageFixture g;
     g.Lines({"/" + A + "/" + A + A});
     Steps(g);
     EXPECT_EQ(2, g_choiceCount);
     EXPECT_EQ(A + A, std::string(g_choices[1].text));
+    EXPECT_EQ(PND_NONE, g_pending) << "no closing \"//\": no wait";
 
     CMessageFixture h;
     std::string longText = Repeat(A, 200);
     h.Lines({"/" + longText + "//"});
     Steps(h);
     EXPECT_EQ(254u, std::strlen(g_choices[0].text)) << "255 bytes, cut at a whole character";
+}
+
+TEST(ChoiceLineTest, OnlyAListClosedByTwoSlashesWaits)
+{
+    struct Case {
+        std::string line;
+        int count;
+        PendingState pending;
+    } cases[] = {
+        {"/" + A + "//", 1, PND_SLCT},
+        {Repeat("/" + A, 15) + "//", 15, PND_SLCT},
+        {Repeat("/" + A, 16) + "//", 15, PND_NONE},
+        {"/" + A + "/" + A + "/", 2, PND_NONE},
+        {"/" + A, 1, PND_NONE},
+        {"//", 0, PND_NONE},
+    };
+    for (const Case& c : cases) {
+        CMessageFixture f;
+        f.Lines({c.line});
+        Steps(f);
+        EXPECT_EQ(c.count, g_choiceCount) << c.line.size();
+        EXPECT_EQ(c.pending, g_pending) << c.line.size();
+        EXPECT_EQ(-1, g_choiceHover);
+    }
 }
 
 TEST(ChoiceLineTest, SkipToChoiceEndsAtTheChoice)
