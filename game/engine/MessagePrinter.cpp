@@ -16,6 +16,7 @@
 #include "game/graphics/WindowDraw.h"
 #include "game/graphics/WindowPart.h"
 #include "game/graphics/WindowRecords.h"
+#include "game/screens/MainMenu.h"
 #include "game/screens/ReadMarks.h"
 #include "game/screens/SaveMenu.h"
 #include "game/screens/Settings.h"
@@ -30,7 +31,6 @@ namespace {
 CPrinterLinks s_builtIn;
 CPrinterLinks* s_pLinks = &s_builtIn;
 const char kDebugCaption[] = "デバッグ";
-const UINT kSkipToChoiceCommand = 106;
 
 bool Skipping()
 {
@@ -310,10 +310,10 @@ void CPrinterLinks::PlayVoice(const char* path)
     PlaySoundByKind(path, "cv", 1, 0, 0);
 }
 
-void CPrinterLinks::PostMenuCommand(int id)
+void CPrinterLinks::PostMenuCommand(int id, LPARAM lParam)
 {
     if (HWND main = GetMainHwnd())
-        PostMessageA(main, WM_COMMAND, static_cast<WPARAM>(id), 0);
+        PostMessageA(main, WM_COMMAND, static_cast<WPARAM>(id), lParam);
 }
 
 bool CPrinterLinks::LineRead()
@@ -469,7 +469,9 @@ void PrintMessage()
             break;
         if (g_settings.skipReadOnly && !s_pLinks->LineRead()) {
             if (g_advanceMode == ADV_SKIP_CHOICE)
-                s_pLinks->PostMenuCommand(kSkipToChoiceCommand);
+                // Each call that finds the line unread asks again until the command is handled;
+                // every request only ends skipping.
+                s_pLinks->PostMenuCommand(MENU_SKIP_TO_CHOICE, SKIP_STOP_REQUEST);
             else
                 g_advanceMode = ADV_NORMAL;
             break;

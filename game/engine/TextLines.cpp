@@ -13,6 +13,7 @@
 #include "game/graphics/VirtualScreen.h"
 #include "game/graphics/WindowDraw.h"
 #include "game/graphics/WindowRecords.h"
+#include "game/screens/MainMenu.h"
 #include "game/screens/Settings.h"
 
 ChoiceRecord g_choices[kMaxChoices];
@@ -24,7 +25,6 @@ namespace {
 const char kDebugCaption[] = "デバッグ";
 const char kNoNameWindow[] = "名前ラベルを表示するカレントウィンドウが設定されていません。";
 const char kNoTextWindow[] = "テキストを表示するカレントウィンドウが設定されていません。";
-const UINT kSkipToChoiceCommand = 106;
 
 void ShowWindowIfHidden(MessageWindow* w)
 {
@@ -273,7 +273,7 @@ void StepChoiceLine(ScriptContext*, const char* text)
     LayoutChoices(w);
     PresentWindow(w);
     if (g_advanceMode == ADV_SKIP_CHOICE)
-        GetPrinterLinks()->PostMenuCommand(kSkipToChoiceCommand);
+        GetPrinterLinks()->PostMenuCommand(MENU_SKIP_TO_CHOICE, SKIP_STOP_REQUEST);
 }
 
 void StepWindowSelection(ScriptContext*, const char* text)

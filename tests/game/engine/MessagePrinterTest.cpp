@@ -2,6 +2,8 @@
 
 #include "MessageFixture.h"
 #include "game/engine/Effects.h"
+#include "game/engine/KVT.h"
+#include "game/screens/MainMenu.h"
 #include "support/MessageBoxRecorder.h"
 
 namespace {
@@ -253,6 +255,46 @@ TEST(PrinterTest, SkippingStopsAtUnreadText)
     PrintMessage();
     ASSERT_EQ(1u, g.sink.commands.size());
     EXPECT_EQ(106, g.sink.commands[0]);
+}
+
+// During skip-to-choice with skipping of read text only, every call of the printer that finds
+// the line unread asks for the end of skipping until the request is handled. However many of
+// them the menu dispatch gets, skipping ends and stays off; the player's own command still
+// starts it.
+TEST(PrinterTest, RepeatedStopsAtUnreadTextEndSkippingOnce)
+{
+    CMessageFixture f;
+    HMENU savedMenu = g_hMenu;
+    g_hMenu = NULL;
+    g_settings.skipReadOnly = 1;
+    g_advanceMode = ADV_SKIP_CHOICE;
+    f.Message(A + A + A);
+    PrintMessage();
+    PrintMessage(); // before the first request reaches the menu dispatch
+    ASSERT_EQ(2u, f.sink.commands.size());
+    ASSERT_EQ(PND_PRINT, g_pending);
+    CKVT core;
+    for (size_t i = 0; i < f.sink.commands.size(); ++i) {
+        EXPECT_EQ(106, f.sink.commands[i]);
+        core.OnCommand(NULL, static_cast<UINT>(f.sink.commands[i]), f.sink.commandParams[i], 0);
+        EXPECT_EQ(ADV_NORMAL, g_advanceMode) << "request " << i;
+    }
+    // The choice line that ends skipping asks in the same way.
+    f.sink.commands.clear();
+    f.sink.commandParams.clear();
+    g_advanceMode = ADV_SKIP_CHOICE;
+    f.Lines({"/" + A + "/" + A + "//"});
+    ScriptStep(&g_rootContext);
+    ASSERT_EQ(1u, f.sink.commands.size());
+    g_pending = PND_PRINT;
+    core.OnCommand(NULL, static_cast<UINT>(f.sink.commands[0]), f.sink.commandParams[0], 0);
+    core.OnCommand(NULL, static_cast<UINT>(f.sink.commands[0]), f.sink.commandParams[0], 0);
+    EXPECT_EQ(ADV_NORMAL, g_advanceMode);
+    core.OnCommand(NULL, MENU_SKIP_TO_CHOICE, 0, 0);
+    EXPECT_EQ(ADV_SKIP_CHOICE, g_advanceMode) << "the menu item starts skipping";
+    core.OnCommand(NULL, MENU_SKIP_TO_CHOICE, 0, 0);
+    EXPECT_EQ(ADV_NORMAL, g_advanceMode) << "and ends it";
+    g_hMenu = savedMenu;
 }
 
 TEST(PrinterTest, ShadowAndReadColour)
