@@ -468,12 +468,13 @@ void PrintMessage()
         if (g_advanceMode == ADV_NORMAL || g_advanceMode == ADV_NOSKIP)
             break;
         if (g_settings.skipReadOnly && !s_pLinks->LineRead()) {
-            if (g_advanceMode == ADV_SKIP_CHOICE)
+            if (g_advanceMode == ADV_SKIP_CHOICE) {
                 // Each call that finds the line unread asks again until the command is handled;
                 // every request only ends skipping.
                 s_pLinks->PostMenuCommand(MENU_SKIP_TO_CHOICE, SKIP_STOP_REQUEST);
-            else
+            } else {
                 g_advanceMode = ADV_NORMAL;
+            }
             break;
         }
     }
