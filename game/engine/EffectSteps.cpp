@@ -1,6 +1,7 @@
 #include <cstring>
 #include <vector>
 
+#include "game/engine/Choices.h"
 #include "game/engine/Effects.h"
 #include "game/engine/EventMode.h"
 #include "game/engine/KVT.h"
@@ -484,6 +485,8 @@ int StepRedraw(int slot, const EffectSlot& e, Screens& v)
             win->state = WND_SHOWN;
             links->DrawMessageWindow(win, 0, 1);
         }
+        // The highlight of the game before the load means nothing to the restored choices.
+        g_choiceHover = -1;
         links->LayOutChoices(0);
     } else {
         StartEffect(EFFECT_TEXT, static_cast<DWORD>(g_curWindow));

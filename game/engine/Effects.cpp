@@ -63,27 +63,6 @@ int LineAdvance(const MessageWindow* win)
     return win->lineSpacing + g_settings.fontSize;
 }
 
-// The family whose counter an effect type steps; a new effect of that family starts it afresh.
-void ResetFamilyOf(DWORD type)
-{
-    if (type >= EFFECT_UD_BL && type <= EFFECT_UD_BB)
-        g_blindStep = 0;
-    else if (type >= EFFECT_UD_WL && type <= EFFECT_UD_WB)
-        g_stripeStep = -12;
-    else if (type >= EFFECT_EF_L2R && type <= EFFECT_EF_STRIPS)
-        g_efStep = 0;
-    else if (type == EFFECT_MOSOUT)
-        g_mosaicOutBlock = 1;
-    else if (type == EFFECT_MOSIN)
-        g_mosaicInBlock = 64;
-    else if (type == EFFECT_UD_IRIS_IN || type == EFFECT_UD_IRIS_OUT)
-        g_irisRadius = 0;
-    else if (type == EFFECT_UD_SHRINK)
-        g_zoomRect = RECT{0, 0, 0, 0};
-    if (type == EFFECT_BOUT || type == EFFECT_WOUT || type == EFFECT_UD_MASK)
-        g_fadeLevel = 0;
-}
-
 // Moves the cursor to the next line when the line is full; back to the top past the last line.
 void WrapCursor(MessageWindow* win)
 {
@@ -203,8 +182,8 @@ CEffectLinks* GetEffectLinks()
 void StartEffect(DWORD type, DWORD p1, DWORD p2, DWORD p3, DWORD p4, DWORD p5, DWORD p6,
                  DWORD p7, DWORD p8, DWORD p9, DWORD p10)
 {
-    // An interrupted effect leaves its family counter behind; the new one must not inherit it.
-    ResetFamilyOf(type);
+    // An interrupted effect leaves its family counter where it was: the next effect of the
+    // family goes on counting from there and sets it back when it ends.
     ++s_tableChanges;
     EffectSlot& s = g_effectSlots[0];
     s.type = type;

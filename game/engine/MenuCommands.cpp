@@ -137,6 +137,14 @@ int SetMainWindowStyle(HWND hwnd, int index, LONG clear, LONG set, UINT flags)
     return 1;
 }
 
+void EndSkipToChoice(HWND)
+{
+    if (g_advanceMode != ADV_SKIP_CHOICE)
+        return;
+    g_advanceMode = ADV_NORMAL;
+    CheckItem(MENU_SKIP_TO_CHOICE, false);
+}
+
 void SkipToNextChoice(HWND)
 {
     if (g_advanceMode == ADV_NOSKIP)

@@ -56,7 +56,7 @@ void CKVT::StartUp()
                                                                 : nullptr);
 }
 
-void CKVT::OnCommand(HWND hwnd, UINT id, LPARAM, UINT)
+void CKVT::OnCommand(HWND hwnd, UINT id, LPARAM lParam, UINT)
 {
     if (g_inCommand == 1)
         return;
@@ -71,7 +71,12 @@ void CKVT::OnCommand(HWND hwnd, UINT id, LPARAM, UINT)
     }
     switch (id) {
     case MENU_FULLSCREEN: ToggleFullScreenFromMenu(hwnd, 1); break;
-    case MENU_SKIP_TO_CHOICE: SkipToNextChoice(hwnd); break;
+    case MENU_SKIP_TO_CHOICE:
+        if (lParam == SKIP_STOP_REQUEST)
+            EndSkipToChoice(hwnd);
+        else
+            SkipToNextChoice(hwnd);
+        break;
     case MENU_EFFECTS_OFF: ToggleEffectsOff(hwnd); break;
     case MENU_SOUND_DIALOG: ShowSoundDialog(hwnd); break;
     case MENU_ABOUT: ShowAboutDialog(hwnd); break;

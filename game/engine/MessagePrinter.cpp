@@ -16,6 +16,7 @@
 #include "game/graphics/WindowDraw.h"
 #include "game/graphics/WindowPart.h"
 #include "game/graphics/WindowRecords.h"
+#include "game/screens/MainMenu.h"
 #include "game/screens/ReadMarks.h"
 #include "game/screens/SaveMenu.h"
 #include "game/screens/Settings.h"
@@ -30,7 +31,6 @@ namespace {
 CPrinterLinks s_builtIn;
 CPrinterLinks* s_pLinks = &s_builtIn;
 const char kDebugCaption[] = "デバッグ";
-const UINT kSkipToChoiceCommand = 106;
 
 bool Skipping()
 {
@@ -96,6 +96,14 @@ void RemoveTextEffect()
         events->RemoveEffect(0);
 }
 
+// A flush shows the rest of one message at once. A message that ends without a click wait
+// ends it too: left behind, it would let the pause command and the next line run unheeded.
+void EndFlush()
+{
+    if (g_advanceMode == ADV_FLUSH)
+        g_advanceMode = ADV_NORMAL;
+}
+
 void EndOfMessage(MessageWindow* w, char* pos, CDirtyRect* dirty)
 {
     if (pos == g_msgBuffer) {
@@ -103,6 +111,7 @@ void EndOfMessage(MessageWindow* w, char* pos, CDirtyRect* dirty)
         if (g_pending == PND_PRINT)
             g_pending = PND_NONE;
         RemoveTextEffect();
+        EndFlush();
         g_frameGate = 0;
         return;
     }
@@ -121,6 +130,7 @@ void EndOfMessage(MessageWindow* w, char* pos, CDirtyRect* dirty)
         dirty->Add(area.left, area.top, area.left, area.top, area.right, area.bottom);
     } else {
         g_pending = PND_NONE;
+        EndFlush();
     }
     g_frameGate = 0;
 }
@@ -232,6 +242,7 @@ bool TypeStep(MessageWindow* w, CDirtyRect* dirty)
             g_windowRedrawPending = 1;
             g_pending = PND_NONE;
             RemoveTextEffect();
+            EndFlush();
             g_frameGate = 0;
             return true;
         default:
@@ -299,10 +310,10 @@ void CPrinterLinks::PlayVoice(const char* path)
     PlaySoundByKind(path, "cv", 1, 0, 0);
 }
 
-void CPrinterLinks::PostMenuCommand(int id)
+void CPrinterLinks::PostMenuCommand(int id, LPARAM lParam)
 {
     if (HWND main = GetMainHwnd())
-        PostMessageA(main, WM_COMMAND, static_cast<WPARAM>(id), 0);
+        PostMessageA(main, WM_COMMAND, static_cast<WPARAM>(id), lParam);
 }
 
 bool CPrinterLinks::LineRead()
@@ -457,10 +468,13 @@ void PrintMessage()
         if (g_advanceMode == ADV_NORMAL || g_advanceMode == ADV_NOSKIP)
             break;
         if (g_settings.skipReadOnly && !s_pLinks->LineRead()) {
-            if (g_advanceMode == ADV_SKIP_CHOICE)
-                s_pLinks->PostMenuCommand(kSkipToChoiceCommand);
-            else
+            if (g_advanceMode == ADV_SKIP_CHOICE) {
+                // Each call that finds the line unread asks again until the command is handled;
+                // every request only ends skipping.
+                s_pLinks->PostMenuCommand(MENU_SKIP_TO_CHOICE, SKIP_STOP_REQUEST);
+            } else {
                 g_advanceMode = ADV_NORMAL;
+            }
             break;
         }
     }

@@ -30,7 +30,8 @@ public:
     virtual void DrawText(int x, int y, const char* text, int bytes, COLORREF colour);
     virtual void DrawWindow(MessageWindow* win, int source, int present);
     virtual void PlayVoice(const char* path);
-    virtual void PostMenuCommand(int id);
+    // Posts WM_COMMAND id with lParam to the main window.
+    virtual void PostMenuCommand(int id, LPARAM lParam);
     // The current line was read before (its read mark lies past it).
     virtual bool LineRead();
     virtual void MarkLineRead();

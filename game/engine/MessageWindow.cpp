@@ -2,6 +2,7 @@
 
 #include "game/engine/EventMode.h"
 #include "game/engine/KVT.h"
+#include "game/engine/MessagePrinter.h"
 #include "game/graphics/DrawGraphic.h"
 #include "game/graphics/SceneGlobals.h"
 #include "game/graphics/VirtualScreen.h"
@@ -168,11 +169,8 @@ void CEventModeLinks::SetWindowState(int i, int state)
 
 void CEventModeLinks::RedrawMessageWindows()
 {
-    // The window itself; the printer lays its page text out over it.
-    if (MessageWindow* w = CurrentMessageWindow()) {
-        ToOrigin(w);
-        DrawMessageWindow(w, 1, 0);
-    }
+    // The plate and frame with the page's name and text, and the choices while one is offered.
+    RedrawMessageWindow(1, 0, nullptr);
 }
 
 void CEventModeLinks::ResetButtonsAndGauges()

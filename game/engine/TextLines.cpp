@@ -13,6 +13,7 @@
 #include "game/graphics/VirtualScreen.h"
 #include "game/graphics/WindowDraw.h"
 #include "game/graphics/WindowRecords.h"
+#include "game/screens/MainMenu.h"
 #include "game/screens/Settings.h"
 
 ChoiceRecord g_choices[kMaxChoices];
@@ -24,7 +25,6 @@ namespace {
 const char kDebugCaption[] = "デバッグ";
 const char kNoNameWindow[] = "名前ラベルを表示するカレントウィンドウが設定されていません。";
 const char kNoTextWindow[] = "テキストを表示するカレントウィンドウが設定されていません。";
-const UINT kSkipToChoiceCommand = 106;
 
 void ShowWindowIfHidden(MessageWindow* w)
 {
@@ -233,8 +233,13 @@ void StepChoiceLine(ScriptContext*, const char* text)
     }
     g_choiceCount = 0;
     const char* p = text ? text : "";
+    bool closed = false;
     while (*p == '/') {
-        if (p[1] == '/' || p[1] == '\0')
+        if (p[1] == '/') {
+            closed = true;
+            break;
+        }
+        if (p[1] == '\0')
             break;
         if (g_choiceCount == kMaxChoices)
             break; // a sixteenth choice and those after it are dropped
@@ -259,15 +264,16 @@ void StepChoiceLine(ScriptContext*, const char* text)
         }
         c.text[n] = '\0';
     }
-    // The line ends at "//", at the end of the text, or after fifteen choices.
-    if (g_choiceCount > 0)
+    // The line ends at "//", at the end of the text, or after fifteen choices; only a list
+    // closed by "//" waits for a pick (and an empty one would wait for ever).
+    if (closed && g_choiceCount > 0)
         g_pending = PND_SLCT;
     GetPrinterLinks()->MarkLineRead();
     g_choiceHover = -1;
     LayoutChoices(w);
     PresentWindow(w);
     if (g_advanceMode == ADV_SKIP_CHOICE)
-        GetPrinterLinks()->PostMenuCommand(kSkipToChoiceCommand);
+        GetPrinterLinks()->PostMenuCommand(MENU_SKIP_TO_CHOICE, SKIP_STOP_REQUEST);
 }
 
 void StepWindowSelection(ScriptContext*, const char* text)

@@ -38,6 +38,9 @@ const UINT MENU_AUTO_TEXT = 32990;
 const UINT MENU_AUTO_TEXT_DIALOG = 32991;
 const UINT MENU_ANTIALIAS = 32992;
 const UINT MENU_FONT_FIRST = 32993;
+// The lParam of a posted skip-to-choice command that only ends skipping (the printer's at unread
+// text, the choice line's): one that arrives after skipping has ended must not start it again.
+const LPARAM SKIP_STOP_REQUEST = 1;
 
 // Loads the menu, sets its check marks from g_settings, attaches it when windowed and fills the
 // font popup; 1.
@@ -87,3 +90,5 @@ void PaintMainWindow(HWND hwnd);
 void OpenBacklog(HWND hwnd);
 // Skips to the next choice (menu item and key V).
 void SkipToNextChoice(HWND hwnd);
+// Ends skip-to-choice while it runs; nothing otherwise.
+void EndSkipToChoice(HWND hwnd);

@@ -190,18 +190,22 @@ void CmdEf()
         effect = EFFECT_EF_QUAKE + type - 18;
     else if (type >= 20 && type <= 28)
         effect = EFFECT_EF_BOX1 + type - 20;
-    // Without an effect nothing would end the wait: the script goes on.
-    if (effect == 0 || !spriteOk)
+    if (effect != 0 && !spriteOk)
         return;
     DWORD sprite = static_cast<DWORD>(n);
-    if (slide)
+    if (effect == 0) {
+        // A type without an effect of its own hides the windows and waits like the others; a
+        // cut in its place shows the scene as it stands and ends the wait on the next tick.
+        StartEffect(EFFECT_UD_CUT, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
+    } else if (slide) {
         StartEffect(effect, sprite, static_cast<DWORD>(a), static_cast<DWORD>(b),
                     static_cast<DWORD>(c), d, Clock());
-    else if (effect == EFFECT_EF_QUAKE || effect == EFFECT_EF_QUAKE_SPLIT)
+    } else if (effect == EFFECT_EF_QUAKE || effect == EFFECT_EF_QUAKE_SPLIT) {
         StartEffect(effect, sprite, static_cast<DWORD>(a), static_cast<DWORD>(b),
                     static_cast<DWORD>(c / 33));
-    else
+    } else {
         StartEffect(effect, sprite);
+    }
     if (type >= 11 && type <= 19) {
         if (MessageWindow* win = CurrentMessageWindow())
             win->state = WND_SHOWN;

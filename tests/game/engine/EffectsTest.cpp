@@ -7,6 +7,7 @@
 #include "game/graphics/SpriteRecords.h"
 #include "game/graphics/Surface.h"
 #include "tests/game/engine/EffectFixtures.h"
+#include "tests/game/engine/MessageFixture.h"
 
 using namespace effects_test;
 
@@ -264,21 +265,49 @@ TEST_F(EffectTypeTest, MosaicOutLeavesItsCoarsestBlocksInSceneAndBackup)
     EXPECT_EQ(kNew, PixelOf(g_pVsScene, 383, 10));
 }
 
-TEST_F(EffectTypeTest, ANewEffectStartsItsFamilyCounterAfresh)
+TEST_F(EffectTypeTest, AnInterruptedEffectsFamilyCounterCarriesIntoTheNextOfItsFamily)
 {
     StartLikeItsCommand(EFFECT_UD_BL, 12, m_links.now);
     for (int i = 0; i < 8; ++i)
         Tick();
     StartLikeItsCommand(EFFECT_UD_BT, 12, m_links.now);
-    EXPECT_EQ(13, TicksUntilGone(EFFECT_UD_BT));
+    EXPECT_EQ(5, TicksUntilGone(EFFECT_UD_BT)) << "steps 8 to 11, then the end";
+    EXPECT_EQ(kNew, PixelOf(g_pVsDisplay, 0, 0)) << "the end settles the whole picture";
+    EXPECT_EQ(0, g_blindStep);
+    StartLikeItsCommand(EFFECT_UD_BT, 12, m_links.now);
+    EXPECT_EQ(13, TicksUntilGone(EFFECT_UD_BT)) << "after its end the family counts afresh";
 
     StartLikeItsCommand(EFFECT_UD_SHRINK, 1000, m_links.now);
     for (int i = 0; i < 10; ++i)
         Tick();
+    RECT kept = g_zoomRect;
+    ASSERT_GT(kept.left, 0);
     StartLikeItsCommand(EFFECT_UD_SHRINK, 1000, m_links.now);
+    EXPECT_EQ(kept.left, g_zoomRect.left);
+    EXPECT_EQ(kept.bottom, g_zoomRect.bottom);
+    VsFill(g_pVsDisplay, Ref(kOld));
     Tick();
-    // No rectangle of the interrupted shrink is copied back: the first step copies all of S.
-    EXPECT_EQ(kNew, PixelOf(g_pVsDisplay, 0, 0));
+    // Only the interrupted shrink's rectangle is copied back, not all of S.
+    EXPECT_EQ(kOld, PixelOf(g_pVsDisplay, 0, 0));
+    EXPECT_EQ(kNew, PixelOf(g_pVsDisplay, kept.left, kept.top));
+
+    // Every counter of the table keeps its value when an effect of its family starts.
+    struct Case {
+        DWORD type;
+        int* counter;
+        int value;
+    } cases[] = {
+        {EFFECT_UD_WL, &g_stripeStep, 7},  {EFFECT_EF_SLR, &g_efStep, 3},
+        {EFFECT_EF_BOX1, &g_efStep, 9},    {EFFECT_MOSOUT, &g_mosaicOutBlock, 8},
+        {EFFECT_MOSIN, &g_mosaicInBlock, 4}, {EFFECT_UD_IRIS_IN, &g_irisRadius, 90},
+        {EFFECT_BOUT, &g_fadeLevel, 100},  {EFFECT_UD_BR, &g_blindStep, 2},
+    };
+    for (const Case& c : cases) {
+        *c.counter = c.value;
+        StartEffect(c.type, 0, 0, 800, 600, 1000, m_links.now);
+        EXPECT_EQ(c.value, *c.counter) << c.type;
+        ResetEffectState();
+    }
 }
 
 TEST_F(EffectTypeTest, RemoveEffectShiftsLaterSlotsDown)
@@ -340,6 +369,41 @@ TEST_F(EffectTypeTest, RedrawTakesBackOnlyAKnownPendingState)
         EXPECT_EQ(1, m_links.redrawPending);
         EXPECT_TRUE(m_links.Logged("slotMenus"));
     }
+}
+
+// The effect links with the printer's own choice layout.
+class CChoiceLayoutLinks : public CFakeEffectLinks {
+public:
+    const DWORD* clock = nullptr;
+    DWORD Now() override { return *clock; }
+    void LayOutChoices(int source) override { CEffectLinks::LayOutChoices(source); }
+};
+
+// A game loaded at a choice: the choice highlighted before the load is not the restored one.
+TEST_F(EffectTypeTest, RedrawAtAChoiceForgetsTheHoveredChoice)
+{
+    CMessageFixture f;
+    f.Lines({"/\x82\xA0/\x82\xA0/\x82\xA0//"});
+    ScriptStep(&g_rootContext);
+    ASSERT_EQ(PND_SLCT, g_pending);
+    g_choiceHover = 2;
+    g_textColor = RGB(1, 2, 3);
+    f.sink.cells.clear();
+    CChoiceLayoutLinks links;
+    links.clock = &m_links.now;
+    SetEffectLinks(&links);
+    g_pending = PND_EFFECT;
+    StartEffect(EFFECT_REDRAW, 0, 0, 800, 600, 500, m_links.now, PND_SLCT, 0);
+    EXPECT_EQ(16, TicksUntilGone(EFFECT_REDRAW));
+    SetEffectLinks(&m_links);
+    EXPECT_EQ(PND_SLCT, g_pending);
+    EXPECT_EQ(-1, g_choiceHover);
+    ASSERT_EQ(3u, f.sink.cells.size());
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(400 + 5 + 20 * i, f.sink.cells[i].y) << i;
+        EXPECT_EQ(GREY_TEXT_COLOR, f.sink.cells[i].colour) << "no choice highlighted: " << i;
+    }
+    EXPECT_EQ(RGB(1, 2, 3), g_textColor);
 }
 
 // Window text and the page as typed.

@@ -201,6 +201,52 @@ TEST(EventCancelTest, EndsSkippingThenHidesThenShows)
     EXPECT_EQ(PND_PPROMPT, g_pending);
 }
 
+// Cancel through the event mode's own window links: the window shown again gets its page back,
+// the speaker's name on the first line and the text under it, as the printer laid them out.
+TEST(EventCancelTest, ShownAgainTheWindowLaysOutItsNameAndText)
+{
+    const std::string NAME = "名前";
+    CMessageFixture f;
+    std::string page = "[" + NAME + "]" + A + A + "\\n";
+    std::strcpy(g_pageText, page.c_str());
+    g_pending = PND_PPROMPT;
+    EventCancel();
+    ASSERT_EQ(WND_HIDDEN, f.win->state);
+    f.sink.cells.clear();
+    EventCancel();
+    EXPECT_EQ(WND_SHOWN, f.win->state);
+    EXPECT_EQ("【" + NAME + "】" + A + A, f.sink.Typed());
+    ASSERT_EQ(6u, f.sink.cells.size());
+    EXPECT_EQ(100 + 10, f.sink.cells[0].x) << "the name from the origin";
+    EXPECT_EQ(400 + 5, f.sink.cells[0].y);
+    EXPECT_EQ(100 + 10, f.sink.cells[4].x) << "the text on the next line";
+    EXPECT_EQ(400 + 5 + 20, f.sink.cells[4].y);
+    EXPECT_EQ(PND_PPROMPT, g_pending);
+    EXPECT_EQ(page, std::string(g_pageText)) << "the page is laid out, not changed";
+}
+
+TEST(EventCancelTest, ShownAgainTheWindowLaysOutItsChoicesWithTheHighlight)
+{
+    CMessageFixture f;
+    OfferChoices(f);
+    g_choiceHover = 1;
+    g_textColor = RGB(1, 2, 3);
+    EventCancel();
+    ASSERT_EQ(WND_HIDDEN, f.win->state);
+    f.sink.cells.clear();
+    EventCancel();
+    EXPECT_EQ(WND_SHOWN, f.win->state);
+    ASSERT_EQ(3u, f.sink.cells.size());
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(A, f.sink.cells[i].text);
+        EXPECT_EQ(100 + 10, f.sink.cells[i].x);
+        EXPECT_EQ(400 + 5 + 20 * i, f.sink.cells[i].y) << i;
+        EXPECT_EQ(i == 1 ? RGB(1, 2, 3) : GREY_TEXT_COLOR, f.sink.cells[i].colour) << i;
+    }
+    EXPECT_EQ(RGB(1, 2, 3), g_textColor);
+    EXPECT_EQ(PND_SLCT, g_pending);
+}
+
 TEST(EventWheelTest, OpensPagesAndLeavesTheBacklog)
 {
     CMessageFixture f;

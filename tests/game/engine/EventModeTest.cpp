@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "MessageFixture.h"
 #include "game/engine/EventMode.h"
 #include "game/engine/ScriptStorage.h"
 #include "game/engine/script/NodeList.h"
@@ -93,7 +94,12 @@ public:
     int WindowCount() override { return static_cast<int>(windowStates.size()); }
     int WindowState(int i) override { return windowStates[i]; }
     void SetWindowState(int i, int state) override { windowStates[i] = state; }
-    void RedrawMessageWindows() override { log.push_back("redrawWindow"); }
+    // The real redraw runs: it lays out the current window's page through the printer.
+    void RedrawMessageWindows() override
+    {
+        log.push_back("redrawWindow");
+        CEventModeLinks::RedrawMessageWindows();
+    }
 
     HWND ActiveWindow() override { return active; }
     void Cursor(int* x, int* y) override
@@ -562,6 +568,10 @@ TEST_F(EventModeTest, ScriptResultFindsRegByName)
 
 TEST_F(EventModeTest, HidingWindowsHidesSceneSpritesAndShowingRestoresThem)
 {
+    // A current window with a page of two characters, drawn into a cell sink.
+    CMessageFixture text;
+    SetEventModeLinks(&m_links);
+    std::strcpy(g_pageText, "\x82\xA0\x82\xA2");
     m_links.spriteShown = {true, true, true, false, true};
     m_links.spriteMode = {0, 0, 2, 1, 3};
     m_links.windowStates = {0, 2, 0};
@@ -579,6 +589,11 @@ TEST_F(EventModeTest, HidingWindowsHidesSceneSpritesAndShowingRestoresThem)
                                         "redrawWindow", "redrawWindow"}),
               m_links.log);
     EXPECT_EQ((std::vector<int>{1, 2, 1}), m_links.windowStates);
+    // Each redraw of a window shown again lays its page out, not only its plate.
+    EXPECT_EQ("\x82\xA0\x82\xA2\x82\xA0\x82\xA2", text.sink.Typed());
+    ASSERT_EQ(4u, text.sink.cells.size());
+    EXPECT_EQ(100 + 10, text.sink.cells[2].x) << "from the text origin again";
+    EXPECT_EQ(400 + 5, text.sink.cells[2].y);
 }
 
 TEST_F(EventModeTest, UnnamedBackgroundFillsWithTheTopLeftPixel)

@@ -32,6 +32,7 @@ public:
     std::vector<Cell> cells;
     std::vector<std::string> voices;
     std::vector<int> commands;
+    std::vector<LPARAM> commandParams;
     std::vector<std::string> boxes;
     int windowDraws = 0;
 
@@ -42,7 +43,11 @@ public:
     }
     void DrawWindow(MessageWindow*, int, int) override { ++windowDraws; }
     void PlayVoice(const char* path) override { voices.push_back(path); }
-    void PostMenuCommand(int id) override { commands.push_back(id); }
+    void PostMenuCommand(int id, LPARAM lParam) override
+    {
+        commands.push_back(id);
+        commandParams.push_back(lParam);
+    }
     bool LineRead() override { return lineRead; }
     void MarkLineRead() override {}
     void SaveReadMarks() override {}

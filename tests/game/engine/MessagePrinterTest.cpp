@@ -2,6 +2,8 @@
 
 #include "MessageFixture.h"
 #include "game/engine/Effects.h"
+#include "game/engine/KVT.h"
+#include "game/screens/MainMenu.h"
 #include "support/MessageBoxRecorder.h"
 
 namespace {
@@ -157,6 +159,42 @@ TEST(PrinterTest, ClickWhileTypingFlushesTheRest)
     EXPECT_EQ(ADV_NORMAL, g_advanceMode);
 }
 
+// A flush, from the instant speed or a click while typing, never outlives a message that ends
+// without a click wait: the next pause and the next line would not wait.
+TEST(PrinterTest, AMessageEndingWithoutAClickWaitEndsTheFlush)
+{
+    struct Case {
+        const char* what;
+        int speed;
+        std::string text;
+        bool click;
+        PendingState pending;
+    } cases[] = {
+        {"nothing to type at instant speed", 3, "", false, PND_NONE},
+        {"nothing to type after a load", 3, "", false, PND_PAUSE},
+        {"redraw escape at instant speed", 3, A + "\\i", false, PND_NONE},
+        {"redraw escape after a click", 1, A + A + "\\i", true, PND_NONE},
+        {"page speed after a click", 4, A + A + A, true, PND_NONE},
+    };
+    for (const Case& c : cases) {
+        CMessageFixture f;
+        g_settings.textSpeed = c.speed;
+        f.Message(c.text);
+        g_pending = c.pending == PND_PAUSE ? PND_PAUSE : PND_PRINT;
+        if (c.click) {
+            PrintMessage();
+            EventDecide(1);
+            ASSERT_EQ(ADV_FLUSH, g_advanceMode) << c.what;
+        }
+        f.TypeAll();
+        if (g_pending == PND_PAUSE)
+            PrintMessage();
+        EXPECT_EQ(c.pending, g_pending) << c.what;
+        EXPECT_EQ(ADV_NORMAL, g_advanceMode) << c.what;
+        EXPECT_EQ(0, f.slots.slot0) << c.what;
+    }
+}
+
 TEST(PrinterTest, EmptyMessageEndsTheTypingState)
 {
     CMessageFixture f;
@@ -217,6 +255,46 @@ TEST(PrinterTest, SkippingStopsAtUnreadText)
     PrintMessage();
     ASSERT_EQ(1u, g.sink.commands.size());
     EXPECT_EQ(106, g.sink.commands[0]);
+}
+
+// During skip-to-choice with skipping of read text only, every call of the printer that finds
+// the line unread asks for the end of skipping until the request is handled. However many of
+// them the menu dispatch gets, skipping ends and stays off; the player's own command still
+// starts it.
+TEST(PrinterTest, RepeatedStopsAtUnreadTextEndSkippingOnce)
+{
+    CMessageFixture f;
+    HMENU savedMenu = g_hMenu;
+    g_hMenu = NULL;
+    g_settings.skipReadOnly = 1;
+    g_advanceMode = ADV_SKIP_CHOICE;
+    f.Message(A + A + A);
+    PrintMessage();
+    PrintMessage(); // before the first request reaches the menu dispatch
+    ASSERT_EQ(2u, f.sink.commands.size());
+    ASSERT_EQ(PND_PRINT, g_pending);
+    CKVT core;
+    for (size_t i = 0; i < f.sink.commands.size(); ++i) {
+        EXPECT_EQ(106, f.sink.commands[i]);
+        core.OnCommand(NULL, static_cast<UINT>(f.sink.commands[i]), f.sink.commandParams[i], 0);
+        EXPECT_EQ(ADV_NORMAL, g_advanceMode) << "request " << i;
+    }
+    // The choice line that ends skipping asks in the same way.
+    f.sink.commands.clear();
+    f.sink.commandParams.clear();
+    g_advanceMode = ADV_SKIP_CHOICE;
+    f.Lines({"/" + A + "/" + A + "//"});
+    ScriptStep(&g_rootContext);
+    ASSERT_EQ(1u, f.sink.commands.size());
+    g_pending = PND_PRINT;
+    core.OnCommand(NULL, static_cast<UINT>(f.sink.commands[0]), f.sink.commandParams[0], 0);
+    core.OnCommand(NULL, static_cast<UINT>(f.sink.commands[0]), f.sink.commandParams[0], 0);
+    EXPECT_EQ(ADV_NORMAL, g_advanceMode);
+    core.OnCommand(NULL, MENU_SKIP_TO_CHOICE, 0, 0);
+    EXPECT_EQ(ADV_SKIP_CHOICE, g_advanceMode) << "the menu item starts skipping";
+    core.OnCommand(NULL, MENU_SKIP_TO_CHOICE, 0, 0);
+    EXPECT_EQ(ADV_NORMAL, g_advanceMode) << "and ends it";
+    g_hMenu = savedMenu;
 }
 
 TEST(PrinterTest, ShadowAndReadColour)
@@ -458,19 +536,45 @@ TEST(ChoiceLineTest, CutsAtFifteenChoicesAndAtTheEndOfTheLine)
     f.Lines({line + "//"});
     Steps(f);
     EXPECT_EQ(15, g_choiceCount);
-    EXPECT_EQ(PND_SLCT, g_pending);
+    EXPECT_EQ(PND_NONE, g_pending) << "more than fifteen choices wait for none";
+    EXPECT_EQ(15u, f.sink.cells.size()) << "the fifteen are laid out";
 
     CMessageFixture g;
     g.Lines({"/" + A + "/" + A + A});
     Steps(g);
     EXPECT_EQ(2, g_choiceCount);
     EXPECT_EQ(A + A, std::string(g_choices[1].text));
+    EXPECT_EQ(PND_NONE, g_pending) << "no closing \"//\": no wait";
 
     CMessageFixture h;
     std::string longText = Repeat(A, 200);
     h.Lines({"/" + longText + "//"});
     Steps(h);
     EXPECT_EQ(254u, std::strlen(g_choices[0].text)) << "255 bytes, cut at a whole character";
+}
+
+TEST(ChoiceLineTest, OnlyAListClosedByTwoSlashesWaits)
+{
+    struct Case {
+        std::string line;
+        int count;
+        PendingState pending;
+    } cases[] = {
+        {"/" + A + "//", 1, PND_SLCT},
+        {Repeat("/" + A, 15) + "//", 15, PND_SLCT},
+        {Repeat("/" + A, 16) + "//", 15, PND_NONE},
+        {"/" + A + "/" + A + "/", 2, PND_NONE},
+        {"/" + A, 1, PND_NONE},
+        {"//", 0, PND_NONE},
+    };
+    for (const Case& c : cases) {
+        CMessageFixture f;
+        f.Lines({c.line});
+        Steps(f);
+        EXPECT_EQ(c.count, g_choiceCount) << c.line.size();
+        EXPECT_EQ(c.pending, g_pending) << c.line.size();
+        EXPECT_EQ(-1, g_choiceHover);
+    }
 }
 
 TEST(ChoiceLineTest, SkipToChoiceEndsAtTheChoice)

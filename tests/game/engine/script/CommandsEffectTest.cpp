@@ -64,9 +64,11 @@ const StartCase kStarts[] = {
     {"ef(1,19,5,6,32)", EFFECT_EF_QUAKE_SPLIT, {1, 5, 6, 0, 0, 0}},
     {"ef(1,20)", EFFECT_EF_BOX1, {1, 0, 0, 0, 0, 0}},
     {"ef(1,28)", EFFECT_EF_STRIPS, {1, 0, 0, 0, 0, 0}},
-    // No such effect, or a sprite it cannot move: nothing starts and nothing waits.
-    {"ef(1,5)", 0, {}},
-    {"ef(1,29)", 0, {}},
+    // No such effect: a cut stands in for it, so that the wait it begins ends.
+    {"ef(1,5)", EFFECT_UD_CUT, {0, 0, 800, 600, 0, 0}},
+    {"ef(1,29)", EFFECT_UD_CUT, {0, 0, 800, 600, 0, 0}},
+    {"ef(1,13)", EFFECT_UD_CUT, {0, 0, 800, 600, 0, 0}},
+    // A sprite it cannot move: nothing starts and nothing waits.
     {"ef(2,EF_L2R,0,0,10)", 0, {}},
     {"ef(ALL,EF_L2R,0,0,10)", 0, {}},
     {"ef(-7,EF_SLR)", 0, {}},
@@ -121,6 +123,8 @@ TEST_F(EffectCommands, WindowsAreHiddenOrKeptAsEachCommandSays)
         {"ud(OL_RGB)", WND_OFF, WND_OFF},
         {"ef(1,EF_SLR)", WND_SHOWN, WND_OFF},
         {"ef(1,20)", WND_OFF, WND_OFF},
+        {"ef(1,5)", WND_OFF, WND_OFF},
+        {"ef(1,13)", WND_SHOWN, WND_OFF},
         {"bout()", WND_OFF, WND_OFF},
         {"mosin()", WND_HIDDEN, WND_OFF},
     };
@@ -134,6 +138,28 @@ TEST_F(EffectCommands, WindowsAreHiddenOrKeptAsEachCommandSays)
         EXPECT_EQ(c.current, WindowAt(0)->state);
         EXPECT_EQ(c.other, WindowAt(1)->state);
     }
+}
+
+// ef with a type that starts no effect: the windows are hidden, the script waits, and the wait
+// ends on the next tick with the scene on the screen.
+TEST_F(EffectCommands, EfWithoutAnEffectStillWaitsAndTheWaitEnds)
+{
+    ASSERT_TRUE(MakeWindows(1));
+    g_curWindow = 0;
+    WindowAt(0)->state = WND_SHOWN;
+    VsFill(g_pVsScene, Ref(kNew));
+    VsFill(g_pVsDisplay, Ref(kOld));
+    Run({"spr(2)", "ef(0,5)"});
+    EXPECT_EQ(PND_EFFECT, g_pending);
+    EXPECT_EQ(WND_OFF, WindowAt(0)->state);
+    EXPECT_EQ(1, m_core.m_bFullRedraw);
+    EXPECT_EQ(1, TicksUntilGone(EFFECT_UD_CUT));
+    EXPECT_EQ(PND_NONE, g_pending);
+    EXPECT_EQ(kNew, PixelOf(g_pVsDisplay, 400, 300)) << "the window is gone from the screen";
+
+    g_pending = PND_HOLD;
+    Run({"ef(0,5)"});
+    EXPECT_EQ(PND_HOLD_EFFECT, g_pending);
 }
 
 TEST_F(EffectCommands, UdShowsTheOldPictureFromTheLayerAndComposesTheNewOne)

@@ -1,0 +1,337 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "support/TestFiles.h"
+#include "whole/Driver.h"
+#include "whole/Fixtures.h"
+#include "whole/Player.h"
+
+namespace {
+
+// The pixels of a client rectangle as the screen shows them.
+std::vector<COLORREF> Capture(HWND hwnd, int x, int y, int w, int h)
+{
+    std::vector<COLORREF> out;
+    POINT pt = {x, y};
+    ClientToScreen(hwnd, &pt);
+    HDC screen = GetDC(NULL);
+    HDC mem = CreateCompatibleDC(screen);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bmp = CreateDIBSection(mem, &info, DIB_RGB_COLORS, &bits, NULL, 0);
+    if (bmp && bits) {
+        HGDIOBJ old = SelectObject(mem, bmp);
+        BitBlt(mem, 0, 0, w, h, screen, pt.x, pt.y, SRCCOPY);
+        GdiFlush();
+        const BYTE* p = static_cast<const BYTE*>(bits);
+        for (int i = 0; i < w * h; ++i)
+            out.push_back(RGB(p[i * 4 + 2], p[i * 4 + 1], p[i * 4]));
+        SelectObject(mem, old);
+        DeleteObject(bmp);
+    }
+    DeleteDC(mem);
+    ReleaseDC(NULL, screen);
+    return out;
+}
+
+// Pixels that differ from colour by more than a little in some channel.
+int CountNot(const std::vector<COLORREF>& pixels, COLORREF colour)
+{
+    int n = 0;
+    for (COLORREF c : pixels)
+        if (std::abs(GetRValue(c) - GetRValue(colour)) > 40 ||
+            std::abs(GetGValue(c) - GetGValue(colour)) > 40 ||
+            std::abs(GetBValue(c) - GetBValue(colour)) > 40)
+            ++n;
+    return n;
+}
+
+// Pixels of two captures of one rectangle that differ by more than a little in any channel.
+int CountChanged(const std::vector<COLORREF>& a, const std::vector<COLORREF>& b)
+{
+    int changed = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        if (std::abs(GetRValue(a[i]) - GetRValue(b[i])) > 8 ||
+            std::abs(GetGValue(a[i]) - GetGValue(b[i])) > 8 ||
+            std::abs(GetBValue(a[i]) - GetBValue(b[i])) > 8)
+            ++changed;
+    }
+    return changed + static_cast<int>(a.size() > b.size() ? a.size() - b.size()
+                                                           : b.size() - a.size());
+}
+
+// A capture that no longer changes: what the game has finished drawing there.
+std::vector<COLORREF> SettledCapture(HWND hwnd, int x, int y, int w, int h)
+{
+    std::vector<COLORREF> last = Capture(hwnd, x, y, w, h);
+    CProgramDriver::WaitUntil(
+        [&]() {
+            Sleep(400);
+            std::vector<COLORREF> now = Capture(hwnd, x, y, w, h);
+            bool same = CountChanged(now, last) == 0;
+            last = now;
+            return same;
+        },
+        10000);
+    return last;
+}
+
+const CClickPace kQuick = {150, 120, 0};
+
+// True when the caption stays as it is for a while: the game waits there.
+bool CaptionStays(HWND hwnd, const std::string& caption, DWORD ms)
+{
+    return !CProgramDriver::WaitUntil(
+        [&]() { return CProgramDriver::WindowText(hwnd) != caption; }, ms);
+}
+
+// A red scene with a window at (100, 380), 600 x 200, whose black plate darkens it; white text
+// from 20, 20 inside it, lines 24 apart.
+const char* const kWindowSetup[] = {"spr(2)", "fill(0, 0, 200)", "ud(0)", "wnd(1,NUM)",
+                                    "wnd(0,POS,100,380)", "wnd(0,SIZE,600,200)",
+                                    "wnd(0,CEL,0,0,600,200,0x000000)",
+                                    "wnd(0,TXT,20,20,2,4,4,20)", "fnt(20,0xFFFFFF,0,0)", "cls(0)"};
+
+std::string WindowScript(std::initializer_list<const char*> lines)
+{
+    std::string text = "::START\r\n";
+    for (const char* line : kWindowSetup)
+        text += std::string(line) + "\r\n";
+    for (const char* line : lines)
+        text += std::string(line) + "\r\n";
+    return text + "::END\r\n";
+}
+
+const int kWinX = 100, kWinY = 380, kWinW = 600, kWinH = 200;
+
+std::vector<COLORREF> WindowPixels(HWND hwnd)
+{
+    return Capture(hwnd, kWinX, kWinY, kWinW, kWinH);
+}
+
+// The plate where no text lies: the window's bottom right corner.
+COLORREF PlateColour(HWND hwnd)
+{
+    return ClientPixel(hwnd, kWinX + kWinW - 5, kWinY + kWinH - 5);
+}
+
+// The pixels of the window's text lines that are not plate: its name, text and choices.
+int TextPixels(HWND hwnd, int line, int lines = 1)
+{
+    return CountNot(Capture(hwnd, kWinX + 20, kWinY + 20 + 24 * line, 560, 24 * lines),
+                    PlateColour(hwnd));
+}
+
+// The right button hides the windows and a second press shows them again as they were.
+void HideAndShowAgain(HWND hwnd, const char* where)
+{
+    std::vector<COLORREF> before = SettledCapture(hwnd, kWinX, kWinY, kWinW, kWinH);
+    Click(hwnd, 400, 100, kQuick, true);
+    EXPECT_TRUE(WaitForPixel(hwnd, kWinX + kWinW - 5, kWinY + kWinH - 5, 200, 0, 0, 8))
+        << where << ": the window is hidden";
+    EXPECT_TRUE(CProgramDriver::WaitUntil(
+        [&]() { return CountNot(WindowPixels(hwnd), RGB(200, 0, 0)) == 0; }, 10000))
+        << where << ": nothing of the window stays";
+    Click(hwnd, 400, 100, kQuick, true);
+    EXPECT_TRUE(CProgramDriver::WaitUntil(
+        [&]() { return CountChanged(WindowPixels(hwnd), before) == 0; }, 10000))
+        << where << ": " << CountChanged(WindowPixels(hwnd), before)
+        << " pixels differ from the window before it was hidden";
+}
+
+// A page with a speaker's name and a choice: hidden by the right button and shown again, the
+// window comes back with its name and text, and with its choices.
+TEST(WindowRedrawWhole, WindowsShownAgainKeepTheirTextNameAndChoices)
+{
+    CTempDir dir;
+    CProgramDriver game;
+    HWND hwnd = StartGame(&game, dir,
+                          WindowScript({"title(\"page\")", "[なまえ]あいうえおかきくけこ", "",
+                                        "title(\"choice\")", "/いち/にい/さん//",
+                                        "title(\"end\")", "wait(60000)"}));
+    ASSERT_TRUE(hwnd != NULL);
+    ASSERT_TRUE(WaitForCaption(hwnd, "page")) << CProgramDriver::WindowText(hwnd);
+    MoveMouseTo(hwnd, 400, 100);
+    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return TextPixels(hwnd, 1) > 100; }, 10000))
+        << "the text is typed";
+    SettledCapture(hwnd, kWinX, kWinY, kWinW, kWinH);
+    EXPECT_GT(TextPixels(hwnd, 0), 50) << "the name stands on the first line";
+    HideAndShowAgain(hwnd, "page");
+    EXPECT_GT(TextPixels(hwnd, 0), 50) << "the name is back";
+    EXPECT_GT(TextPixels(hwnd, 1), 100) << "the text is back";
+
+    Click(hwnd, 400, 100, kQuick);
+    ASSERT_TRUE(WaitForCaption(hwnd, "choice")) << CProgramDriver::WindowText(hwnd);
+    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return TextPixels(hwnd, 2) > 20; }, 10000))
+        << "three choices on three lines";
+    HideAndShowAgain(hwnd, "choice");
+    for (int line = 0; line < 3; ++line)
+        EXPECT_GT(TextPixels(hwnd, line), 20) << "choice " << line << " is back";
+    // The choices still take a click: the second one.
+    Click(hwnd, kWinX + 30, kWinY + 20 + 24 + 10, kQuick);
+    EXPECT_TRUE(WaitForCaption(hwnd, "end")) << CProgramDriver::WindowText(hwnd);
+    QuitGame(&game, hwnd);
+}
+
+// A new level from the filter dialog at a page wait darkens the plate and keeps the page's text.
+TEST(WindowRedrawWhole, ANewFilterLevelKeepsThePageText)
+{
+    CTempDir dir;
+    CProgramDriver game;
+    HWND hwnd = StartGame(&game, dir,
+                          WindowScript({"title(\"page\")", "[なまえ]あいうえおかきくけこ", "",
+                                        "title(\"end\")", "wait(60000)"}));
+    ASSERT_TRUE(hwnd != NULL);
+    ASSERT_TRUE(WaitForCaption(hwnd, "page")) << CProgramDriver::WindowText(hwnd);
+    MoveMouseTo(hwnd, 400, 100);
+    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return TextPixels(hwnd, 1) > 100; }, 10000));
+    SettledCapture(hwnd, kWinX, kWinY, kWinW, kWinH);
+    COLORREF plate = PlateColour(hwnd);
+    int name = TextPixels(hwnd, 0);
+    int text = TextPixels(hwnd, 1);
+
+    CProgramDriver::Post(hwnd, WM_COMMAND, 117);
+    HWND dialog = game.WaitForDialog(10000);
+    ASSERT_TRUE(dialog != NULL);
+    HWND trackbar = GetDlgItem(dialog, 1030);
+    SendMessageTimeoutA(trackbar, 0x0405 /* TBM_SETPOS */, TRUE, 90, SMTO_NORMAL, 5000, nullptr);
+    SendMessageTimeoutA(dialog, WM_HSCROLL, 8 /* TB_ENDTRACK */, reinterpret_cast<LPARAM>(trackbar),
+                        SMTO_NORMAL, 5000, nullptr);
+    CProgramDriver::PressButton(dialog, IDOK);
+    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return game.FindDialogs().empty(); }, 10000));
+
+    // The plate darker than before, the name and the text on it as before.
+    EXPECT_TRUE(CProgramDriver::WaitUntil(
+        [&]() { return GetRValue(PlateColour(hwnd)) + 40 < GetRValue(plate); }, 10000))
+        << std::hex << plate << " " << PlateColour(hwnd);
+    SettledCapture(hwnd, kWinX, kWinY, kWinW, kWinH);
+    EXPECT_NEAR(name, TextPixels(hwnd, 0), name / 10 + 5);
+    EXPECT_NEAR(text, TextPixels(hwnd, 1), text / 10 + 5);
+    Click(hwnd, 400, 100, kQuick);
+    EXPECT_TRUE(WaitForCaption(hwnd, "end")) << CProgramDriver::WindowText(hwnd);
+    QuitGame(&game, hwnd);
+}
+
+// ef with a type that starts no effect hides the window like the other types, and the script
+// goes on after it; one that shakes keeps the window and its text.
+TEST(WindowRedrawWhole, EfWithoutAnEffectHidesTheWindowAndGoesOn)
+{
+    CTempDir dir;
+    CProgramDriver game;
+    HWND hwnd = StartGame(&game, dir,
+                          WindowScript({"title(\"text\")", "あいうえおかきくけこ", "", "ef(0,5)",
+                                        "title(\"hidden\")", "pause", "さしすせそ", "", "ef(0,13)",
+                                        "title(\"kept\")", "wait(60000)"}));
+    ASSERT_TRUE(hwnd != NULL);
+    ASSERT_TRUE(WaitForCaption(hwnd, "text")) << CProgramDriver::WindowText(hwnd);
+    MoveMouseTo(hwnd, 400, 100);
+    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return TextPixels(hwnd, 0) > 100; }, 10000))
+        << "the text waits for its page's click";
+    Click(hwnd, 400, 100, kQuick);
+    ASSERT_TRUE(WaitForCaption(hwnd, "hidden")) << CProgramDriver::WindowText(hwnd);
+    EXPECT_TRUE(CProgramDriver::WaitUntil(
+        [&]() { return CountNot(WindowPixels(hwnd), RGB(200, 0, 0)) == 0; }, 10000))
+        << "nothing of the window stays over the scene";
+
+    // The next text shows the window again; a shake of type 13 keeps it.
+    Click(hwnd, 400, 100, kQuick);
+    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return TextPixels(hwnd, 0) > 100; }, 10000));
+    Click(hwnd, 400, 100, kQuick);
+    ASSERT_TRUE(WaitForCaption(hwnd, "kept")) << CProgramDriver::WindowText(hwnd);
+    SettledCapture(hwnd, kWinX, kWinY, kWinW, kWinH);
+    EXPECT_NE(RGB(200, 0, 0), PlateColour(hwnd)) << "the window stays";
+    QuitGame(&game, hwnd);
+}
+
+// A line of sixteen choices waits for no pick: the script goes on. A line of two waits.
+TEST(WindowRedrawWhole, ALineOfMoreThanFifteenChoicesWaitsForNone)
+{
+    CTempDir dir;
+    CProgramDriver game;
+    HWND hwnd = StartGame(&game, dir,
+                          WindowScript({"title(\"a\")",
+                                        "/い/ろ/は/に/ほ/へ/と/ち/り/ぬ/る/を/わ/か/よ/た//",
+                                        "title(\"b\")", "pause", "cls(0)", "/い/ろ//", "title(\"c\")",
+                                        "wait(60000)"}));
+    ASSERT_TRUE(hwnd != NULL);
+    EXPECT_TRUE(WaitForCaption(hwnd, "b")) << CProgramDriver::WindowText(hwnd);
+    Click(hwnd, 400, 100, kQuick);
+    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return TextPixels(hwnd, 1) > 20; }, 10000))
+        << "the two choices are shown";
+    EXPECT_TRUE(CaptionStays(hwnd, "b", 1500)) << "a line of two choices waits for its pick";
+    Click(hwnd, kWinX + 30, kWinY + 20 + 10, kQuick);
+    EXPECT_TRUE(WaitForCaption(hwnd, "c")) << CProgramDriver::WindowText(hwnd);
+    QuitGame(&game, hwnd);
+}
+
+// Three pauses, the screen red before the first and blue after it. A game saved at the first
+// pause and loaded at the third waits at the first again: one click passes one pause.
+TEST(WindowRedrawWhole, ALoadedPauseLetsOneClickPassOnePause)
+{
+    CTempDir dir;
+    std::string exe = CopyGameTo(dir.Path());
+    ASSERT_FALSE(exe.empty());
+    ASSERT_TRUE(PutGameScript(dir.Path(), "START",
+                              Script({"saveenable", "loadenable", "spr(2)", "fill(0, 0, 200)",
+                                      "ud(0)", "wnd(1,NUM)", "wnd(0,POS,100,380)",
+                                      "wnd(0,SIZE,600,200)", "wnd(0,TXT,20,20,2,4,4,20)",
+                                      "fnt(20,0xFFFFFF,0,0)", "cls(0)", "あいうえお", "",
+                                      "title(\"a\")", "pause", "fill(200, 0, 0)",
+                                      "ud(0)", "title(\"b\")", "pause", "title(\"c\")", "pause",
+                                      "title(\"d\")", "wait(60000)"})));
+    CProgramDriver game;
+    HWND hwnd = RunGame(&game, exe);
+    ASSERT_TRUE(hwnd != NULL);
+    // The text line's click wait, then the first pause.
+    ASSERT_TRUE(CProgramDriver::WaitUntil(
+        [&]() {
+            Click(hwnd, 400, 300, kQuick);
+            return WaitForCaption(hwnd, "a", 1500);
+        },
+        15000))
+        << CProgramDriver::WindowText(hwnd);
+    ASSERT_TRUE(WaitForPixel(hwnd, 400, 300, 200, 0, 0, 8));
+    CProgramDriver::Post(hwnd, WM_COMMAND, 32781); // save into slot 0
+    HWND question = game.WaitForDialog(10000);
+    ASSERT_TRUE(question != NULL);
+    CProgramDriver::PressButton(question, IDOK);
+    ASSERT_TRUE(CProgramDriver::WaitUntil(
+        [&]() { return GetFileAttributesA(dir.File("save\\file01.dat").c_str()) != INVALID_FILE_ATTRIBUTES; },
+        10000));
+    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return game.FindDialogs().empty(); }, 10000));
+
+    Click(hwnd, 400, 300, kQuick);
+    ASSERT_TRUE(WaitForCaption(hwnd, "b")) << CProgramDriver::WindowText(hwnd);
+    ASSERT_TRUE(WaitForPixel(hwnd, 400, 300, 0, 0, 200, 8));
+    EXPECT_TRUE(CaptionStays(hwnd, "b", 1500)) << "one click passes one pause";
+    Click(hwnd, 400, 300, kQuick);
+    ASSERT_TRUE(WaitForCaption(hwnd, "c")) << CProgramDriver::WindowText(hwnd);
+
+    CProgramDriver::Post(hwnd, WM_COMMAND, 32881); // load slot 0
+    // The stored red scene once the redraw after the load has ended.
+    ASSERT_TRUE(WaitForPixel(hwnd, 400, 300, 200, 0, 0, 4, 10000))
+        << std::hex << ClientPixel(hwnd, 400, 300);
+    EXPECT_TRUE(CaptionStays(hwnd, "c", 1500)) << "the loaded game waits at its pause";
+    Click(hwnd, 400, 300, kQuick);
+    ASSERT_TRUE(WaitForPixel(hwnd, 400, 300, 0, 0, 200, 8));
+    ASSERT_TRUE(WaitForCaption(hwnd, "b")) << CProgramDriver::WindowText(hwnd);
+    EXPECT_TRUE(CaptionStays(hwnd, "b", 3000)) << "after the load one click still passes one pause";
+    Click(hwnd, 400, 300, kQuick);
+    EXPECT_TRUE(WaitForCaption(hwnd, "c")) << CProgramDriver::WindowText(hwnd);
+    Click(hwnd, 400, 300, kQuick);
+    EXPECT_TRUE(WaitForCaption(hwnd, "d")) << CProgramDriver::WindowText(hwnd);
+    QuitGame(&game, hwnd);
+}
+
+} // namespace
