@@ -128,6 +128,14 @@ size_t ReadNothing(void*, size_t, size_t, void*)
     return 0;
 }
 
+// Every third one is a chain: the file whole, then a damaged copy as its second link.
+std::string Mutant(CMutator* mutator, const std::string& original, unsigned k)
+{
+    if (k % 3 == 2)
+        return original + mutator->Damage(WithSerial(original, 0x5EED0000u + k));
+    return mutator->Damage(original);
+}
+
 bool IsReaderRefusal(const std::string& text)
 {
     return text == OPEN_FAILED || text == "PCM情報が取得できませんでした。" ||
@@ -286,9 +294,7 @@ TEST_F(DamagedOggTest, DamagedEncoderFilesFromMemoryPlayOrAreRefused)
         unsigned played = 0, refused = 0, refusedAtDecoding = 0;
         for (unsigned k = 0; k < MUTANTS; ++k) {
             CMutator mutator(k);
-            // Every third one is a chain: the file whole, then a damaged copy as its second link.
-            std::string image = k % 3 == 2 ? original + mutator.Damage(WithSerial(original, 0x5EED0000u + k))
-                                           : mutator.Damage(original);
+            std::string image = Mutant(&mutator, original, k);
             UseFormatOf(c.channel);
             SetImage(image);
             CMessageBoxRecorder boxes;
@@ -335,7 +341,7 @@ TEST_F(DamagedOggTest, DamagedEncoderFilesOnDiskPlaySeekAndPlayAgainOrAreRefused
     for (unsigned k = 0; k < MUTANTS; ++k) {
         CMutator mutator(1000 + k);
         std::string path = dir.File("m.ogg");
-        ASSERT_TRUE(WriteFileBytes(path, mutator.Damage(original)));
+        ASSERT_TRUE(WriteFileBytes(path, Mutant(&mutator, original, k)));
         CMessageBoxRecorder boxes;
         if (OggOpen(m_pChannel, path.c_str()) == 0) {
             ++played;
@@ -393,7 +399,7 @@ TEST_F(DamagedOggChannelTest, DamagedFilesOnALoopingChannelPlayOrAreRefusedAndTh
         CMutator mutator(5000 + k);
         // A name of its own each time: the same name again would not restart.
         std::string path = dir.File("d" + std::to_string(k) + ".ogg");
-        ASSERT_TRUE(WriteFileBytes(path, mutator.Damage(original)));
+        ASSERT_TRUE(WriteFileBytes(path, Mutant(&mutator, original, k)));
         CMessageBoxRecorder boxes;
         if (CSoundChannels::Play(&g_sound, c, path.c_str()) == 1) {
             ++played;
