@@ -101,6 +101,24 @@ bool LockRange(SoundChannel* ch, DWORD offset, DWORD bytes, BYTE** data, DWORD* 
     return true;
 }
 
+// Reads WAV data into destination + start up to capacity; the bytes now there. Only whole
+// sample frames count: a data chunk of odd size, or one cut inside a frame, ends in a part of a
+// frame, and the next repeat behind it would be shifted off the frames and play as noise.
+DWORD ReadWavFrames(SoundChannel* ch, DWORD capacity, BYTE* destination, DWORD start)
+{
+    DWORD end = 0;
+    if (FAILED(WavRead(ch->hMmio, capacity, destination, &ch->dataChunk, &end, start)) || end < start)
+        return start;
+    DWORD frame = ch->pFormat && ch->pFormat->nBlockAlign ? ch->pFormat->nBlockAlign : 1;
+    DWORD got = end - start;
+    if (got % frame != 0) {
+        // Only the data's end holds a part of a frame: the halves hold whole frames.
+        got -= got % frame;
+        ch->dataChunk.cksize = 0;
+    }
+    return start + got;
+}
+
 void ClearWholeBuffer(SoundChannel* ch)
 {
     if (!ch->pBuffer)
@@ -535,7 +553,12 @@ int CSoundChannels::Play(CSoundChannels* record, int channel, const char* path)
     }
     SetVolume(record, channel, ChannelPlayLevel(channel));
     ClearSoundFade(channel);
-    ch->pBuffer->Play(0, 0, DSBPLAY_LOOPING);
+    if (FAILED(ch->pBuffer->Play(0, 0, DSBPLAY_LOOPING))) {
+        // Nothing will be heard and no end will come: the channel goes back to idle, so that
+        // nobody waits for it.
+        StopChannel(record, channel, false);
+        return 0;
+    }
     return 1;
 }
 
@@ -583,9 +606,7 @@ int CSoundChannels::FillHalf(CSoundChannels* record, int channel, int notificati
     bool wav = ch->nReader == SRK_WAV;
     DWORD n = 0;
     if (wav) {
-        DWORD end = 0;
-        if (SUCCEEDED(WavRead(ch->hMmio, size, data, &ch->dataChunk, &end, 0)))
-            n = end;
+        n = ReadWavFrames(ch, size, data, 0);
     } else {
         DWORD got = OggReadPcm(ch, 0);
         n = got < size ? got : size;
@@ -599,17 +620,15 @@ int CSoundChannels::FillHalf(CSoundChannels* record, int channel, int notificati
             if (!sought)
                 ch->nFault = SSF_WAV_SEEK;
         } else {
+            // A stream from memory (an archive entry) cannot seek: the loop ends as a failed one.
             sought = OggSeekPcm(ch, 0) == 1;
-            // A stream from memory cannot seek: it simply ends.
-            if (!sought && ch->bVorbisOpen && ov_seekable(&ch->vorbis))
+            if (!sought)
                 ch->nFault = SSF_OGG_SEEK;
         }
         if (sought) {
             DWORD before = n;
             if (wav) {
-                DWORD end = n;
-                if (SUCCEEDED(WavRead(ch->hMmio, size, data, &ch->dataChunk, &end, n)))
-                    n = end;
+                n = ReadWavFrames(ch, size, data, n);
             } else {
                 DWORD got = OggReadPcm(ch, n);
                 DWORD upto = got < size ? got : size;

@@ -57,7 +57,43 @@ void FreeImage(SoundChannel* channel)
     channel->dwImageSize = 0;
 }
 
-// After the stream is open: its information must exist and match the channel's format.
+// One second of the open stream's PCM, 0 when it has no usable information.
+DWORD OneSecond(SoundChannel* channel)
+{
+    vorbis_info* info = ov_info(&channel->vorbis, -1);
+    if (!info || info->channels < 1 || info->rate < 1)
+        return 0;
+    unsigned long long bytes = static_cast<unsigned long long>(info->channels) * 2 *
+                               static_cast<unsigned long long>(info->rate);
+    // Room for the second itself and a carry behind it.
+    if (bytes > SOUND_DECODE_BUFFER_SIZE / 2)
+        return 0;
+    return static_cast<DWORD>(bytes);
+}
+
+// Decodes the stream's first sound now, as carry for the first read: a stream whose decoder
+// cannot start (its setup is damaged) is refused at its opening, on the UI thread.
+bool StartDecoding(SoundChannel* channel)
+{
+    DWORD second = OneSecond(channel);
+    if (second == 0)
+        return false;
+    CDecoderGuard guard;
+    long got = OV_HOLE;
+    // A hole (a lost page) is passed over; the next packet follows it.
+    for (int tries = 0; got == OV_HOLE && tries < 64; ++tries)
+        got = ov_read(&channel->vorbis, reinterpret_cast<char*>(channel->decode + second),
+                      static_cast<int>(second), 0, 2, 1, nullptr);
+    if (got == OV_HOLE)
+        got = 0;
+    if (got < 0)
+        return false;
+    channel->dwCarry = static_cast<DWORD>(got);
+    return true;
+}
+
+// After the stream is open: its information must exist and match the channel's format, and
+// its decoder must start.
 int CheckOpenedStream(SoundChannel* channel, const char* name)
 {
     vorbis_info* info = ov_info(&channel->vorbis, -1);
@@ -75,21 +111,12 @@ int CheckOpenedStream(SoundChannel* channel, const char* name)
         return -1;
     }
     channel->dwCarry = 0;
+    if (!StartDecoding(channel)) {
+        ShowReaderError("PCMデータのオープンに失敗しました。");
+        OggClose(channel);
+        return -1;
+    }
     return 0;
-}
-
-// One second of the open stream's PCM, 0 when it has no usable information.
-DWORD OneSecond(SoundChannel* channel)
-{
-    vorbis_info* info = ov_info(&channel->vorbis, -1);
-    if (!info || info->channels < 1 || info->rate < 1)
-        return 0;
-    unsigned long long bytes = static_cast<unsigned long long>(info->channels) * 2 *
-                               static_cast<unsigned long long>(info->rate);
-    // Room for the second itself and a carry behind it.
-    if (bytes > SOUND_DECODE_BUFFER_SIZE / 2)
-        return 0;
-    return static_cast<DWORD>(bytes);
 }
 }
 
@@ -197,7 +224,11 @@ int OggSeekPcm(SoundChannel* channel, long long sample)
     CDecoderGuard guard;
     if (!ov_seekable(&channel->vorbis))
         return 0;
-    return ov_pcm_seek(&channel->vorbis, sample) == 0 ? 1 : 0;
+    if (ov_pcm_seek(&channel->vorbis, sample) != 0)
+        return 0;
+    // Sound decoded before the seek is not what follows it.
+    channel->dwCarry = 0;
+    return 1;
 }
 
 int OggClose(SoundChannel* channel)

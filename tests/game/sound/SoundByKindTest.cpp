@@ -247,6 +247,46 @@ TEST_F(SoundByKindTest, AFailedLoopSeekIsReportedOnceAndNotRestarted)
     EXPECT_EQ(0, g_soundState.musicMode);
 }
 
+TEST_F(SoundByKindTest, ALoopingSoundFromTheVoiceArchiveCannotSeekAndSaysSo)
+{
+    // Music found only in the voice archive plays from memory, which cannot seek: at its end
+    // the loop fails once, with its message, and is not started again.
+    m_host.voiceArchive = m_dir.File("CV.VPK");
+    ASSERT_TRUE(WriteFileBytes(m_host.voiceArchive,
+                               Archive({{"zz02.ogg", FileBytes(SoundData("m44_500.ogg"))},
+                                        {"am1.ogg", FileBytes(SoundData("s44_1500.ogg"))}})));
+    ASSERT_EQ(1, PlaySoundByKind("zz02", "cv", 1, 0, 0)) << "the voice opens the archive";
+    CMessageBoxRecorder boxes;
+    ASSERT_EQ(1, PlaySoundByKind("am1", "bgm", 0, 0, 0));
+    ASSERT_NE(nullptr, g_sound.channels[SND_BGM].pImage);
+    EXPECT_EQ(2, g_soundState.musicMode);
+    // The second half holds the last half second, then the loop fails; the silent halves follow.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(1, CSoundChannels::FillHalf(&g_sound, SND_BGM, i % 2));
+    EXPECT_EQ(SSF_OGG_SEEK, g_sound.channels[SND_BGM].nFault);
+    std::vector<int> ends = DrainEndMessages();
+    ASSERT_EQ(std::vector<int>{SND_BGM}, ends);
+    int plays = m_buffers[SND_BGM]->m_nPlays;
+    OnSoundStreamEnd(NULL, SND_BGM);
+    EXPECT_EQ(std::vector<std::string>{"エラー: oggデータのシークに失敗しました。"}, Texts(boxes));
+    EXPECT_EQ("", Name(SND_BGM));
+    EXPECT_EQ(0, g_soundState.musicMode);
+    EXPECT_EQ(plays, m_buffers[SND_BGM]->m_nPlays) << "not started again";
+    StopSoundChannel(SND_CV);
+    CloseVoiceArchive();
+}
+
+TEST_F(SoundByKindTest, AnEffectWhoseBufferDoesNotPlayDoesNotHoldTheScript)
+{
+    Put("se", "s1.wav", "s22_300.wav");
+    m_buffers[SND_SE0]->m_hrPlay = DSERR_BUFFERLOST;
+    EXPECT_EQ(0, PlaySoundByKind("s1", "se", 1, 0, 0));
+    EXPECT_TRUE(m_host.log.empty()) << "no wait for an end that never comes";
+    char name[SOUND_NAME_SIZE];
+    GetSoundName(SND_SE0, name);
+    EXPECT_STREQ("", name);
+}
+
 TEST_F(SoundByKindTest, SkippingHoldsBackAmbientAndEffectsButRemembersThem)
 {
     Put("se", "e1.ogg", "s22_400.ogg");

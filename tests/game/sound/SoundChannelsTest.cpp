@@ -116,6 +116,136 @@ TEST_F(SoundChannelTest, AShortWavOnALoopingChannelRepeatsInEveryHalf)
     EXPECT_TRUE(DrainEndMessages().empty());
 }
 
+// A little-endian 32-bit field of a byte string.
+unsigned Field32(const std::string& bytes, size_t at)
+{
+    unsigned v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return v;
+}
+
+void SetField32(std::string* bytes, size_t at, unsigned v)
+{
+    for (int i = 0; i < 4; ++i)
+        (*bytes)[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+TEST_F(SoundChannelTest, AWavOfOddSizeOrCutInsideAFrameRepeatsOnWholeFrames)
+{
+    // sox's 1.2 s of 22050 Hz stereo, longer than a half: each refill reads on where the last
+    // one stopped and loops once. Every repeat must start on a frame of four bytes.
+    const int c = SND_SE0;
+    g_soundState.seMode = 2;
+    const std::string original = FileBytes(SoundData("s22_1200.wav"));
+    const size_t at = original.find("data");
+    ASSERT_NE(std::string::npos, at);
+    const unsigned size = Field32(original, at + 4);
+    ASSERT_EQ(105840u, size);
+    ASSERT_EQ(original.size(), at + 8 + size) << "the data chunk ends the file";
+    const std::string pcm = original.substr(at + 8, size);
+
+    struct Case {
+        const char* what;
+        int change; // > 0: bytes added to the data chunk; < 0: bytes cut off the file
+    };
+    const Case cases[] = {
+        {"data one byte longer", 1},
+        {"data three bytes longer", 3},
+        {"cut inside a sample", -1},
+        {"cut between the samples of a frame", -2},
+        {"cut inside the second sample", -3},
+    };
+    CTempDir dir;
+    int n = 0;
+    for (const Case& k : cases) {
+        std::string file;
+        if (k.change > 0) {
+            file = original + std::string(static_cast<size_t>(k.change), '\x55');
+            SetField32(&file, at + 4, size + k.change);
+            if (k.change % 2)
+                file += '\0'; // the pad byte of a chunk of odd size
+            SetField32(&file, 4, static_cast<unsigned>(file.size() - 8));
+        } else {
+            file = original.substr(0, original.size() - static_cast<size_t>(-k.change));
+        }
+        // Whole frames only: a partial one at the end is left out.
+        const std::string whole = k.change > 0 ? pcm : pcm.substr(0, size - 4);
+        std::string path = dir.File("odd" + std::to_string(++n) + ".wav");
+        ASSERT_TRUE(WriteFileBytes(path, file));
+        ASSERT_EQ(1, CSoundChannels::Play(&g_sound, c, path.c_str())) << k.what;
+
+        // Six halves in the order they play: the primed first half, then each refill.
+        std::string heard;
+        for (int round = 0; round < 6; ++round) {
+            int half = round % 2;
+            if (round > 0) {
+                ASSERT_EQ(1, CSoundChannels::FillHalf(&g_sound, c, 1 - half)) << k.what;
+            }
+            std::vector<BYTE> bytes = HalfBytes(c, half);
+            heard.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        }
+        std::string expected;
+        while (expected.size() < heard.size())
+            expected += whole;
+        expected.resize(heard.size());
+        size_t first = 0;
+        while (first < heard.size() && heard[first] == expected[first])
+            ++first;
+        EXPECT_EQ(heard.size(), first) << k.what << ": the sound differs from byte " << first;
+        EXPECT_EQ(-1, g_sound.channels[c].nStreamState) << k.what;
+        EXPECT_TRUE(DrainEndMessages().empty()) << k.what;
+        EXPECT_EQ(1, CSoundChannels::Stop(&g_sound, c));
+    }
+}
+
+TEST_F(SoundChannelTest, AWavWithLessThanAFrameEndsOnALoopingChannel)
+{
+    // Nothing whole to repeat: the loop ends instead of streaming silence for ever.
+    const int c = SND_SE0;
+    g_soundState.seMode = 2;
+    const std::string original = FileBytes(SoundData("s22_300.wav"));
+    const size_t at = original.find("data");
+    ASSERT_NE(std::string::npos, at);
+    std::string file = original.substr(0, at + 8 + 3);
+    SetField32(&file, at + 4, 3);
+    file += '\0';
+    SetField32(&file, 4, static_cast<unsigned>(file.size() - 8));
+    CTempDir dir;
+    std::string path = dir.File("tiny.wav");
+    ASSERT_TRUE(WriteFileBytes(path, file));
+    ASSERT_EQ(1, CSoundChannels::Play(&g_sound, c, path.c_str()));
+    EXPECT_TRUE(AllZero(HalfBytes(c, 0), 0, Half(c)));
+    EXPECT_EQ(0, g_sound.channels[c].nStreamState);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(1, CSoundChannels::FillHalf(&g_sound, c, i % 2));
+    EXPECT_EQ(std::vector<int>{c}, DrainEndMessages());
+}
+
+TEST_F(SoundChannelTest, ABufferThatDoesNotPlayLeavesTheChannelIdle)
+{
+    const int c = SND_SE0 + 2;
+    m_buffers[c]->m_hrPlay = DSERR_BUFFERLOST;
+    for (const char* file : {"s22_300.wav", "s22_400.ogg"}) {
+        EXPECT_EQ(0, CSoundChannels::Play(&g_sound, c, Path(file).c_str())) << file;
+        const SoundChannel& ch = g_sound.channels[c];
+        EXPECT_STREQ("", ch.szName) << file;
+        EXPECT_EQ(SRK_NONE, ch.nReader) << file;
+        EXPECT_EQ(nullptr, ch.hMmio) << file;
+        EXPECT_EQ(nullptr, ch.pFileFormat) << file;
+        EXPECT_EQ(0, ch.bVorbisOpen) << file;
+        EXPECT_EQ(nullptr, ch.pFile) << file;
+        EXPECT_FALSE(m_buffers[c]->m_bPlaying) << file;
+        EXPECT_TRUE(AllZero(m_buffers[c]->m_bytes, 0, m_buffers[c]->m_bytes.size())) << file;
+    }
+    // Once the buffer plays again, the same file starts: the channel did not keep its name.
+    m_buffers[c]->m_hrPlay = DS_OK;
+    EXPECT_EQ(1, CSoundChannels::Play(&g_sound, c, Path("s22_400.ogg").c_str()));
+    EXPECT_STREQ("s22_400.ogg", g_sound.channels[c].szName);
+    EXPECT_TRUE(m_buffers[c]->m_bPlaying);
+    EXPECT_TRUE(DrainEndMessages().empty());
+}
+
 TEST_F(SoundChannelTest, AShortOggOnALoopingChannelRepeatsFromItsStart)
 {
     const int c = SND_ENV;

@@ -28,6 +28,7 @@ public:
     int m_nStops = 0;
     int m_nLocks = 0;
     DWORD m_dwPosition = 0;
+    HRESULT m_hrPlay = DS_OK; // what Play answers
 
     STDMETHOD(QueryInterface)(REFIID, void** out) override
     {
@@ -75,6 +76,8 @@ public:
     }
     STDMETHOD(Play)(DWORD, DWORD, DWORD flags) override
     {
+        if (FAILED(m_hrPlay))
+            return m_hrPlay;
         m_bPlaying = true;
         m_bLooping = (flags & DSBPLAY_LOOPING) != 0;
         ++m_nPlays;
