@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "game/graphics/BlurRows.h"
 #include "game/graphics/Clip.h"
 #include "game/graphics/Surface.h"
 #include "game/graphics/TransitionUtil.h"
@@ -119,6 +120,42 @@ void DrawQuadrant(CSurface* dst, const CSurface* to, const CSurface* from, Quadr
     }
 }
 
+// ---- cross-fade ----
+
+bool Overlap(const CSurface* a, const CSurface* b)
+{
+    const BYTE* a0 = a->GetPixels();
+    const BYTE* a1 = a->PixelAt(0, a->GetHeight());
+    const BYTE* b0 = b->GetPixels();
+    const BYTE* b1 = b->PixelAt(0, b->GetHeight());
+    return a0 < b1 && b0 < a1;
+}
+
+// The copy of `from` and the packed blend of `to` over it in one pass, with the same bytes: each
+// pixel of `from` mixed towards `to`. Only on the packed path, when both cover the destination and
+// `to` is not overwritten on the way (the destination may be `from` itself); false leaves it to
+// the two steps.
+bool CrossfadeInOnePass(CSurface* dst, const CSurface* to, const CSurface* from, int alpha)
+{
+    int w = dst->GetWidth();
+    int h = dst->GetHeight();
+    if (to->GetWidth() < w || to->GetHeight() < h || from->GetWidth() < w || from->GetHeight() < h)
+        return false;
+    if (Overlap(dst, to) || (Overlap(dst, from) && (dst->GetPixels() != from->GetPixels() ||
+                                                    dst->GetPitch() != from->GetPitch())))
+        return false;
+    BYTE* d = dst->GetPixels();
+    const BYTE* s = to->GetPixels();
+    const BYTE* f = from->GetPixels();
+    const ptrdiff_t dPitch = dst->GetPitch();
+    const ptrdiff_t sPitch = to->GetPitch();
+    const ptrdiff_t fPitch = from->GetPitch();
+    if (!dst->UsePackedPath(w))
+        return false;
+    PackedMixRows(d, dPitch, s, sPitch, f, fPitch, w, h, alpha >> 1);
+    return true;
+}
+
 // ---- rule wipe ----
 
 inline int PlainRuleWeight(int m, int k)
@@ -194,74 +231,6 @@ void RuleRows(CSurface* dst, const CSurface* to, const CSurface* from, const BYT
     }
 }
 
-// ---- blur ----
-
-// Exact n / c for the sums of the blur (n ≤ 641 × 255, c ≤ 641) by one multiplication:
-// m = ceil(2^31 / c) and n × (m × c − 2^31) < 2^31 keep the quotient exact.
-struct Reciprocal {
-    unsigned m;
-    unsigned Divide(unsigned n) const
-    {
-        return static_cast<unsigned>((static_cast<unsigned long long>(n) * m) >> 31);
-    }
-};
-
-// One row: each output channel the mean over x − r..x + r cut to 0..w − 1, from running sums
-// carried for the three channels together through one pass over the pixels.
-void BlurRow(BYTE* d, const BYTE* s, int w, int r, const Reciprocal* recip)
-{
-    const DWORD* px = reinterpret_cast<const DWORD*>(s);
-    DWORD* out = reinterpret_cast<DWORD*>(d);
-    unsigned s0 = 0, s1 = 0, s2 = 0;
-    int first = std::min(r, w - 1);
-    for (int x = 0; x <= first; ++x) {
-        DWORD p = px[x];
-        s0 += p & 0xFF;
-        s1 += (p >> 8) & 0xFF;
-        s2 += (p >> 16) & 0xFF;
-    }
-    auto put = [&](int x, const Reciprocal& c) {
-        DWORD mean = c.Divide(s0) | (c.Divide(s1) << 8) | (c.Divide(s2) << 16);
-        out[x] = (out[x] & 0xFF000000u) | mean;
-    };
-    auto add = [&](DWORD p) {
-        s0 += p & 0xFF;
-        s1 += (p >> 8) & 0xFF;
-        s2 += (p >> 16) & 0xFF;
-    };
-    auto remove = [&](DWORD p) {
-        s0 -= p & 0xFF;
-        s1 -= (p >> 8) & 0xFF;
-        s2 -= (p >> 16) & 0xFF;
-    };
-    int leftEnd = std::min(r, w);
-    int midEnd = std::max(leftEnd, w - r - 1);
-    int x = 0;
-    // Windows cut at the left: 0..min(x + r, w − 1).
-    for (; x < leftEnd; ++x) {
-        int top = std::min(x + r, w - 1);
-        put(x, recip[top + 1]);
-        if (x + r + 1 < w)
-            add(px[x + r + 1]);
-    }
-    // Whole windows: one divisor, the next column always comes in and the oldest goes out.
-    if (x < midEnd) {
-        const Reciprocal whole = recip[2 * r + 1];
-        for (; x < midEnd; ++x) {
-            put(x, whole);
-            add(px[x + r + 1]);
-            remove(px[x - r]);
-        }
-    }
-    // Windows cut at the right: max(x − r, 0)..w − 1.
-    for (; x < w; ++x) {
-        int lo = std::max(x - r, 0);
-        put(x, recip[w - lo]);
-        if (x - r >= 0)
-            remove(px[x - r]);
-    }
-}
-
 // ---- iris ----
 
 void IrisRow(CSurface* dst, long long ry, long long cx, long long half, const CSurface* inside,
@@ -292,8 +261,11 @@ void TransCrossfade(CSurface* dst, const CSurface* to, const CSurface* from, flo
     t = ClampUnit(t);
     int w = dst->GetWidth();
     int h = dst->GetHeight();
-    dst->Copy(0, 0, w, h, from, 0, 0);
-    dst->BlendConst(0, 0, w, h, to, 0, 0, static_cast<int>(t * 256.0f));
+    int alpha = std::min(static_cast<int>(t * 256.0f), 255);
+    if (!CrossfadeInOnePass(dst, to, from, alpha)) {
+        dst->Copy(0, 0, w, h, from, 0, 0);
+        dst->BlendConst(0, 0, w, h, to, 0, 0, alpha);
+    }
 }
 
 void TransHalfBandsV(CSurface* dst, const CSurface* to, const CSurface* from, float t)
@@ -492,29 +464,8 @@ void BlurH(CSurface* dst, const CSurface* src, float t)
     int w, h;
     if (!CommonArea(dst, src, nullptr, w, h))
         return;
-    // Window sizes run from r + 1 (at the sides) to 2r + 1.
-    Reciprocal recip[2 * 320 + 2];
-    for (int c = 1; c <= 2 * r + 1; ++c)
-        recip[c].m = static_cast<unsigned>(((1ULL << 31) + static_cast<unsigned>(c) - 1) / static_cast<unsigned>(c));
-    bool alias = dst->GetPixels() == src->GetPixels();
-    alignas(16) BYTE row[4 * 4096];
-    BYTE* heapRow = nullptr;
-    BYTE* buffer = row;
-    if (alias && static_cast<size_t>(w) * 4 > sizeof(row)) {
-        heapRow = new (std::nothrow) BYTE[static_cast<size_t>(w) * 4];
-        if (!heapRow)
-            return;
-        buffer = heapRow;
-    }
-    for (int y = 0; y < h; ++y) {
-        const BYTE* s = src->PixelAt(0, y);
-        if (alias) {
-            std::memcpy(buffer, s, static_cast<size_t>(w) * 4);
-            s = buffer;
-        }
-        BlurRow(dst->PixelAt(0, y), s, w, r, recip);
-    }
-    delete[] heapRow;
+    // Each row is summed before its means are written, so the destination may be the source.
+    BlurRows(dst->GetPixels(), dst->GetPitch(), src->GetPixels(), src->GetPitch(), w, h, r);
 }
 
 void CircleWipe(CSurface* dst, int cx, int cy, int r, const CSurface* inside, const CSurface* outside)

@@ -1,0 +1,336 @@
+// The vector forms of the pixel routines (SSE2, and AVX2 where the processor has it) against the
+// plain per-byte formulas, on random pictures of odd sizes, with guard pixels around what is drawn.
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/graphics/BlurRows.h"
+#include "game/graphics/CpuFeatures.h"
+#include "game/graphics/Surface.h"
+#include "game/graphics/Transitions.h"
+
+namespace {
+
+// Caps the vector level for one scope.
+class CLevelScope {
+public:
+    explicit CLevelScope(int level) : m_nPrevious(SetVectorLevelLimit(level)) {}
+    ~CLevelScope() { SetVectorLevelLimit(m_nPrevious); }
+
+private:
+    int m_nPrevious;
+};
+
+// The levels every test runs at: the SSE2 fallback, and the widest the processor has.
+const int kLevels[] = {VECTOR_SSE2, VECTOR_AVX2};
+
+DWORD Random(uint32_t& seed)
+{
+    seed = seed * 1664525u + 1013904223u;
+    DWORD hi = seed >> 16;
+    seed = seed * 1664525u + 1013904223u;
+    return (hi << 16) | (seed >> 16);
+}
+
+// A picture with a frame of guard pixels: the routine draws on the inner w × h view at (m, m)
+// of a (w + 2m) × (h + 2m) surface, and GuardsIntact tells whether anything outside it changed.
+struct Framed {
+    Framed(int width, int height, uint32_t seed, int margin = 3)
+        : w(width), h(height), m(margin), outerW(width + 2 * margin), px(static_cast<size_t>(outerW) * (height + 2 * margin))
+    {
+        for (DWORD& p : px)
+            p = Random(seed);
+        before = px;
+        s.AttachBits(outerW, h + 2 * m, 32, px.data());
+        s.SetMMXFlag(&mmx);
+    }
+    DWORD& At(int x, int y) { return px[static_cast<size_t>(y + m) * outerW + x + m]; }
+    bool GuardsIntact() const
+    {
+        for (int y = 0; y < h + 2 * m; ++y)
+            for (int x = 0; x < outerW; ++x) {
+                bool inside = x >= m && x < m + w && y >= m && y < m + h;
+                if (!inside && px[static_cast<size_t>(y) * outerW + x] != before[static_cast<size_t>(y) * outerW + x])
+                    return false;
+            }
+        return true;
+    }
+    int w, h, m, outerW;
+    int mmx = 1;
+    std::vector<DWORD> px, before;
+    CSurface s;
+};
+
+int Byte(DWORD p, int c)
+{
+    return static_cast<int>((p >> (8 * c)) & 0xFF);
+}
+
+DWORD Pack(const int b[4])
+{
+    return static_cast<DWORD>(b[0]) | (static_cast<DWORD>(b[1]) << 8) | (static_cast<DWORD>(b[2]) << 16) |
+           (static_cast<DWORD>(b[3]) << 24);
+}
+
+int Sat(int v)
+{
+    return v < 0 ? 0 : (v > 255 ? 255 : v);
+}
+
+// sat(t + ((s − t) × wt >> 7)) on all four bytes.
+DWORD PackedMix(DWORD s, DWORD t, int wt)
+{
+    int out[4];
+    for (int c = 0; c < 4; ++c)
+        out[c] = Sat(Byte(t, c) + (((Byte(s, c) - Byte(t, c)) * wt) >> 7));
+    return Pack(out);
+}
+
+// t + ((s − t) × α >> 8) on B, G, R; the fourth byte given.
+DWORD PlainMix(DWORD s, DWORD t, int alpha, int fourth)
+{
+    int out[4];
+    for (int c = 0; c < 3; ++c)
+        out[c] = Byte(t, c) + (((Byte(s, c) - Byte(t, c)) * alpha) >> 8);
+    out[3] = fourth;
+    return Pack(out);
+}
+
+enum MixOp { MIX_CONST, MIX_ALPHA, MIX_OVER };
+
+const char* const kOpNames[] = {"BlendConst", "BlendAlpha", "BlendOver"};
+
+// The expected pixel of one blend: a over b (b is the destination's old pixel for the
+// one-source blends).
+DWORD Expected(MixOp op, bool packed, DWORD a, DWORD b, int alpha)
+{
+    int weight = op == MIX_CONST ? alpha : Byte(a, 3);
+    if (packed)
+        return PackedMix(a, b, weight >> 1);
+    return PlainMix(a, b, weight, op == MIX_CONST ? Byte(b, 3) : weight);
+}
+
+struct Size {
+    int w, h;
+};
+
+const Size kSizes[] = {{1, 1}, {2, 1}, {2, 3}, {3, 2}, {4, 1}, {6, 5}, {7, 3}, {8, 2}, {9, 4},
+                       {10, 3}, {14, 2}, {16, 3}, {17, 2}, {18, 3}, {30, 2}, {33, 3}, {802, 2}};
+
+TEST(VectorForms, LevelCapRunsTheFallback)
+{
+    {
+        CLevelScope scope(VECTOR_SSE2);
+        EXPECT_EQ(GetVectorLevel(), VECTOR_SSE2);
+    }
+    CLevelScope scope(VECTOR_AVX2);
+    EXPECT_EQ(GetVectorLevel(), __builtin_cpu_supports("avx2") ? VECTOR_AVX2 : VECTOR_SSE2);
+}
+
+TEST(VectorForms, BlendsMatchTheFormulas)
+{
+    uint32_t seed = 99;
+    for (int level : kLevels) {
+        CLevelScope scope(level);
+        for (MixOp op : {MIX_CONST, MIX_ALPHA, MIX_OVER})
+            for (const Size& size : kSizes)
+                for (int flag : {0, 1})
+                    for (int alpha : {0, 1, 2, 77, 128, 254, 255}) {
+                        if (op != MIX_CONST && alpha != 0)
+                            continue;
+                        Framed dst(size.w, size.h, seed++);
+                        Framed a(size.w, size.h, seed++);
+                        Framed b(size.w, size.h, seed++);
+                        dst.mmx = flag;
+                        std::vector<DWORD> old(static_cast<size_t>(size.w) * size.h);
+                        for (int y = 0; y < size.h; ++y)
+                            for (int x = 0; x < size.w; ++x)
+                                old[y * size.w + x] = dst.At(x, y);
+                        const int m = dst.m;
+                        switch (op) {
+                        case MIX_CONST: dst.s.BlendConst(m, m, size.w, size.h, &a.s, m, m, alpha); break;
+                        case MIX_ALPHA: dst.s.BlendAlpha(m, m, size.w, size.h, &a.s, m, m); break;
+                        case MIX_OVER: dst.s.BlendOver(m, m, size.w, size.h, &a.s, m, m, &b.s, m, m); break;
+                        }
+                        bool packed = flag == 1 && size.w % 2 == 0;
+                        int wrong = 0;
+                        for (int y = 0; y < size.h; ++y)
+                            for (int x = 0; x < size.w; ++x) {
+                                DWORD under = op == MIX_OVER ? b.At(x, y) : old[y * size.w + x];
+                                if (dst.At(x, y) != Expected(op, packed, a.At(x, y), under, alpha))
+                                    ++wrong;
+                            }
+                        EXPECT_EQ(wrong, 0) << kOpNames[op] << " level " << level << " " << size.w << "x"
+                                            << size.h << " flag " << flag << " alpha " << alpha;
+                        EXPECT_TRUE(dst.GuardsIntact()) << kOpNames[op] << " " << size.w << "x" << size.h;
+                    }
+    }
+}
+
+// A whole-picture view of its own pixels, with guard words before and after them.
+struct Guarded {
+    Guarded(int width, int height, uint32_t seed) : w(width), h(height), px(static_cast<size_t>(width) * height + 16)
+    {
+        for (DWORD& p : px)
+            p = Random(seed);
+        for (int i = 0; i < 8; ++i)
+            px[i] = px[px.size() - 1 - i] = 0xDEADBEEF;
+        s.AttachBits(w, h, 32, px.data() + 8);
+        s.SetMMXFlag(&mmx);
+    }
+    DWORD& At(int x, int y) { return px[8 + static_cast<size_t>(y) * w + x]; }
+    bool GuardsIntact() const
+    {
+        for (int i = 0; i < 8; ++i)
+            if (px[i] != 0xDEADBEEF || px[px.size() - 1 - i] != 0xDEADBEEF)
+                return false;
+        return true;
+    }
+    int w, h;
+    int mmx = 1;
+    std::vector<DWORD> px;
+    CSurface s;
+};
+
+TEST(VectorForms, CrossfadeMatchesCopyThenBlend)
+{
+    uint32_t seed = 5;
+    for (int level : kLevels) {
+        CLevelScope scope(level);
+        for (const Size& size : kSizes)
+            for (int flag : {0, 1})
+                for (float t : {0.0f, 0.003f, 0.25f, 0.4f, 0.999f, 1.0f}) {
+                    Guarded to(size.w, size.h, seed++), from(size.w, size.h, seed++), dst(size.w, size.h, seed++);
+                    dst.mmx = flag;
+                    TransCrossfade(&dst.s, &to.s, &from.s, t);
+                    int alpha = std::min(static_cast<int>(t * 256.0f), 255);
+                    bool packed = flag == 1 && size.w % 2 == 0;
+                    int wrong = 0;
+                    for (int y = 0; y < size.h; ++y)
+                        for (int x = 0; x < size.w; ++x)
+                            if (dst.At(x, y) != Expected(MIX_CONST, packed, to.At(x, y), from.At(x, y), alpha))
+                                ++wrong;
+                    EXPECT_EQ(wrong, 0) << "level " << level << " " << size.w << "x" << size.h << " flag " << flag
+                                        << " t " << t;
+                    EXPECT_TRUE(dst.GuardsIntact());
+                    EXPECT_TRUE(to.GuardsIntact());
+                }
+    }
+}
+
+TEST(VectorForms, CrossfadeOntoOneOfItsPictures)
+{
+    uint32_t seed = 17;
+    for (int level : kLevels) {
+        CLevelScope scope(level);
+        // The destination is `from`: mixed in place. It is `to`: the copy of `from` comes first,
+        // and the blend of the destination over itself changes nothing.
+        Guarded to(10, 3, seed++), from(10, 3, seed++);
+        std::vector<DWORD> toBefore = to.px, fromBefore = from.px;
+        TransCrossfade(&from.s, &to.s, &from.s, 0.5f);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 10; ++x)
+                EXPECT_EQ(from.At(x, y), PackedMix(toBefore[8 + y * 10 + x], fromBefore[8 + y * 10 + x], 64));
+        Guarded to2(10, 3, seed++), from2(10, 3, seed++);
+        TransCrossfade(&to2.s, &to2.s, &from2.s, 0.5f);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 10; ++x)
+                EXPECT_EQ(to2.At(x, y), from2.At(x, y));
+        EXPECT_TRUE(from.GuardsIntact() && to2.GuardsIntact());
+    }
+}
+
+TEST(VectorForms, BlurFactorGivesEveryExactQuotient)
+{
+    int wrong = 0;
+    for (int c = 1; c <= 641; ++c) {
+        volatile float factor = BlurMeanFactor(c);
+        for (int n = 0; n <= 255 * c; ++n) {
+            float product = static_cast<float>(n) * factor;
+            if (static_cast<int>(product) != n / c)
+                ++wrong;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+// The literal window mean of B, G, R; the fourth byte of the destination kept.
+void BlurReference(std::vector<DWORD>& want, const std::vector<DWORD>& src, int w, int h, int r)
+{
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int lo = std::max(0, x - r), hi = std::min(w - 1, x + r);
+            int sum[3] = {0, 0, 0};
+            for (int i = lo; i <= hi; ++i)
+                for (int c = 0; c < 3; ++c)
+                    sum[c] += Byte(src[y * w + i], c);
+            int n = hi - lo + 1;
+            int out[4] = {sum[0] / n, sum[1] / n, sum[2] / n, Byte(want[y * w + x], 3)};
+            want[y * w + x] = Pack(out);
+        }
+}
+
+TEST(VectorForms, BlurMatchesTheLiteralWindow)
+{
+    const Size sizes[] = {{1, 2}, {2, 1}, {3, 3}, {5, 2}, {8, 1}, {9, 2}, {15, 1}, {31, 2}, {64, 1},
+                          {100, 2}, {257, 1}, {641, 1}, {643, 2}, {800, 2}, {1001, 1}};
+    const int radii[] = {2, 3, 7, 32, 130, 256, 320};
+    uint32_t seed = 42;
+    for (int level : kLevels) {
+        CLevelScope scope(level);
+        for (const Size& size : sizes)
+            for (int r : radii) {
+                Guarded src(size.w, size.h, seed++);
+                Guarded dst(size.w, size.h, seed++);
+                // Bright pictures reach the largest sums.
+                if (r == 320 || r == 256)
+                    for (int y = 0; y < size.h; ++y)
+                        for (int x = 0; x < size.w; ++x)
+                            src.At(x, y) |= (x % 3 == 0) ? 0x00FFFFFFu : 0x00F0F8FCu;
+                std::vector<DWORD> in(src.px.begin() + 8, src.px.end() - 8);
+                std::vector<DWORD> want(dst.px.begin() + 8, dst.px.end() - 8);
+                BlurReference(want, in, size.w, size.h, r);
+                BlurH(&dst.s, &src.s, static_cast<float>(r) / 320.0f + 0.0001f);
+                std::vector<DWORD> got(dst.px.begin() + 8, dst.px.end() - 8);
+                EXPECT_EQ(got, want) << "level " << level << " " << size.w << "x" << size.h << " r " << r;
+                EXPECT_TRUE(dst.GuardsIntact());
+                // In place: the same means.
+                std::vector<DWORD> inPlace(in.size());
+                for (size_t i = 0; i < in.size(); ++i)
+                    inPlace[i] = (in[i] & 0x00FFFFFFu) | (want[i] & 0xFF000000u);
+                std::vector<DWORD> selfWant = inPlace;
+                BlurReference(selfWant, inPlace, size.w, size.h, r);
+                std::copy(inPlace.begin(), inPlace.end(), src.px.begin() + 8);
+                BlurH(&src.s, &src.s, static_cast<float>(r) / 320.0f + 0.0001f);
+                std::vector<DWORD> self(src.px.begin() + 8, src.px.end() - 8);
+                EXPECT_EQ(self, selfWant) << "in place, level " << level << " " << size.w << " r " << r;
+                EXPECT_TRUE(src.GuardsIntact());
+            }
+    }
+}
+
+TEST(VectorForms, BlurOfAWiderDestinationLeavesItsOtherColumns)
+{
+    uint32_t seed = 8;
+    for (int level : kLevels) {
+        CLevelScope scope(level);
+        Framed src(37, 3, seed++, 0);
+        Framed dst(37, 3, seed++, 4);
+        // The destination view is the whole framed surface (45 × 11); the common area is 37 × 3.
+        std::vector<DWORD> in(src.px), want(dst.px);
+        std::vector<DWORD> block(37 * 3);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 37; ++x)
+                block[y * 37 + x] = want[y * 45 + x];
+        BlurReference(block, in, 37, 3, 20);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 37; ++x)
+                want[y * 45 + x] = block[y * 37 + x];
+        BlurH(&dst.s, &src.s, 20.0f / 320.0f + 0.0001f);
+        EXPECT_EQ(dst.px, want) << "level " << level;
+    }
+}
+
+} // namespace
