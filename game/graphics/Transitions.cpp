@@ -1,6 +1,6 @@
 #include "game/graphics/Transitions.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cstring>
@@ -8,6 +8,8 @@
 
 #include "game/graphics/BlurRows.h"
 #include "game/graphics/Clip.h"
+#include "game/graphics/CpuFeatures.h"
+#include "game/graphics/PixelRows.h"
 #include "game/graphics/Surface.h"
 #include "game/graphics/TransitionUtil.h"
 
@@ -231,6 +233,43 @@ void RuleRows(CSurface* dst, const CSurface* to, const CSurface* from, const BYT
     }
 }
 
+// ---- mosaic ----
+
+// Adds the four bytes of each of n pixels to its column's four 16-bit sums.
+void AddColumnsSse2(WORD* sums, const DWORD* px, int n)
+{
+    const __m128i zero = _mm_setzero_si128();
+    int x = 0;
+    for (; x + 4 <= n; x += 4) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + x));
+        __m128i* lo = reinterpret_cast<__m128i*>(sums + x * 4);
+        _mm_storeu_si128(lo, _mm_add_epi16(_mm_loadu_si128(lo), _mm_unpacklo_epi8(v, zero)));
+        _mm_storeu_si128(lo + 1, _mm_add_epi16(_mm_loadu_si128(lo + 1), _mm_unpackhi_epi8(v, zero)));
+    }
+    for (; x < n; ++x)
+        for (int c = 0; c < 4; ++c)
+            sums[x * 4 + c] = static_cast<WORD>(sums[x * 4 + c] + ((px[x] >> (8 * c)) & 0xFF));
+}
+
+__attribute__((target("avx2"))) void AddColumnsAvx2(WORD* sums, const DWORD* px, int n)
+{
+    int x = 0;
+    for (; x + 4 <= n; x += 4) {
+        __m256i v = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(px + x)));
+        __m256i* p = reinterpret_cast<__m256i*>(sums + x * 4);
+        _mm256_storeu_si256(p, _mm256_add_epi16(_mm256_loadu_si256(p), v));
+    }
+    AddColumnsSse2(sums + x * 4, px + x, n - x);
+}
+
+void AddColumns(WORD* sums, const DWORD* px, int n)
+{
+    if (GetVectorLevel() >= VECTOR_AVX2)
+        AddColumnsAvx2(sums, px, n);
+    else
+        AddColumnsSse2(sums, px, n);
+}
+
 // ---- iris ----
 
 void IrisRow(CSurface* dst, long long ry, long long cx, long long half, const CSurface* inside,
@@ -412,43 +451,30 @@ void Mosaic(CSurface* dst, const CSurface* src, float t)
     if (!CommonArea(dst, src, nullptr, w, h))
         return;
     int block = static_cast<int>(ClampUnit(t) * 32.0f + 8.0f);
-    // A band of block rows at a time, row by row, so that the picture is read in its own order.
-    int across = (w + block - 1) / block;
-    std::vector<unsigned> sums(static_cast<size_t>(across) * 3);
-    std::vector<DWORD> means(across);
+    // A band of block rows at a time: the four bytes of every column summed down the band (at
+    // most 40 × 255, 16 bits), then across each block; the band is read whole before any of its
+    // rows is written, so the destination may be the source.
+    std::vector<WORD> columns(static_cast<size_t>(w) * 4 + 16);
+    std::vector<DWORD> means(w);
     for (int y0 = 0; y0 < h; y0 += block) {
         int rows = std::min(block, h - y0);
-        std::fill(sums.begin(), sums.end(), 0u);
-        for (int y = y0; y < y0 + rows; ++y) {
-            const DWORD* s = reinterpret_cast<const DWORD*>(src->PixelAt(0, y));
-            for (int bx = 0, x0 = 0; x0 < w; x0 += block, ++bx) {
-                int end = std::min(x0 + block, w);
-                unsigned sb = 0, sg = 0, sr = 0;
-                for (int x = x0; x < end; ++x) {
-                    DWORD p = s[x];
-                    sb += p & 0xFF;
-                    sg += (p >> 8) & 0xFF;
-                    sr += (p >> 16) & 0xFF;
-                }
-                sums[bx * 3] += sb;
-                sums[bx * 3 + 1] += sg;
-                sums[bx * 3 + 2] += sr;
+        std::fill(columns.begin(), columns.end(), static_cast<WORD>(0));
+        for (int y = y0; y < y0 + rows; ++y)
+            AddColumns(columns.data(), reinterpret_cast<const DWORD*>(src->PixelAt(0, y)), w);
+        for (int x0 = 0; x0 < w; x0 += block) {
+            int end = std::min(x0 + block, w);
+            unsigned sb = 0, sg = 0, sr = 0;
+            for (int x = x0; x < end; ++x) {
+                sb += columns[x * 4];
+                sg += columns[x * 4 + 1];
+                sr += columns[x * 4 + 2];
             }
+            unsigned count = static_cast<unsigned>(rows * (end - x0));
+            DWORD mean = (sb / count) | ((sg / count) << 8) | ((sr / count) << 16);
+            std::fill(means.begin() + x0, means.begin() + end, mean);
         }
-        for (int bx = 0, x0 = 0; x0 < w; x0 += block, ++bx) {
-            unsigned count = static_cast<unsigned>(rows * (std::min(x0 + block, w) - x0));
-            means[bx] = (sums[bx * 3] / count) | ((sums[bx * 3 + 1] / count) << 8) |
-                        ((sums[bx * 3 + 2] / count) << 16);
-        }
-        for (int y = y0; y < y0 + rows; ++y) {
-            DWORD* d = reinterpret_cast<DWORD*>(dst->PixelAt(0, y));
-            for (int bx = 0, x0 = 0; x0 < w; x0 += block, ++bx) {
-                int end = std::min(x0 + block, w);
-                DWORD mean = means[bx];
-                for (int x = x0; x < end; ++x)
-                    d[x] = (d[x] & 0xFF000000u) | mean;
-            }
-        }
+        for (int y = y0; y < y0 + rows; ++y)
+            MergeColourRow(reinterpret_cast<DWORD*>(dst->PixelAt(0, y)), means.data(), w);
     }
 }
 

@@ -334,3 +334,133 @@ TEST(VectorForms, BlurOfAWiderDestinationLeavesItsOtherColumns)
 }
 
 } // namespace
+
+namespace {
+
+// The literal nearest-neighbour stretch of an in-bounds rectangle, pixel by pixel in place, so
+// that a source sharing the destination's pixels is read as it is written.
+void StretchReference(std::vector<DWORD>& dst, int dstW, const std::vector<DWORD>* srcPx, int srcW, int dx, int dy,
+                      int dw, int dh, int sx, int sy, int sw, int sh, int useAlpha)
+{
+    std::vector<int> cols(dw), rows(dh);
+    BuildScaleTable(cols.data(), sx, sw, dw);
+    BuildScaleTable(rows.data(), sy, sh, dh);
+    const std::vector<DWORD>& src = srcPx ? *srcPx : dst;
+    for (int j = 0; j < dh; ++j)
+        for (int i = 0; i < dw; ++i) {
+            int c = std::min(cols[i], sx + sw - 1), r = std::min(rows[j], sy + sh - 1);
+            DWORD s = src[static_cast<size_t>(r) * srcW + c];
+            DWORD& d = dst[static_cast<size_t>(dy + j) * dstW + dx + i];
+            d = useAlpha ? PlainMix(s, d, Byte(s, 3), Byte(d, 3)) : ((d & 0xFF000000u) | (s & 0x00FFFFFFu));
+        }
+}
+
+struct StretchCase {
+    int srcW, srcH, sx, sy, sw, sh;
+    int dstW, dstH, dx, dy, dw, dh;
+};
+
+const StretchCase kStretches[] = {
+    {7, 5, 0, 0, 7, 5, 7, 5, 0, 0, 7, 5},             // the same size: columns one by one
+    {40, 30, 10, 7, 20, 15, 45, 33, 2, 1, 40, 30},     // twice the size
+    {40, 30, 0, 0, 40, 30, 23, 17, 1, 2, 19, 13},      // reduced
+    {13, 11, 1, 2, 9, 7, 50, 9, 3, 1, 41, 6},          // wider and lower
+    {33, 3, 0, 0, 33, 3, 67, 7, 0, 0, 67, 7},          // odd sizes
+    {800, 4, 200, 1, 400, 2, 803, 5, 1, 0, 800, 4},    // a screen row doubled
+};
+
+TEST(VectorForms, StretchMatchesTheLiteralForm)
+{
+    uint32_t seed = 77;
+    for (int level : kLevels) {
+        CLevelScope scope(level);
+        for (const StretchCase& c : kStretches)
+            for (int useAlpha : {0, 1}) {
+                Guarded src(c.srcW, c.srcH, seed++);
+                Guarded dst(c.dstW, c.dstH, seed++);
+                std::vector<DWORD> in(src.px.begin() + 8, src.px.end() - 8);
+                std::vector<DWORD> want(dst.px.begin() + 8, dst.px.end() - 8);
+                StretchReference(want, c.dstW, &in, c.srcW, c.dx, c.dy, c.dw, c.dh, c.sx, c.sy, c.sw, c.sh, useAlpha);
+                dst.s.Stretch(c.dx, c.dy, c.dw, c.dh, &src.s, c.sx, c.sy, c.sw, c.sh, useAlpha);
+                std::vector<DWORD> got(dst.px.begin() + 8, dst.px.end() - 8);
+                EXPECT_EQ(got, want) << "level " << level << " " << c.srcW << "x" << c.srcH << " to " << c.dw << "x"
+                                     << c.dh << " alpha " << useAlpha;
+                EXPECT_TRUE(dst.GuardsIntact());
+            }
+    }
+}
+
+TEST(VectorForms, StretchWithinOnePictureReadsAsItWrites)
+{
+    uint32_t seed = 3;
+    for (int level : kLevels) {
+        CLevelScope scope(level);
+        for (int useAlpha : {0, 1}) {
+            Guarded pic(20, 12, seed++);
+            std::vector<DWORD> want(pic.px.begin() + 8, pic.px.end() - 8);
+            StretchReference(want, 20, nullptr, 20, 2, 1, 16, 10, 0, 0, 8, 5, useAlpha);
+            pic.s.Stretch(2, 1, 16, 10, &pic.s, 0, 0, 8, 5, useAlpha);
+            std::vector<DWORD> got(pic.px.begin() + 8, pic.px.end() - 8);
+            EXPECT_EQ(got, want) << "level " << level << " alpha " << useAlpha;
+            EXPECT_TRUE(pic.GuardsIntact());
+        }
+    }
+}
+
+// The literal mosaic: block means of B, G, R, the fourth byte of the destination kept.
+void MosaicReference(std::vector<DWORD>& dst, const std::vector<DWORD>& src, int w, int h, int block)
+{
+    for (int y0 = 0; y0 < h; y0 += block)
+        for (int x0 = 0; x0 < w; x0 += block) {
+            int x1 = std::min(x0 + block, w), y1 = std::min(y0 + block, h);
+            unsigned sum[3] = {0, 0, 0};
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x)
+                    for (int c = 0; c < 3; ++c)
+                        sum[c] += Byte(src[y * w + x], c);
+            unsigned n = static_cast<unsigned>((x1 - x0) * (y1 - y0));
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x) {
+                    int out[4] = {static_cast<int>(sum[0] / n), static_cast<int>(sum[1] / n),
+                                  static_cast<int>(sum[2] / n), Byte(dst[y * w + x], 3)};
+                    dst[y * w + x] = Pack(out);
+                }
+        }
+}
+
+TEST(VectorForms, MosaicMatchesTheLiteralBlocks)
+{
+    const Size sizes[] = {{1, 1}, {3, 2}, {9, 9}, {41, 40}, {47, 45}, {83, 81}, {800, 42}};
+    uint32_t seed = 21;
+    for (int level : kLevels) {
+        CLevelScope scope(level);
+        for (const Size& size : sizes)
+            for (float t : {0.0f, 0.406f, 0.77f, 1.0f}) {
+                int block = static_cast<int>(t * 32.0f + 8.0f);
+                Guarded src(size.w, size.h, seed++);
+                Guarded dst(size.w, size.h, seed++);
+                // Bright blocks reach the largest column sums.
+                if (t == 1.0f)
+                    for (DWORD& p : src.px)
+                        p |= 0xFFF0F0F0u;
+                for (int i = 0; i < 8; ++i)
+                    src.px[i] = src.px[src.px.size() - 1 - i] = 0xDEADBEEF;
+                std::vector<DWORD> in(src.px.begin() + 8, src.px.end() - 8);
+                std::vector<DWORD> want(dst.px.begin() + 8, dst.px.end() - 8);
+                MosaicReference(want, in, size.w, size.h, block);
+                Mosaic(&dst.s, &src.s, t);
+                std::vector<DWORD> got(dst.px.begin() + 8, dst.px.end() - 8);
+                EXPECT_EQ(got, want) << "level " << level << " " << size.w << "x" << size.h << " block " << block;
+                EXPECT_TRUE(dst.GuardsIntact());
+                // In place.
+                std::vector<DWORD> self = in;
+                MosaicReference(self, in, size.w, size.h, block);
+                Mosaic(&src.s, &src.s, t);
+                std::vector<DWORD> gotSelf(src.px.begin() + 8, src.px.end() - 8);
+                EXPECT_EQ(gotSelf, self) << "in place, level " << level << " " << size.w << "x" << size.h;
+                EXPECT_TRUE(src.GuardsIntact());
+            }
+    }
+}
+
+} // namespace

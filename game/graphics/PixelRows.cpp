@@ -1,0 +1,115 @@
+#include "game/graphics/PixelRows.h"
+
+#include <immintrin.h>
+
+#include "game/graphics/CpuFeatures.h"
+
+namespace {
+
+const DWORD kAlpha = 0xFF000000u;
+
+// The plain blend through a high multiply: (2 (s − d)) × (α << 7) >> 16 = (s − d) × α >> 8, with
+// both factors within 16 signed bits; the fourth lane's weight is 0, so its byte stays.
+inline __m128i BlendHalf(__m128i s16, __m128i d16, __m128i keep)
+{
+    __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xFF), 0xFF);
+    __m128i wt = _mm_and_si128(_mm_slli_epi16(a, 7), keep);
+    __m128i diff = _mm_sub_epi16(s16, d16);
+    return _mm_add_epi16(d16, _mm_mulhi_epi16(_mm_add_epi16(diff, diff), wt));
+}
+
+inline __m128i Blend4(__m128i s, __m128i d)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i keep = _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0);
+    __m128i lo = BlendHalf(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), keep);
+    __m128i hi = BlendHalf(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), keep);
+    return _mm_packus_epi16(lo, hi);
+}
+
+void BlendTail(DWORD* d, const DWORD* s, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        __m128i out = Blend4(_mm_cvtsi32_si128(static_cast<int>(s[i])), _mm_cvtsi32_si128(static_cast<int>(d[i])));
+        d[i] = static_cast<DWORD>(_mm_cvtsi128_si32(out));
+    }
+}
+
+void MergeSse2(DWORD* d, const DWORD* s, int n)
+{
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(kAlpha));
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        __m128i vs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        __m128i vd = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
+                         _mm_or_si128(_mm_and_si128(vd, alpha), _mm_andnot_si128(alpha, vs)));
+    }
+    for (; i < n; ++i)
+        d[i] = (d[i] & kAlpha) | (s[i] & ~kAlpha);
+}
+
+void BlendSse2(DWORD* d, const DWORD* s, int n)
+{
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        __m128i vs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        __m128i vd = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), Blend4(vs, vd));
+    }
+    BlendTail(d + i, s + i, n - i);
+}
+
+__attribute__((target("avx2"))) void MergeAvx2(DWORD* d, const DWORD* s, int n)
+{
+    const __m256i alpha = _mm256_set1_epi32(static_cast<int>(kAlpha));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i vs = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        __m256i vd = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_blendv_epi8(vs, vd, alpha));
+    }
+    for (; i < n; ++i)
+        d[i] = (d[i] & kAlpha) | (s[i] & ~kAlpha);
+}
+
+__attribute__((target("avx2"))) inline __m256i BlendHalf8(__m256i s16, __m256i d16, __m256i keep)
+{
+    __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s16, 0xFF), 0xFF);
+    __m256i wt = _mm256_and_si256(_mm256_slli_epi16(a, 7), keep);
+    __m256i diff = _mm256_sub_epi16(s16, d16);
+    return _mm256_add_epi16(d16, _mm256_mulhi_epi16(_mm256_add_epi16(diff, diff), wt));
+}
+
+__attribute__((target("avx2"))) void BlendAvx2(DWORD* d, const DWORD* s, int n)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i keep = _mm256_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1, 0);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i vs = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        __m256i vd = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        __m256i lo = BlendHalf8(_mm256_unpacklo_epi8(vs, zero), _mm256_unpacklo_epi8(vd, zero), keep);
+        __m256i hi = BlendHalf8(_mm256_unpackhi_epi8(vs, zero), _mm256_unpackhi_epi8(vd, zero), keep);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_packus_epi16(lo, hi));
+    }
+    BlendTail(d + i, s + i, n - i);
+}
+
+} // namespace
+
+void MergeColourRow(DWORD* d, const DWORD* s, int n)
+{
+    if (GetVectorLevel() >= VECTOR_AVX2)
+        MergeAvx2(d, s, n);
+    else
+        MergeSse2(d, s, n);
+}
+
+void BlendAlphaKeepRow(DWORD* d, const DWORD* s, int n)
+{
+    if (GetVectorLevel() >= VECTOR_AVX2)
+        BlendAvx2(d, s, n);
+    else
+        BlendSse2(d, s, n);
+}

@@ -1,0 +1,12 @@
+#pragma once
+#include <windows.h>
+
+// Row kernels shared by the scaling and effect routines, in SSE2 and (where the processor has
+// it) AVX2 forms that give the same bytes as the per-pixel formulas written beside each.
+
+// d = B, G, R of s with the fourth byte of d, for n pixels.
+void MergeColourRow(DWORD* d, const DWORD* s, int n);
+
+// d = d + ((s − d) × α >> 8) on B, G, R (α the fourth byte of s, products signed, the shift
+// arithmetic); the fourth byte of d is left. n pixels.
+void BlendAlphaKeepRow(DWORD* d, const DWORD* s, int n);
