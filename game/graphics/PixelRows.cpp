@@ -113,3 +113,37 @@ void BlendAlphaKeepRow(DWORD* d, const DWORD* s, int n)
     else
         BlendSse2(d, s, n);
 }
+
+void FillRow(DWORD* d, DWORD value, int n)
+{
+    const __m128i v = _mm_set1_epi32(static_cast<int>(value));
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), v);
+    for (; i < n; ++i)
+        d[i] = value;
+}
+
+void OffsetRowClearAlpha(DWORD* d, const DWORD* s, const int add[3], int n)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i offset = _mm_setr_epi16(static_cast<short>(add[0]), static_cast<short>(add[1]),
+                                          static_cast<short>(add[2]), 0, static_cast<short>(add[0]),
+                                          static_cast<short>(add[1]), static_cast<short>(add[2]), 0);
+    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        __m128i lo = _mm_add_epi16(_mm_unpacklo_epi8(v, zero), offset);
+        __m128i hi = _mm_add_epi16(_mm_unpackhi_epi8(v, zero), offset);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_and_si128(_mm_packus_epi16(lo, hi), colour));
+    }
+    for (; i < n; ++i) {
+        DWORD p = s[i], out = 0;
+        for (int c = 0; c < 3; ++c) {
+            int v = static_cast<int>((p >> (8 * c)) & 0xFF) + add[c];
+            out |= static_cast<DWORD>(v < 0 ? 0 : (v > 255 ? 255 : v)) << (8 * c);
+        }
+        d[i] = out;
+    }
+}

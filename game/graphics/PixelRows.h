@@ -10,3 +10,9 @@ void MergeColourRow(DWORD* d, const DWORD* s, int n);
 // d = d + ((s − d) × α >> 8) on B, G, R (α the fourth byte of s, products signed, the shift
 // arithmetic); the fourth byte of d is left. n pixels.
 void BlendAlphaKeepRow(DWORD* d, const DWORD* s, int n);
+
+// d = value for n pixels.
+void FillRow(DWORD* d, DWORD value, int n);
+
+// d = sat(s + add[c]) on B, G, R (add[c] within −510..510), the fourth byte 0, for n pixels.
+void OffsetRowClearAlpha(DWORD* d, const DWORD* s, const int add[3], int n);

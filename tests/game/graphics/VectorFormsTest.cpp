@@ -10,6 +10,7 @@
 #include "game/graphics/CpuFeatures.h"
 #include "game/graphics/Surface.h"
 #include "game/graphics/Transitions.h"
+#include "game/graphics/WindowDraw.h"
 
 namespace {
 
@@ -460,6 +461,100 @@ TEST(VectorForms, MosaicMatchesTheLiteralBlocks)
                 EXPECT_EQ(gotSelf, self) << "in place, level " << level << " " << size.w << "x" << size.h;
                 EXPECT_TRUE(src.GuardsIntact());
             }
+    }
+}
+
+} // namespace
+
+namespace {
+
+const int kScreenW = 800;
+const int kScreenH = 600;
+
+// The literal tint: a solid colour at percent 0, else each of B, G, R offset and clamped; the
+// fourth byte 0. The rectangle is inclusive and inside the screen.
+void TintReference(std::vector<DWORD>& dst, const std::vector<DWORD>& src, RECT r, int percent, int red, int green,
+                   int blue)
+{
+    const int colour[3] = {blue, green, red};
+    int add[3];
+    for (int i = 0; i < 3; ++i) {
+        long long v = percent > 0 ? static_cast<long long>(percent) * colour[i] / 100
+                                  : static_cast<long long>(255 - colour[i]) * percent / 100;
+        add[i] = static_cast<int>(std::min(std::max(v, -510LL), 510LL));
+    }
+    for (int y = r.top; y <= r.bottom; ++y)
+        for (int x = r.left; x <= r.right; ++x) {
+            int out[4] = {0, 0, 0, 0};
+            for (int c = 0; c < 3; ++c)
+                out[c] = percent == 0 ? (colour[c] & 0xFF) : Sat(Byte(src[y * kScreenW + x], c) + add[c]);
+            dst[y * kScreenW + x] = Pack(out);
+        }
+}
+
+TEST(VectorForms, TintMatchesTheLiteralForm)
+{
+    struct Case {
+        RECT rect;
+        int percent, r, g, b;
+    };
+    const Case cases[] = {
+        {{0, 0, 799, 599}, 0, 12, 34, 56},    {{3, 5, 3, 5}, 0, 1, 2, 3},        {{7, 1, 13, 9}, 0, 300, -4, 255},
+        {{1, 2, 798, 3}, 50, 255, 0, 9},      {{5, 5, 10, 8}, -50, 255, 0, 55}, {{0, 590, 6, 599}, 127, 200, 70, 0},
+        {{2, 2, 400, 4}, -100, 0, 128, 255},  {{9, 9, 16, 12}, 500, 255, 255, 1},
+    };
+    uint32_t seed = 1;
+    for (const Case& c : cases) {
+        Guarded src(kScreenW, kScreenH, seed++), dst(kScreenW, kScreenH, seed++);
+        std::vector<DWORD> in(src.px.begin() + 8, src.px.end() - 8);
+        std::vector<DWORD> want(dst.px.begin() + 8, dst.px.end() - 8);
+        TintReference(want, in, c.rect, c.percent, c.r, c.g, c.b);
+        RECT r = c.rect;
+        FillRectTint(reinterpret_cast<BYTE*>(&dst.px[8]), reinterpret_cast<const BYTE*>(&src.px[8]), &r, c.percent, c.r,
+                     c.g, c.b);
+        std::vector<DWORD> got(dst.px.begin() + 8, dst.px.end() - 8);
+        EXPECT_EQ(got, want) << "percent " << c.percent << " left " << c.rect.left;
+        EXPECT_TRUE(dst.GuardsIntact());
+    }
+}
+
+// The literal screen mosaic: every block takes the pixel at its centre, or its corner when the
+// centre lies off the screen; drawn block by block in place.
+void MosaicScreenReference(std::vector<DWORD>& dst, const std::vector<DWORD>* src, int block)
+{
+    for (int top = 0; top < kScreenH; top += block)
+        for (int left = 0; left < kScreenW; left += block) {
+            int sx = left + block / 2, sy = top + block / 2;
+            if (sx >= kScreenW || sy >= kScreenH) {
+                sx = left;
+                sy = top;
+            }
+            DWORD p = (src ? *src : dst)[sy * kScreenW + sx];
+            for (int y = top; y < std::min(top + block, kScreenH); ++y)
+                for (int x = left; x < std::min(left + block, kScreenW); ++x)
+                    dst[y * kScreenW + x] = p;
+        }
+}
+
+TEST(VectorForms, ScreenMosaicMatchesTheLiteralForm)
+{
+    uint32_t seed = 12;
+    for (int block : {1, 2, 3, 7, 21, 64, 799, 800, 1000}) {
+        Guarded src(kScreenW, kScreenH, seed++), dst(kScreenW, kScreenH, seed++);
+        std::vector<DWORD> in(src.px.begin() + 8, src.px.end() - 8);
+        std::vector<DWORD> want(dst.px.begin() + 8, dst.px.end() - 8);
+        MosaicScreenReference(want, &in, block);
+        MosaicScreen(reinterpret_cast<BYTE*>(&dst.px[8]), reinterpret_cast<const BYTE*>(&src.px[8]), block);
+        std::vector<DWORD> got(dst.px.begin() + 8, dst.px.end() - 8);
+        EXPECT_EQ(got, want) << "block " << block;
+        EXPECT_TRUE(dst.GuardsIntact());
+        // In place.
+        std::vector<DWORD> self = in;
+        MosaicScreenReference(self, nullptr, block);
+        MosaicScreen(reinterpret_cast<BYTE*>(&src.px[8]), reinterpret_cast<const BYTE*>(&src.px[8]), block);
+        std::vector<DWORD> gotSelf(src.px.begin() + 8, src.px.end() - 8);
+        EXPECT_EQ(gotSelf, self) << "in place, block " << block;
+        EXPECT_TRUE(src.GuardsIntact());
     }
 }
 
