@@ -112,7 +112,26 @@ class CBenchClock : public CEffectLinks {
 public:
     DWORD now = 0;
     DWORD Now() override { return now; }
+    // No message in the printer: the animation tick puts back only the page.
+    const char* TypedMessage(size_t* length) override
+    {
+        *length = 0;
+        return "";
+    }
+    const char* MessageRest() override { return ""; }
 };
+
+// A shown 32-bit picture record over pixels owned elsewhere.
+Graphic PictureRecord(int w, int h, BYTE kind, BYTE* pixels, const char* name)
+{
+    Graphic g = {};
+    g.kind = kind;
+    g.width = static_cast<short>(w);
+    g.height = static_cast<short>(h);
+    g.pixels = pixels;
+    std::strncpy(g.name, name, sizeof(g.name) - 1);
+    return g;
+}
 
 VirtualScreen* MakeScreen(BYTE** bits, const CSurface& picture)
 {
@@ -186,6 +205,31 @@ void TimeEffectTicks(const CSurface& newPicture, const CSurface& oldPicture, std
                     packed.ratio, worst * 100.0 / frameMs);
     }
     *appFlag = savedFlag;
+
+    // One animation tick: the background and a small animated sprite drawn again, the scene
+    // presented, the page put back.
+    {
+        std::vector<DWORD> spritePixels(64 * 64, 0xFF336699u);
+        std::vector<BYTE> background(newPicture.GetPixels(), newPicture.GetPixels() + static_cast<size_t>(W) * H * 4);
+        Graphic bg = PictureRecord(W, H, 24, background.data(), "bg");
+        Graphic anim = PictureRecord(64, 64, 1, reinterpret_cast<BYTE*>(spritePixels.data()), "anim");
+        Graphic* sprites[3] = {&bg, &anim, reinterpret_cast<Graphic*>(static_cast<INT_PTR>(-1))};
+        Graphic** savedSprites = g_ppSprites;
+        g_ppSprites = sprites;
+        static std::vector<char> page(kMsgBufferSize);
+        char* savedPage = g_pageText;
+        g_pageText = page.data();
+        std::strcpy(g_pageText, "[Name]page text");
+        int savedWindow = g_curWindow;
+        g_curWindow = -1;
+        Timing tick = Time([] { UpdateSpriteAnimations(); }, baseline);
+        std::printf("%-26s %10.3f %8.2f %10s %8s %9.1f%%\n", "UpdateSpriteAnimations", tick.ms, tick.ratio, "", "",
+                    tick.ms * 100.0 / frameMs);
+        g_curWindow = savedWindow;
+        g_pageText = savedPage;
+        g_ppSprites = savedSprites;
+    }
+
     ClearEffects();
     SetEffectLinks(previous);
     g_ppMaskPicture = nullptr;
@@ -268,6 +312,20 @@ int main(int argc, char** argv)
         {"TransDither 4", [&] { TransDither(&dst, &a, &b, 4, 0.5f); }},
         {"Rotate 800x600 30deg", [&] { dst.Rotate(0, 0, W, H, &a, 0, 0, W, H, W / 2, H / 2, 30.0f, &b); }},
         {"IndexedAlpha semi", [&] { DrawGraphicIndexedAlpha(&picture, 0, 0, W, H, 0, 0, dst.GetPixels()); }},
+        {"Fill 800x600", [&] { dst.Fill(0, 0, W, H, RGB(12, 34, 56)); }},
+        {"FillRectTint percent 0",
+         [&] {
+             RECT r = {0, 0, W - 1, H - 1};
+             FillRectTint(dst.GetPixels(), a.GetPixels(), &r, 0, 12, 34, 56);
+         }},
+        {"FillRectTint percent 50",
+         [&] {
+             RECT r = {0, 0, W - 1, H - 1};
+             FillRectTint(dst.GetPixels(), a.GetPixels(), &r, 50, 12, 34, 56);
+         }},
+        {"MosaicScreen block 1", [&] { MosaicScreen(dst.GetPixels(), a.GetPixels(), 1); }},
+        {"MosaicScreen block 2", [&] { MosaicScreen(dst.GetPixels(), a.GetPixels(), 2); }},
+        {"MosaicScreen block 16", [&] { MosaicScreen(dst.GetPixels(), a.GetPixels(), 16); }},
     };
 
     std::printf("baseline memcpy of %u bytes: %.3f ms\n", static_cast<unsigned>(bytes), Slice(copy));
@@ -283,7 +341,6 @@ int main(int argc, char** argv)
         std::printf("%-26s %10.3f %8.2f %10.3f %8.2f\n", item.name, plain.ms, plain.ratio, packed.ms,
                     packed.ratio);
     }
-    std::printf("BlurV: no such routine in this build\n");
     if (only) {
         g_alphaTable = nullptr;
         return 0;

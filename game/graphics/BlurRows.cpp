@@ -104,6 +104,8 @@ __attribute__((target("avx2"))) void PrefixAvx2(const BlurWork& work, const BYTE
         _mm256_storeu_si256(tail + k / 2, total);
     if (k < r)
         _mm_store_si128(p + w + k, acc);
+    // Clean upper halves: the SSE code that runs next would otherwise wait on them.
+    _mm256_zeroupper();
 }
 
 // Eight pixels at a time (two in each vector), then the SSE2 form for the rest.
@@ -131,6 +133,7 @@ __attribute__((target("avx2"))) void RowAvx2(const BlurWork& work, BYTE* dst, co
         __m256i old = _mm256_loadu_si256(out);
         _mm256_storeu_si256(out, _mm256_or_si256(_mm256_and_si256(old, alpha), _mm256_andnot_si256(alpha, bytes)));
     }
+    _mm256_zeroupper();
     MeansSse2(work, dst, x, w, r);
 }
 

@@ -69,6 +69,8 @@ __attribute__((target("avx2"))) void MergeAvx2(DWORD* d, const DWORD* s, int n)
         __m256i vd = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_blendv_epi8(vs, vd, alpha));
     }
+    // Clean upper halves before SSE code runs again.
+    _mm256_zeroupper();
     for (; i < n; ++i)
         d[i] = (d[i] & kAlpha) | (s[i] & ~kAlpha);
 }
@@ -93,6 +95,7 @@ __attribute__((target("avx2"))) void BlendAvx2(DWORD* d, const DWORD* s, int n)
         __m256i hi = BlendHalf8(_mm256_unpackhi_epi8(vs, zero), _mm256_unpackhi_epi8(vd, zero), keep);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_packus_epi16(lo, hi));
     }
+    _mm256_zeroupper();
     BlendTail(d + i, s + i, n - i);
 }
 

@@ -209,6 +209,8 @@ __attribute__((target("avx2"))) void MixRowsAvx2(BYTE* dst, ptrdiff_t dPitch, co
             _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + i * 4), MixPacked(vs, vt, wl, wh));
         }
     }
+    // Clean upper halves: the SSE code that runs next would otherwise wait on them.
+    _mm256_zeroupper();
 }
 
 // The SSE2 form of the same, four pixels at a time.

@@ -259,6 +259,8 @@ __attribute__((target("avx2"))) void AddColumnsAvx2(WORD* sums, const DWORD* px,
         __m256i* p = reinterpret_cast<__m256i*>(sums + x * 4);
         _mm256_storeu_si256(p, _mm256_add_epi16(_mm256_loadu_si256(p), v));
     }
+    // Clean upper halves before SSE code runs again.
+    _mm256_zeroupper();
     AddColumnsSse2(sums + x * 4, px + x, n - x);
 }
 

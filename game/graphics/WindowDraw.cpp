@@ -28,6 +28,29 @@ bool ClipToScreen(RECT* r)
     return r->left <= r->right && r->top <= r->bottom;
 }
 
+// The screen mosaic block by block, for a source that overlaps the destination elsewhere than
+// in place.
+void MosaicScreenBlockByBlock(BYTE* dst, const BYTE* src, int block)
+{
+    for (int top = 0; top < SCREEN_HEIGHT; top += block) {
+        int bottom = top + block > SCREEN_HEIGHT ? SCREEN_HEIGHT : top + block;
+        for (int left = 0; left < SCREEN_WIDTH; left += block) {
+            int right = left + block > SCREEN_WIDTH ? SCREEN_WIDTH : left + block;
+            int sx = left + block / 2;
+            int sy = top + block / 2;
+            if (sx >= SCREEN_WIDTH || sy >= SCREEN_HEIGHT) {
+                sx = left;
+                sy = top;
+            }
+            DWORD pixel;
+            std::memcpy(&pixel, src + static_cast<size_t>(sy) * kPitch + sx * 4, 4);
+            for (int y = top; y < bottom; ++y)
+                for (int x = left; x < right; ++x)
+                    std::memcpy(dst + static_cast<size_t>(y) * kPitch + x * 4, &pixel, 4);
+        }
+    }
+}
+
 } // namespace
 
 void ColorOffsetRect(BYTE* dst, const BYTE* src, RECT* rect, int r, int g, int b)
@@ -102,19 +125,24 @@ void MosaicScreen(BYTE* dst, const BYTE* src, int block)
     if (block < 1)
         block = 1;
     const size_t screenBytes = static_cast<size_t>(SCREEN_HEIGHT) * kPitch;
+    const bool apart = dst + screenBytes <= src || src + screenBytes <= dst;
+    if (!apart && dst != src) {
+        MosaicScreenBlockByBlock(dst, src, block);
+        return;
+    }
     if (block == 1) {
         // Every pixel is its own sample: a copy of the screen (none in place).
-        if (dst == src)
-            return;
-        if (dst + screenBytes <= src || src + screenBytes <= dst) {
+        if (apart)
             std::memcpy(dst, src, screenBytes);
-            return;
-        }
+        return;
     }
     // Each block's sample lies inside the block, so blocks drawn earlier never cover a later
-    // sample and the screen may be mosaicked in place.
+    // sample. The first row of a band of blocks is drawn block by block; every sample of the band
+    // lies in that row or below it, so the band's other rows, copies of it, are written after all
+    // of them were read, and the screen may be mosaicked in place.
     for (int top = 0; top < SCREEN_HEIGHT; top += block) {
         int bottom = top + block > SCREEN_HEIGHT ? SCREEN_HEIGHT : top + block;
+        DWORD* first = reinterpret_cast<DWORD*>(dst + static_cast<size_t>(top) * kPitch);
         for (int left = 0; left < SCREEN_WIDTH; left += block) {
             int right = left + block > SCREEN_WIDTH ? SCREEN_WIDTH : left + block;
             int sx = left + block / 2;
@@ -125,10 +153,11 @@ void MosaicScreen(BYTE* dst, const BYTE* src, int block)
             }
             DWORD pixel;
             std::memcpy(&pixel, src + static_cast<size_t>(sy) * kPitch + sx * 4, 4);
-            for (int y = top; y < bottom; ++y)
-                FillRow(reinterpret_cast<DWORD*>(dst + static_cast<size_t>(y) * kPitch + left * 4), pixel,
-                        right - left);
+            for (int x = left; x < right; ++x)
+                first[x] = pixel;
         }
+        for (int y = top + 1; y < bottom; ++y)
+            std::memcpy(dst + static_cast<size_t>(y) * kPitch, first, kPitch);
     }
 }
 
