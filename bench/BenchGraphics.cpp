@@ -15,6 +15,7 @@
 #include "game/engine/MessagePrinter.h"
 #include "game/engine/ScriptStorage.h"
 #include "game/graphics/AntiFont.h"
+#include "game/graphics/CpuFeatures.h"
 #include "game/graphics/DrawGraphic.h"
 #include "game/graphics/Graphic.h"
 #include "game/graphics/PictureFile.h"
@@ -170,11 +171,14 @@ void TimeEffectTicks(const CSurface& newPicture, const CSurface& oldPicture, std
     struct Tick {
         const char* name;
         DWORD type;
+        DWORD at = 400; // ms into the effect
     };
     const Tick ticks[] = {
         {"ud 1 cross-fade", EFFECT_UD_RGB},     {"ud 2 mask wipe", EFFECT_UD_MASK},
         {"ud 25 iris in", EFFECT_UD_IRIS_IN},   {"ud 26 iris out", EFFECT_UD_IRIS_OUT},
         {"ud 31 mosaic", EFFECT_UD_MOSAIC},     {"ud 32 blur", EFFECT_UD_BLUR},
+        // The blur's radius peaks a quarter of the way through (320 pixels), its dearest tick.
+        {"ud 32 blur at 100 ms", EFFECT_UD_BLUR, 100}, {"ud 32 blur at 250 ms", EFFECT_UD_BLUR, 250},
         {"ud 33 dither", EFFECT_UD_DITHER},     {"ud 24 spin out", EFFECT_UD_SPIN_OUT},
         {"ud 27 fan", EFFECT_UD_FAN},           {"ud 35 collapse", EFFECT_UD_COLLAPSE_V},
         {"bout", EFFECT_BOUT},                  {"mosout (16-pixel step)", EFFECT_MOSOUT},
@@ -193,7 +197,7 @@ void TimeEffectTicks(const CSurface& newPicture, const CSurface& oldPicture, std
                 StartEffect(t.type, 0, 0, W, H, 1000, 0);
                 g_mosaicOutBlock = 16;
             }
-            clock.now = 400;
+            clock.now = t.at;
             UpdateEffects();
         };
         *appFlag = 0;
@@ -244,10 +248,16 @@ void TimeEffectTicks(const CSurface& newPicture, const CSurface& oldPicture, std
 
 int main(int argc, char** argv)
 {
-    // With arguments only the routines whose names contain one of them are timed.
-    const bool only = argc > 1;
+    // With arguments only the routines whose names contain one of them are timed; "--sse2" runs
+    // the SSE2 forms even where the processor has wider units.
+    int first = 1;
+    if (argc > 1 && std::strcmp(argv[1], "--sse2") == 0) {
+        SetVectorLevelLimit(VECTOR_SSE2);
+        first = 2;
+    }
+    const bool only = argc > first;
     auto chosen = [&](const char* name) {
-        for (int k = 1; k < argc; ++k)
+        for (int k = first; k < argc; ++k)
             if (std::strstr(name, argv[k]))
                 return true;
         return !only;
@@ -328,6 +338,7 @@ int main(int argc, char** argv)
         {"MosaicScreen block 16", [&] { MosaicScreen(dst.GetPixels(), a.GetPixels(), 16); }},
     };
 
+    std::printf("vector level: %s\n", GetVectorLevel() >= VECTOR_AVX2 ? "AVX2" : "SSE2");
     std::printf("baseline memcpy of %u bytes: %.3f ms\n", static_cast<unsigned>(bytes), Slice(copy));
     std::printf("ratios: median of %d rounds, each routine timed between two runs of the baseline\n", 61);
     std::printf("%-26s %10s %8s %10s %8s\n", "routine", "plain ms", "ratio", "packed ms", "ratio");

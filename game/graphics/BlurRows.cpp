@@ -117,13 +117,16 @@ __attribute__((target("avx2"))) void RowAvx2(const BlurWork& work, BYTE* dst, co
     const __m128i* hi = work.prefix + 2 * r + 1;
     const __m128i* lo = work.prefix;
     const __m128* f = work.factor;
+    // Whole windows (columns r..w − r − 1) share one factor.
+    const __m256 whole = _mm256_set1_ps(BlurMeanFactor(2 * r + 1));
     int x = 0;
     for (; x + 8 <= w; x += 8) {
         __m256i m[4];
+        const bool inside = x >= r && x + 8 <= w - r;
         for (int k = 0; k < 4; ++k) {
             __m256i sum = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(hi + x + 2 * k)),
                                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lo + x + 2 * k)));
-            __m256 factor = _mm256_load_ps(reinterpret_cast<const float*>(f + x + 2 * k));
+            __m256 factor = inside ? whole : _mm256_load_ps(reinterpret_cast<const float*>(f + x + 2 * k));
             m[k] = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(sum), factor));
         }
         // Pixels 0 2 4 6 in the low half, 1 3 5 7 in the high one, put back in order.
