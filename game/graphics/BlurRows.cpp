@@ -108,6 +108,16 @@ __attribute__((target("avx2"))) void PrefixAvx2(const BlurWork& work, const BYTE
     _mm256_zeroupper();
 }
 
+// The means of two pixels (one in each half) from their sums' entries and factors.
+__attribute__((target("avx2"))) inline __m256i MeanPair(const __m128i* hi, const __m128i* lo, const __m128* f,
+                                                        __m256 whole, bool inside)
+{
+    __m256i sum = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(hi)),
+                                   _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lo)));
+    __m256 factor = inside ? whole : _mm256_load_ps(reinterpret_cast<const float*>(f));
+    return _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(sum), factor));
+}
+
 // Eight pixels at a time (two in each vector), then the SSE2 form for the rest.
 __attribute__((target("avx2"))) void RowAvx2(const BlurWork& work, BYTE* dst, const BYTE* src, int w, int r)
 {
@@ -121,20 +131,18 @@ __attribute__((target("avx2"))) void RowAvx2(const BlurWork& work, BYTE* dst, co
     const __m256 whole = _mm256_set1_ps(BlurMeanFactor(2 * r + 1));
     int x = 0;
     for (; x + 8 <= w; x += 8) {
-        __m256i m[4];
         const bool inside = x >= r && x + 8 <= w - r;
-        for (int k = 0; k < 4; ++k) {
-            __m256i sum = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(hi + x + 2 * k)),
-                                           _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lo + x + 2 * k)));
-            __m256 factor = inside ? whole : _mm256_load_ps(reinterpret_cast<const float*>(f + x + 2 * k));
-            m[k] = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(sum), factor));
-        }
+        // Two pairs at a time keep the eight registers of the processor's 32-bit mode enough.
+        __m256i low = _mm256_packs_epi32(MeanPair(hi + x, lo + x, f + x, whole, inside),
+                                         MeanPair(hi + x + 2, lo + x + 2, f + x + 2, whole, inside));
+        __m256i high = _mm256_packs_epi32(MeanPair(hi + x + 4, lo + x + 4, f + x + 4, whole, inside),
+                                          MeanPair(hi + x + 6, lo + x + 6, f + x + 6, whole, inside));
         // Pixels 0 2 4 6 in the low half, 1 3 5 7 in the high one, put back in order.
-        __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(m[0], m[1]), _mm256_packs_epi32(m[2], m[3]));
+        __m256i bytes = _mm256_packus_epi16(low, high);
         bytes = _mm256_permutevar8x32_epi32(bytes, order);
         __m256i* out = reinterpret_cast<__m256i*>(dst + x * 4);
         __m256i old = _mm256_loadu_si256(out);
-        _mm256_storeu_si256(out, _mm256_or_si256(_mm256_and_si256(old, alpha), _mm256_andnot_si256(alpha, bytes)));
+        _mm256_storeu_si256(out, _mm256_blendv_epi8(bytes, old, alpha));
     }
     _mm256_zeroupper();
     MeansSse2(work, dst, x, w, r);
