@@ -240,11 +240,24 @@ void MixRowsSse2(BYTE* dst, ptrdiff_t dPitch, const BYTE* s, ptrdiff_t sPitch, c
     }
 }
 
+// The rows of b lie wholly outside those of a, or exactly on them.
+bool ApartOrSame(const BYTE* a, ptrdiff_t aPitch, const BYTE* b, ptrdiff_t bPitch, int w, int h)
+{
+    if (a == b && aPitch == bPitch)
+        return true;
+    const BYTE* aEnd = a + (h - 1) * aPitch + static_cast<ptrdiff_t>(w) * 4;
+    const BYTE* bEnd = b + (h - 1) * bPitch + static_cast<ptrdiff_t>(w) * 4;
+    return aEnd <= b || bEnd <= a;
+}
+
 template <bool PerPixel>
 void MixRows(BYTE* dst, ptrdiff_t dPitch, const BYTE* s, ptrdiff_t sPitch, const BYTE* t, ptrdiff_t tPitch, int w,
              int h, int weight)
 {
-    if (GetVectorLevel() >= VECTOR_AVX2)
+    // A source that overlaps the destination at another place is read four pixels at a time
+    // as it is written, as it always was.
+    if (GetVectorLevel() >= VECTOR_AVX2 && ApartOrSame(dst, dPitch, s, sPitch, w, h) &&
+        ApartOrSame(dst, dPitch, t, tPitch, w, h))
         MixRowsAvx2<PerPixel>(dst, dPitch, s, sPitch, t, tPitch, w, h, weight);
     else
         MixRowsSse2<PerPixel>(dst, dPitch, s, sPitch, t, tPitch, w, h, weight);
