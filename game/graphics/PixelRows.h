@@ -16,3 +16,8 @@ void FillRow(DWORD* d, DWORD value, int n);
 
 // d = sat(s + add[c]) on B, G, R (add[c] within −510..510), the fourth byte 0, for n pixels.
 void OffsetRowClearAlpha(DWORD* d, const DWORD* s, const int add[3], int n);
+
+// d = t + ((s − t) × α >> 8) on B, G, R, α = alpha (0..255) or, when alpha is negative, the
+// fourth byte of each pixel of s; the fourth byte of d becomes that of t (a fixed alpha) or α
+// (per pixel). d may be t. n pixels.
+void PlainMixRow(DWORD* d, const DWORD* s, const DWORD* t, int n, int alpha);

@@ -6,6 +6,7 @@
 
 #include "game/graphics/Clip.h"
 #include "game/graphics/CpuFeatures.h"
+#include "game/graphics/PixelRows.h"
 
 namespace {
 
@@ -91,6 +92,20 @@ void PackedRows3(BYTE* dst, ptrdiff_t dstPitch, const BYTE* a, ptrdiff_t aPitch,
     }
 }
 
+// The rows of b lie wholly outside those of a, or exactly on them.
+bool ApartOrSame(const BYTE* a, ptrdiff_t aPitch, const BYTE* b, ptrdiff_t bPitch, int w, int h)
+{
+    if (a == b && aPitch == bPitch)
+        return true;
+    const BYTE* aEnd = a + (h - 1) * aPitch + static_cast<ptrdiff_t>(w) * 4;
+    const BYTE* bEnd = b + (h - 1) * bPitch + static_cast<ptrdiff_t>(w) * 4;
+    return aEnd <= b || bEnd <= a;
+}
+
+// The plain mix of Blend2 and Blend3 done by whole rows (PlainMixRow's alpha, or this for the
+// per-pixel kernel).
+const int kPixelByPixel = -1000;
+
 bool Blittable(const CSurface* s)
 {
     return s && s->HasPixels() && s->GetBytesPerPixel() == 4;
@@ -100,7 +115,7 @@ bool Blittable(const CSurface* s)
 // pitch, w, h) or the plain kernel (d, s pixel pointers) over what is left.
 template <class Packed, class Plain>
 void Blend2(CSurface* dst, int dx, int dy, int w, int h, const CSurface* src, int sx, int sy, Packed packed,
-            Plain plain)
+            Plain plain, int plainRows = kPixelByPixel)
 {
     if (!Blittable(dst) || !Blittable(src) ||
         !ClipRect(dst->GetWidth(), dst->GetHeight(), dx, dy, w, h, src->GetWidth(), src->GetHeight(), sx, sy))
@@ -111,6 +126,14 @@ void Blend2(CSurface* dst, int dx, int dy, int w, int h, const CSurface* src, in
     const ptrdiff_t sPitch = src->GetPitch();
     if (dst->UsePackedPath(w)) {
         packed(d, dPitch, s, sPitch, w, h);
+        return;
+    }
+    // Whole rows when the source does not overlap the destination at another place (whose
+    // pixels are read one at a time as they are written).
+    if (plainRows != kPixelByPixel && ApartOrSame(d, dPitch, s, sPitch, w, h)) {
+        for (int j = 0; j < h; ++j, d += dPitch, s += sPitch)
+            PlainMixRow(reinterpret_cast<DWORD*>(d), reinterpret_cast<const DWORD*>(s), reinterpret_cast<DWORD*>(d), w,
+                        plainRows);
         return;
     }
     // An end pointer rather than a count keeps the kernel's weight in a register on x86.
@@ -124,7 +147,7 @@ void Blend2(CSurface* dst, int dx, int dy, int w, int h, const CSurface* src, in
 // Two sources (a over b) into dst, the same way; the plain kernel takes (d, a, b).
 template <class Packed, class Plain>
 void Blend3(CSurface* dst, int dx, int dy, int w, int h, const CSurface* a, int ax, int ay, const CSurface* b,
-            int bx, int by, Packed packed, Plain plain)
+            int bx, int by, Packed packed, Plain plain, int plainRows = kPixelByPixel)
 {
     if (!Blittable(dst) || !Blittable(a) || !Blittable(b) ||
         !ClipRect(dst->GetWidth(), dst->GetHeight(), dx, dy, w, h, a->GetWidth(), a->GetHeight(), ax, ay,
@@ -138,6 +161,13 @@ void Blend3(CSurface* dst, int dx, int dy, int w, int h, const CSurface* a, int 
     const ptrdiff_t bPitch = b->GetPitch();
     if (dst->UsePackedPath(w)) {
         packed(d, dPitch, pa, aPitch, pb, bPitch, w, h);
+        return;
+    }
+    if (plainRows != kPixelByPixel && ApartOrSame(d, dPitch, pa, aPitch, w, h) &&
+        ApartOrSame(d, dPitch, pb, bPitch, w, h)) {
+        for (int j = 0; j < h; ++j, d += dPitch, pa += aPitch, pb += bPitch)
+            PlainMixRow(reinterpret_cast<DWORD*>(d), reinterpret_cast<const DWORD*>(pa),
+                        reinterpret_cast<const DWORD*>(pb), w, plainRows);
         return;
     }
     for (int j = 0; j < h; ++j, d += dPitch, pa += aPitch, pb += bPitch) {
@@ -240,16 +270,6 @@ void MixRowsSse2(BYTE* dst, ptrdiff_t dPitch, const BYTE* s, ptrdiff_t sPitch, c
     }
 }
 
-// The rows of b lie wholly outside those of a, or exactly on them.
-bool ApartOrSame(const BYTE* a, ptrdiff_t aPitch, const BYTE* b, ptrdiff_t bPitch, int w, int h)
-{
-    if (a == b && aPitch == bPitch)
-        return true;
-    const BYTE* aEnd = a + (h - 1) * aPitch + static_cast<ptrdiff_t>(w) * 4;
-    const BYTE* bEnd = b + (h - 1) * bPitch + static_cast<ptrdiff_t>(w) * 4;
-    return aEnd <= b || bEnd <= a;
-}
-
 template <bool PerPixel>
 void MixRows(BYTE* dst, ptrdiff_t dPitch, const BYTE* s, ptrdiff_t sPitch, const BYTE* t, ptrdiff_t tPitch, int w,
              int h, int weight)
@@ -282,7 +302,7 @@ void CSurface::BlendConst(int dx, int dy, int w, int h, const CSurface* src, int
         [alpha](BYTE* d, ptrdiff_t dPitch, const BYTE* s, ptrdiff_t sPitch, int cw, int ch) {
             MixRows<false>(d, dPitch, s, sPitch, d, dPitch, cw, ch, alpha >> 1);
         },
-        [alpha](BYTE* d, const BYTE* p) { MixBgr(d, p, d, alpha); });
+        [alpha](BYTE* d, const BYTE* p) { MixBgr(d, p, d, alpha); }, alpha);
 }
 
 void CSurface::BlendAlpha(int dx, int dy, int w, int h, const CSurface* src, int sx, int sy)
@@ -296,7 +316,8 @@ void CSurface::BlendAlpha(int dx, int dy, int w, int h, const CSurface* src, int
             int alpha = p[3];
             MixBgr(d, p, d, alpha);
             d[3] = static_cast<BYTE>(alpha);
-        });
+        },
+        -1);
 }
 
 void CSurface::BlendAlphaOpacity(int dx, int dy, int w, int h, const CSurface* src, int sx, int sy, int opacity)
@@ -332,7 +353,8 @@ void CSurface::BlendOver(int dx, int dy, int w, int h, const CSurface* a, int ax
             int alpha = s[3];
             MixBgr(d, s, t, alpha);
             d[3] = static_cast<BYTE>(alpha);
-        });
+        },
+        -1);
 }
 
 void CSurface::BlendAlphaAdd(int dx, int dy, int w, int h, const CSurface* a, int ax, int ay,

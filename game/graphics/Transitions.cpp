@@ -133,10 +133,9 @@ bool Overlap(const CSurface* a, const CSurface* b)
     return a0 < b1 && b0 < a1;
 }
 
-// The copy of `from` and the packed blend of `to` over it in one pass, with the same bytes: each
-// pixel of `from` mixed towards `to`. Only on the packed path, when both cover the destination and
-// `to` is not overwritten on the way (the destination may be `from` itself); false leaves it to
-// the two steps.
+// The copy of `from` and the blend of `to` over it in one pass, with the same bytes: each pixel of
+// `from` mixed towards `to`. Only when both cover the destination and `to` is not overwritten on
+// the way (the destination may be `from` itself); false leaves it to the two steps.
 bool CrossfadeInOnePass(CSurface* dst, const CSurface* to, const CSurface* from, int alpha)
 {
     int w = dst->GetWidth();
@@ -152,9 +151,13 @@ bool CrossfadeInOnePass(CSurface* dst, const CSurface* to, const CSurface* from,
     const ptrdiff_t dPitch = dst->GetPitch();
     const ptrdiff_t sPitch = to->GetPitch();
     const ptrdiff_t fPitch = from->GetPitch();
-    if (!dst->UsePackedPath(w))
-        return false;
-    PackedMixRows(d, dPitch, s, sPitch, f, fPitch, w, h, alpha >> 1);
+    if (dst->UsePackedPath(w)) {
+        PackedMixRows(d, dPitch, s, sPitch, f, fPitch, w, h, alpha >> 1);
+        return true;
+    }
+    for (int y = 0; y < h; ++y, d += dPitch, s += sPitch, f += fPitch)
+        PlainMixRow(reinterpret_cast<DWORD*>(d), reinterpret_cast<const DWORD*>(s), reinterpret_cast<const DWORD*>(f),
+                    w, alpha);
     return true;
 }
 

@@ -170,32 +170,37 @@ TEST(VectorForms, BlendsMatchTheFormulas)
     }
 }
 
-TEST(VectorForms, BlendOntoItselfAtAnotherPlaceReadsFourPixelsAtATime)
+TEST(VectorForms, BlendOntoItselfAtAnotherPlaceReadsAsItAlwaysDid)
 {
-    // Source columns a few pixels left or right of the destination's, in the same picture: each
-    // group of four (the last two alone) is read before it is written, at every level.
+    // Source columns a few pixels left or right of the destination's, in the same picture: on
+    // the packed path each group of four (the last two alone) is read before it is written, on
+    // the plain path each pixel, at every level.
     uint32_t seed = 31;
     for (int level : kLevels) {
         CLevelScope scope(level);
-        for (int shift : {-7, -5, -4, -3, -1, 1, 2, 3, 5, 8}) {
-            Framed pic(30, 3, seed++, 8);
-            const int w = 18, dx = 8 + std::max(shift, 0), sx = 8 + std::max(-shift, 0);
-            std::vector<DWORD> want = pic.px;
-            const int outer = pic.outerW;
-            for (int y = 8; y < 11; ++y)
-                for (int i = 0; i < w; i += 4) {
-                    int n = std::min(4, w - i);
-                    DWORD s4[4], d4[4];
-                    for (int k = 0; k < n; ++k) {
-                        s4[k] = want[y * outer + sx + i + k];
-                        d4[k] = want[y * outer + dx + i + k];
+        for (int flag : {1, 0})
+            for (int shift : {-7, -5, -4, -3, -1, 1, 2, 3, 5, 8}) {
+                Framed pic(30, 3, seed++, 8);
+                pic.mmx = flag;
+                const int group = flag ? 4 : 1;
+                const int w = 18, dx = 8 + std::max(shift, 0), sx = 8 + std::max(-shift, 0);
+                std::vector<DWORD> want = pic.px;
+                const int outer = pic.outerW;
+                for (int y = 8; y < 11; ++y)
+                    for (int i = 0; i < w; i += group) {
+                        int n = std::min(group, w - i);
+                        DWORD s4[4], d4[4];
+                        for (int k = 0; k < n; ++k) {
+                            s4[k] = want[y * outer + sx + i + k];
+                            d4[k] = want[y * outer + dx + i + k];
+                        }
+                        for (int k = 0; k < n; ++k)
+                            want[y * outer + dx + i + k] = flag ? PackedMix(s4[k], d4[k], 100 >> 1)
+                                                                : PlainMix(s4[k], d4[k], 100, Byte(d4[k], 3));
                     }
-                    for (int k = 0; k < n; ++k)
-                        want[y * outer + dx + i + k] = PackedMix(s4[k], d4[k], 100 >> 1);
-                }
-            pic.s.BlendConst(dx, 8, w, 3, &pic.s, sx, 8, 100);
-            EXPECT_EQ(pic.px, want) << "level " << level << " shift " << shift;
-        }
+                pic.s.BlendConst(dx, 8, w, 3, &pic.s, sx, 8, 100);
+                EXPECT_EQ(pic.px, want) << "level " << level << " flag " << flag << " shift " << shift;
+            }
     }
 }
 
