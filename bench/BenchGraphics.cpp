@@ -15,6 +15,7 @@
 #include "game/engine/MessagePrinter.h"
 #include "game/engine/ScriptStorage.h"
 #include "game/graphics/AntiFont.h"
+#include "game/graphics/CpuFeatures.h"
 #include "game/graphics/DrawGraphic.h"
 #include "game/graphics/Graphic.h"
 #include "game/graphics/PictureFile.h"
@@ -112,7 +113,26 @@ class CBenchClock : public CEffectLinks {
 public:
     DWORD now = 0;
     DWORD Now() override { return now; }
+    // No message in the printer: the animation tick puts back only the page.
+    const char* TypedMessage(size_t* length) override
+    {
+        *length = 0;
+        return "";
+    }
+    const char* MessageRest() override { return ""; }
 };
+
+// A shown 32-bit picture record over pixels owned elsewhere.
+Graphic PictureRecord(int w, int h, BYTE kind, BYTE* pixels, const char* name)
+{
+    Graphic g = {};
+    g.kind = kind;
+    g.width = static_cast<short>(w);
+    g.height = static_cast<short>(h);
+    g.pixels = pixels;
+    std::strncpy(g.name, name, sizeof(g.name) - 1);
+    return g;
+}
 
 VirtualScreen* MakeScreen(BYTE** bits, const CSurface& picture)
 {
@@ -151,11 +171,14 @@ void TimeEffectTicks(const CSurface& newPicture, const CSurface& oldPicture, std
     struct Tick {
         const char* name;
         DWORD type;
+        DWORD at = 400; // ms into the effect
     };
     const Tick ticks[] = {
         {"ud 1 cross-fade", EFFECT_UD_RGB},     {"ud 2 mask wipe", EFFECT_UD_MASK},
         {"ud 25 iris in", EFFECT_UD_IRIS_IN},   {"ud 26 iris out", EFFECT_UD_IRIS_OUT},
         {"ud 31 mosaic", EFFECT_UD_MOSAIC},     {"ud 32 blur", EFFECT_UD_BLUR},
+        // The blur's radius peaks a quarter of the way through (320 pixels), its dearest tick.
+        {"ud 32 blur at 100 ms", EFFECT_UD_BLUR, 100}, {"ud 32 blur at 250 ms", EFFECT_UD_BLUR, 250},
         {"ud 33 dither", EFFECT_UD_DITHER},     {"ud 24 spin out", EFFECT_UD_SPIN_OUT},
         {"ud 27 fan", EFFECT_UD_FAN},           {"ud 35 collapse", EFFECT_UD_COLLAPSE_V},
         {"bout", EFFECT_BOUT},                  {"mosout (16-pixel step)", EFFECT_MOSOUT},
@@ -174,7 +197,7 @@ void TimeEffectTicks(const CSurface& newPicture, const CSurface& oldPicture, std
                 StartEffect(t.type, 0, 0, W, H, 1000, 0);
                 g_mosaicOutBlock = 16;
             }
-            clock.now = 400;
+            clock.now = t.at;
             UpdateEffects();
         };
         *appFlag = 0;
@@ -186,6 +209,31 @@ void TimeEffectTicks(const CSurface& newPicture, const CSurface& oldPicture, std
                     packed.ratio, worst * 100.0 / frameMs);
     }
     *appFlag = savedFlag;
+
+    // One animation tick: the background and a small animated sprite drawn again, the scene
+    // presented, the page put back.
+    {
+        std::vector<DWORD> spritePixels(64 * 64, 0xFF336699u);
+        std::vector<BYTE> background(newPicture.GetPixels(), newPicture.GetPixels() + static_cast<size_t>(W) * H * 4);
+        Graphic bg = PictureRecord(W, H, 24, background.data(), "bg");
+        Graphic anim = PictureRecord(64, 64, 1, reinterpret_cast<BYTE*>(spritePixels.data()), "anim");
+        Graphic* sprites[3] = {&bg, &anim, reinterpret_cast<Graphic*>(static_cast<INT_PTR>(-1))};
+        Graphic** savedSprites = g_ppSprites;
+        g_ppSprites = sprites;
+        static std::vector<char> page(kMsgBufferSize);
+        char* savedPage = g_pageText;
+        g_pageText = page.data();
+        std::strcpy(g_pageText, "[Name]page text");
+        int savedWindow = g_curWindow;
+        g_curWindow = -1;
+        Timing tick = Time([] { UpdateSpriteAnimations(); }, baseline);
+        std::printf("%-26s %10.3f %8.2f %10s %8s %9.1f%%\n", "UpdateSpriteAnimations", tick.ms, tick.ratio, "", "",
+                    tick.ms * 100.0 / frameMs);
+        g_curWindow = savedWindow;
+        g_pageText = savedPage;
+        g_ppSprites = savedSprites;
+    }
+
     ClearEffects();
     SetEffectLinks(previous);
     g_ppMaskPicture = nullptr;
@@ -200,10 +248,16 @@ void TimeEffectTicks(const CSurface& newPicture, const CSurface& oldPicture, std
 
 int main(int argc, char** argv)
 {
-    // With arguments only the routines whose names contain one of them are timed.
-    const bool only = argc > 1;
+    // With arguments only the routines whose names contain one of them are timed; "--sse2" runs
+    // the SSE2 forms even where the processor has wider units.
+    int first = 1;
+    if (argc > 1 && std::strcmp(argv[1], "--sse2") == 0) {
+        SetVectorLevelLimit(VECTOR_SSE2);
+        first = 2;
+    }
+    const bool only = argc > first;
     auto chosen = [&](const char* name) {
-        for (int k = 1; k < argc; ++k)
+        for (int k = first; k < argc; ++k)
             if (std::strstr(name, argv[k]))
                 return true;
         return !only;
@@ -268,8 +322,23 @@ int main(int argc, char** argv)
         {"TransDither 4", [&] { TransDither(&dst, &a, &b, 4, 0.5f); }},
         {"Rotate 800x600 30deg", [&] { dst.Rotate(0, 0, W, H, &a, 0, 0, W, H, W / 2, H / 2, 30.0f, &b); }},
         {"IndexedAlpha semi", [&] { DrawGraphicIndexedAlpha(&picture, 0, 0, W, H, 0, 0, dst.GetPixels()); }},
+        {"Fill 800x600", [&] { dst.Fill(0, 0, W, H, RGB(12, 34, 56)); }},
+        {"FillRectTint percent 0",
+         [&] {
+             RECT r = {0, 0, W - 1, H - 1};
+             FillRectTint(dst.GetPixels(), a.GetPixels(), &r, 0, 12, 34, 56);
+         }},
+        {"FillRectTint percent 50",
+         [&] {
+             RECT r = {0, 0, W - 1, H - 1};
+             FillRectTint(dst.GetPixels(), a.GetPixels(), &r, 50, 12, 34, 56);
+         }},
+        {"MosaicScreen block 1", [&] { MosaicScreen(dst.GetPixels(), a.GetPixels(), 1); }},
+        {"MosaicScreen block 2", [&] { MosaicScreen(dst.GetPixels(), a.GetPixels(), 2); }},
+        {"MosaicScreen block 16", [&] { MosaicScreen(dst.GetPixels(), a.GetPixels(), 16); }},
     };
 
+    std::printf("vector level: %s\n", GetVectorLevel() >= VECTOR_AVX2 ? "AVX2" : "SSE2");
     std::printf("baseline memcpy of %u bytes: %.3f ms\n", static_cast<unsigned>(bytes), Slice(copy));
     std::printf("ratios: median of %d rounds, each routine timed between two runs of the baseline\n", 61);
     std::printf("%-26s %10s %8s %10s %8s\n", "routine", "plain ms", "ratio", "packed ms", "ratio");
@@ -283,7 +352,6 @@ int main(int argc, char** argv)
         std::printf("%-26s %10.3f %8.2f %10.3f %8.2f\n", item.name, plain.ms, plain.ratio, packed.ms,
                     packed.ratio);
     }
-    std::printf("BlurV: no such routine in this build\n");
     if (only) {
         g_alphaTable = nullptr;
         return 0;

@@ -417,7 +417,12 @@ int UpdateSpriteAnimations()
         return 1;
     }
 
-    std::vector<char> page(2 * kMsgBufferSize + 1);
+    // The page is read as a string up to its end mark, so one buffer serves every tick without
+    // being cleared (128 KB a tick otherwise); it is made on the first tick that needs it.
+    static std::vector<char> s_page;
+    if (s_page.empty())
+        s_page.resize(2 * kMsgBufferSize + 1);
+    std::vector<char>& page = s_page;
     TypedPage(page.data(), page.size());
     const unsigned char* rest = reinterpret_cast<const unsigned char*>(s_pLinks->MessageRest());
     bool joined = rest[0] != 0 && (IsSjisLeadByte(rest[0]) || rest[0] == '\\' || rest[0] == '@');

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "game/graphics/Clip.h"
+#include "game/graphics/PixelRows.h"
 
 CSurface::CSurface()
     : m_hDC(nullptr), m_hBitmap(nullptr), m_hOldBitmap(nullptr), m_pPixels(nullptr),
@@ -181,11 +182,8 @@ void CSurface::Fill(int x, int y, int w, int h, COLORREF colour)
     if (!HasPixels() || m_nBytesPerPixel != 4 || !ClipRect(GetWidth(), GetHeight(), x, y, w, h))
         return;
     DWORD value = ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
-    for (int j = 0; j < h; ++j) {
-        DWORD* row = reinterpret_cast<DWORD*>(PixelAt(x, y + j));
-        for (int i = 0; i < w; ++i)
-            row[i] = value;
-    }
+    for (int j = 0; j < h; ++j)
+        FillRow(reinterpret_cast<DWORD*>(PixelAt(x, y + j)), value, w);
 }
 
 void CSurface::ClearRect(int x, int y, int w, int h)

@@ -159,6 +159,12 @@ BYTE* DibBitsOffset(BITMAPINFOHEADER* header);
 void LutBlendBytes(const BYTE* a, const BYTE* b, BYTE* dst, int bytesPerRow, int rows,
                    int skipA, int skipB, int skipDst, const BYTE* table);
 
+// The packed mix of the blends over rows of an even width w: each byte becomes
+// sat(t + ((s − t) × wt >> 7)), wt = weight (0..127), or each pixel of s's alpha >> 1 when weight
+// is negative. dst may be t.
+void PackedMixRows(BYTE* dst, ptrdiff_t dPitch, const BYTE* s, ptrdiff_t sPitch, const BYTE* t, ptrdiff_t tPitch,
+                   int w, int h, int weight);
+
 // Nearest-neighbour scale tables: out[i] = trunc(i × srcSize / n + 0.5) + offset, as pixels, as
 // byte offsets of 32-bit pixels, or as row offsets of the surface.
 void BuildScaleTable(int* out, int offset, int srcSize, int n);

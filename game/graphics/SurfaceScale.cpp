@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/graphics/Clip.h"
+#include "game/graphics/PixelRows.h"
 
 namespace {
 
@@ -131,6 +132,28 @@ bool ZoomGeometry(const CSurface* src, int cx, int cy, int scx, int scy, float z
     return true;
 }
 
+// Stretch pixel by pixel, for a source that shares pixels with the destination.
+void StretchOverlapping(CSurface* dst, const CSurface* src, const ScaleMap& map, int useAlpha)
+{
+    for (int j = 0; j < map.h; ++j) {
+        BYTE* d = dst->PixelAt(map.dx, map.dy + j);
+        const BYTE* row = src->PixelAt(0, map.rows[j]);
+        for (int i = 0; i < map.w; ++i, d += 4) {
+            const BYTE* s = row + map.cols[i] * 4;
+            if (useAlpha) {
+                int alpha = s[3];
+                d[0] = static_cast<BYTE>(d[0] + (((s[0] - d[0]) * alpha) >> 8));
+                d[1] = static_cast<BYTE>(d[1] + (((s[1] - d[1]) * alpha) >> 8));
+                d[2] = static_cast<BYTE>(d[2] + (((s[2] - d[2]) * alpha) >> 8));
+            } else {
+                d[0] = s[0];
+                d[1] = s[1];
+                d[2] = s[2];
+            }
+        }
+    }
+}
+
 } // namespace
 
 void BuildScaleTable(int* out, int offset, int srcSize, int n)
@@ -164,22 +187,36 @@ void CSurface::Stretch(int dx, int dy, int dw, int dh, const CSurface* src, int 
     if (!Is32(this) || !Is32(src) ||
         !MapScaled(GetWidth(), GetHeight(), dx, dy, dw, dh, src->GetWidth(), src->GetHeight(), sx, sy, sw, sh, map))
         return;
+    // Pixels shared with the source are read pixel by pixel as they are written.
+    const BYTE* srcBegin = src->GetPixels();
+    const BYTE* srcEnd = src->PixelAt(0, src->GetHeight());
+    if (srcBegin < PixelAt(0, GetHeight()) && GetPixels() < srcEnd) {
+        StretchOverlapping(this, src, map, useAlpha);
+        return;
+    }
+    // Each source row is gathered once through the column table (or read in place when the
+    // columns run one by one) and then merged into every destination row that shows it.
+    bool straight = true;
+    for (int i = 1; i < map.w && straight; ++i)
+        straight = map.cols[i] == map.cols[0] + i;
+    std::vector<DWORD> gathered(straight ? 0 : map.w);
+    int gatheredRow = -1;
     for (int j = 0; j < map.h; ++j) {
-        BYTE* d = PixelAt(map.dx, map.dy + j);
-        const BYTE* row = src->PixelAt(0, map.rows[j]);
-        for (int i = 0; i < map.w; ++i, d += 4) {
-            const BYTE* s = row + map.cols[i] * 4;
-            if (useAlpha) {
-                int alpha = s[3];
-                d[0] = static_cast<BYTE>(d[0] + (((s[0] - d[0]) * alpha) >> 8));
-                d[1] = static_cast<BYTE>(d[1] + (((s[1] - d[1]) * alpha) >> 8));
-                d[2] = static_cast<BYTE>(d[2] + (((s[2] - d[2]) * alpha) >> 8));
-            } else {
-                d[0] = s[0];
-                d[1] = s[1];
-                d[2] = s[2];
+        DWORD* d = reinterpret_cast<DWORD*>(PixelAt(map.dx, map.dy + j));
+        const DWORD* row = reinterpret_cast<const DWORD*>(src->PixelAt(0, map.rows[j]));
+        const DWORD* s = row + map.cols[0];
+        if (!straight) {
+            if (map.rows[j] != gatheredRow) {
+                for (int i = 0; i < map.w; ++i)
+                    gathered[i] = row[map.cols[i]];
+                gatheredRow = map.rows[j];
             }
+            s = gathered.data();
         }
+        if (useAlpha)
+            BlendAlphaKeepRow(d, s, map.w);
+        else
+            MergeColourRow(d, s, map.w);
     }
 }
 

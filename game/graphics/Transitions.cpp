@@ -1,12 +1,15 @@
 #include "game/graphics/Transitions.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "game/graphics/BlurRows.h"
 #include "game/graphics/Clip.h"
+#include "game/graphics/CpuFeatures.h"
+#include "game/graphics/PixelRows.h"
 #include "game/graphics/Surface.h"
 #include "game/graphics/TransitionUtil.h"
 
@@ -119,6 +122,45 @@ void DrawQuadrant(CSurface* dst, const CSurface* to, const CSurface* from, Quadr
     }
 }
 
+// ---- cross-fade ----
+
+bool Overlap(const CSurface* a, const CSurface* b)
+{
+    const BYTE* a0 = a->GetPixels();
+    const BYTE* a1 = a->PixelAt(0, a->GetHeight());
+    const BYTE* b0 = b->GetPixels();
+    const BYTE* b1 = b->PixelAt(0, b->GetHeight());
+    return a0 < b1 && b0 < a1;
+}
+
+// The copy of `from` and the blend of `to` over it in one pass, with the same bytes: each pixel of
+// `from` mixed towards `to`. Only when both cover the destination and `to` is not overwritten on
+// the way (the destination may be `from` itself); false leaves it to the two steps.
+bool CrossfadeInOnePass(CSurface* dst, const CSurface* to, const CSurface* from, int alpha)
+{
+    int w = dst->GetWidth();
+    int h = dst->GetHeight();
+    if (to->GetWidth() < w || to->GetHeight() < h || from->GetWidth() < w || from->GetHeight() < h)
+        return false;
+    if (Overlap(dst, to) || (Overlap(dst, from) && (dst->GetPixels() != from->GetPixels() ||
+                                                    dst->GetPitch() != from->GetPitch())))
+        return false;
+    BYTE* d = dst->GetPixels();
+    const BYTE* s = to->GetPixels();
+    const BYTE* f = from->GetPixels();
+    const ptrdiff_t dPitch = dst->GetPitch();
+    const ptrdiff_t sPitch = to->GetPitch();
+    const ptrdiff_t fPitch = from->GetPitch();
+    if (dst->UsePackedPath(w)) {
+        PackedMixRows(d, dPitch, s, sPitch, f, fPitch, w, h, alpha >> 1);
+        return true;
+    }
+    for (int y = 0; y < h; ++y, d += dPitch, s += sPitch, f += fPitch)
+        PlainMixRow(reinterpret_cast<DWORD*>(d), reinterpret_cast<const DWORD*>(s), reinterpret_cast<const DWORD*>(f),
+                    w, alpha);
+    return true;
+}
+
 // ---- rule wipe ----
 
 inline int PlainRuleWeight(int m, int k)
@@ -194,72 +236,43 @@ void RuleRows(CSurface* dst, const CSurface* to, const CSurface* from, const BYT
     }
 }
 
-// ---- blur ----
+// ---- mosaic ----
 
-// Exact n / c for the sums of the blur (n ≤ 641 × 255, c ≤ 641) by one multiplication:
-// m = ceil(2^31 / c) and n × (m × c − 2^31) < 2^31 keep the quotient exact.
-struct Reciprocal {
-    unsigned m;
-    unsigned Divide(unsigned n) const
-    {
-        return static_cast<unsigned>((static_cast<unsigned long long>(n) * m) >> 31);
-    }
-};
-
-// One row: each output channel the mean over x − r..x + r cut to 0..w − 1, from running sums
-// carried for the three channels together through one pass over the pixels.
-void BlurRow(BYTE* d, const BYTE* s, int w, int r, const Reciprocal* recip)
+// Adds the four bytes of each of n pixels to its column's four 16-bit sums.
+void AddColumnsSse2(WORD* sums, const DWORD* px, int n)
 {
-    const DWORD* px = reinterpret_cast<const DWORD*>(s);
-    DWORD* out = reinterpret_cast<DWORD*>(d);
-    unsigned s0 = 0, s1 = 0, s2 = 0;
-    int first = std::min(r, w - 1);
-    for (int x = 0; x <= first; ++x) {
-        DWORD p = px[x];
-        s0 += p & 0xFF;
-        s1 += (p >> 8) & 0xFF;
-        s2 += (p >> 16) & 0xFF;
-    }
-    auto put = [&](int x, const Reciprocal& c) {
-        DWORD mean = c.Divide(s0) | (c.Divide(s1) << 8) | (c.Divide(s2) << 16);
-        out[x] = (out[x] & 0xFF000000u) | mean;
-    };
-    auto add = [&](DWORD p) {
-        s0 += p & 0xFF;
-        s1 += (p >> 8) & 0xFF;
-        s2 += (p >> 16) & 0xFF;
-    };
-    auto remove = [&](DWORD p) {
-        s0 -= p & 0xFF;
-        s1 -= (p >> 8) & 0xFF;
-        s2 -= (p >> 16) & 0xFF;
-    };
-    int leftEnd = std::min(r, w);
-    int midEnd = std::max(leftEnd, w - r - 1);
+    const __m128i zero = _mm_setzero_si128();
     int x = 0;
-    // Windows cut at the left: 0..min(x + r, w − 1).
-    for (; x < leftEnd; ++x) {
-        int top = std::min(x + r, w - 1);
-        put(x, recip[top + 1]);
-        if (x + r + 1 < w)
-            add(px[x + r + 1]);
+    for (; x + 4 <= n; x += 4) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + x));
+        __m128i* lo = reinterpret_cast<__m128i*>(sums + x * 4);
+        _mm_storeu_si128(lo, _mm_add_epi16(_mm_loadu_si128(lo), _mm_unpacklo_epi8(v, zero)));
+        _mm_storeu_si128(lo + 1, _mm_add_epi16(_mm_loadu_si128(lo + 1), _mm_unpackhi_epi8(v, zero)));
     }
-    // Whole windows: one divisor, the next column always comes in and the oldest goes out.
-    if (x < midEnd) {
-        const Reciprocal whole = recip[2 * r + 1];
-        for (; x < midEnd; ++x) {
-            put(x, whole);
-            add(px[x + r + 1]);
-            remove(px[x - r]);
-        }
+    for (; x < n; ++x)
+        for (int c = 0; c < 4; ++c)
+            sums[x * 4 + c] = static_cast<WORD>(sums[x * 4 + c] + ((px[x] >> (8 * c)) & 0xFF));
+}
+
+__attribute__((target("avx2"))) void AddColumnsAvx2(WORD* sums, const DWORD* px, int n)
+{
+    int x = 0;
+    for (; x + 4 <= n; x += 4) {
+        __m256i v = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(px + x)));
+        __m256i* p = reinterpret_cast<__m256i*>(sums + x * 4);
+        _mm256_storeu_si256(p, _mm256_add_epi16(_mm256_loadu_si256(p), v));
     }
-    // Windows cut at the right: max(x − r, 0)..w − 1.
-    for (; x < w; ++x) {
-        int lo = std::max(x - r, 0);
-        put(x, recip[w - lo]);
-        if (x - r >= 0)
-            remove(px[x - r]);
-    }
+    // Clean upper halves before SSE code runs again.
+    _mm256_zeroupper();
+    AddColumnsSse2(sums + x * 4, px + x, n - x);
+}
+
+void AddColumns(WORD* sums, const DWORD* px, int n)
+{
+    if (GetVectorLevel() >= VECTOR_AVX2)
+        AddColumnsAvx2(sums, px, n);
+    else
+        AddColumnsSse2(sums, px, n);
 }
 
 // ---- iris ----
@@ -292,8 +305,11 @@ void TransCrossfade(CSurface* dst, const CSurface* to, const CSurface* from, flo
     t = ClampUnit(t);
     int w = dst->GetWidth();
     int h = dst->GetHeight();
-    dst->Copy(0, 0, w, h, from, 0, 0);
-    dst->BlendConst(0, 0, w, h, to, 0, 0, static_cast<int>(t * 256.0f));
+    int alpha = std::min(static_cast<int>(t * 256.0f), 255);
+    if (!CrossfadeInOnePass(dst, to, from, alpha)) {
+        dst->Copy(0, 0, w, h, from, 0, 0);
+        dst->BlendConst(0, 0, w, h, to, 0, 0, alpha);
+    }
 }
 
 void TransHalfBandsV(CSurface* dst, const CSurface* to, const CSurface* from, float t)
@@ -440,43 +456,30 @@ void Mosaic(CSurface* dst, const CSurface* src, float t)
     if (!CommonArea(dst, src, nullptr, w, h))
         return;
     int block = static_cast<int>(ClampUnit(t) * 32.0f + 8.0f);
-    // A band of block rows at a time, row by row, so that the picture is read in its own order.
-    int across = (w + block - 1) / block;
-    std::vector<unsigned> sums(static_cast<size_t>(across) * 3);
-    std::vector<DWORD> means(across);
+    // A band of block rows at a time: the four bytes of every column summed down the band (at
+    // most 40 × 255, 16 bits), then across each block; the band is read whole before any of its
+    // rows is written, so the destination may be the source.
+    std::vector<WORD> columns(static_cast<size_t>(w) * 4 + 16);
+    std::vector<DWORD> means(w);
     for (int y0 = 0; y0 < h; y0 += block) {
         int rows = std::min(block, h - y0);
-        std::fill(sums.begin(), sums.end(), 0u);
-        for (int y = y0; y < y0 + rows; ++y) {
-            const DWORD* s = reinterpret_cast<const DWORD*>(src->PixelAt(0, y));
-            for (int bx = 0, x0 = 0; x0 < w; x0 += block, ++bx) {
-                int end = std::min(x0 + block, w);
-                unsigned sb = 0, sg = 0, sr = 0;
-                for (int x = x0; x < end; ++x) {
-                    DWORD p = s[x];
-                    sb += p & 0xFF;
-                    sg += (p >> 8) & 0xFF;
-                    sr += (p >> 16) & 0xFF;
-                }
-                sums[bx * 3] += sb;
-                sums[bx * 3 + 1] += sg;
-                sums[bx * 3 + 2] += sr;
+        std::fill(columns.begin(), columns.end(), static_cast<WORD>(0));
+        for (int y = y0; y < y0 + rows; ++y)
+            AddColumns(columns.data(), reinterpret_cast<const DWORD*>(src->PixelAt(0, y)), w);
+        for (int x0 = 0; x0 < w; x0 += block) {
+            int end = std::min(x0 + block, w);
+            unsigned sb = 0, sg = 0, sr = 0;
+            for (int x = x0; x < end; ++x) {
+                sb += columns[x * 4];
+                sg += columns[x * 4 + 1];
+                sr += columns[x * 4 + 2];
             }
+            unsigned count = static_cast<unsigned>(rows * (end - x0));
+            DWORD mean = (sb / count) | ((sg / count) << 8) | ((sr / count) << 16);
+            std::fill(means.begin() + x0, means.begin() + end, mean);
         }
-        for (int bx = 0, x0 = 0; x0 < w; x0 += block, ++bx) {
-            unsigned count = static_cast<unsigned>(rows * (std::min(x0 + block, w) - x0));
-            means[bx] = (sums[bx * 3] / count) | ((sums[bx * 3 + 1] / count) << 8) |
-                        ((sums[bx * 3 + 2] / count) << 16);
-        }
-        for (int y = y0; y < y0 + rows; ++y) {
-            DWORD* d = reinterpret_cast<DWORD*>(dst->PixelAt(0, y));
-            for (int bx = 0, x0 = 0; x0 < w; x0 += block, ++bx) {
-                int end = std::min(x0 + block, w);
-                DWORD mean = means[bx];
-                for (int x = x0; x < end; ++x)
-                    d[x] = (d[x] & 0xFF000000u) | mean;
-            }
-        }
+        for (int y = y0; y < y0 + rows; ++y)
+            MergeColourRow(reinterpret_cast<DWORD*>(dst->PixelAt(0, y)), means.data(), w);
     }
 }
 
@@ -492,29 +495,8 @@ void BlurH(CSurface* dst, const CSurface* src, float t)
     int w, h;
     if (!CommonArea(dst, src, nullptr, w, h))
         return;
-    // Window sizes run from r + 1 (at the sides) to 2r + 1.
-    Reciprocal recip[2 * 320 + 2];
-    for (int c = 1; c <= 2 * r + 1; ++c)
-        recip[c].m = static_cast<unsigned>(((1ULL << 31) + static_cast<unsigned>(c) - 1) / static_cast<unsigned>(c));
-    bool alias = dst->GetPixels() == src->GetPixels();
-    alignas(16) BYTE row[4 * 4096];
-    BYTE* heapRow = nullptr;
-    BYTE* buffer = row;
-    if (alias && static_cast<size_t>(w) * 4 > sizeof(row)) {
-        heapRow = new (std::nothrow) BYTE[static_cast<size_t>(w) * 4];
-        if (!heapRow)
-            return;
-        buffer = heapRow;
-    }
-    for (int y = 0; y < h; ++y) {
-        const BYTE* s = src->PixelAt(0, y);
-        if (alias) {
-            std::memcpy(buffer, s, static_cast<size_t>(w) * 4);
-            s = buffer;
-        }
-        BlurRow(dst->PixelAt(0, y), s, w, r, recip);
-    }
-    delete[] heapRow;
+    // Each row is summed before its means are written, so the destination may be the source.
+    BlurRows(dst->GetPixels(), dst->GetPitch(), src->GetPixels(), src->GetPitch(), w, h, r);
 }
 
 void CircleWipe(CSurface* dst, int cx, int cy, int r, const CSurface* inside, const CSurface* outside)

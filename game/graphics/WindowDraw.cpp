@@ -1,6 +1,9 @@
 #include "game/graphics/WindowDraw.h"
 
+#include <cstring>
+
 #include "game/graphics/DrawGraphic.h"
+#include "game/graphics/PixelRows.h"
 
 namespace {
 
@@ -23,6 +26,29 @@ bool ClipToScreen(RECT* r)
     if (r->bottom > SCREEN_HEIGHT - 1)
         r->bottom = SCREEN_HEIGHT - 1;
     return r->left <= r->right && r->top <= r->bottom;
+}
+
+// The screen mosaic block by block, for a source that overlaps the destination elsewhere than
+// in place.
+void MosaicScreenBlockByBlock(BYTE* dst, const BYTE* src, int block)
+{
+    for (int top = 0; top < SCREEN_HEIGHT; top += block) {
+        int bottom = top + block > SCREEN_HEIGHT ? SCREEN_HEIGHT : top + block;
+        for (int left = 0; left < SCREEN_WIDTH; left += block) {
+            int right = left + block > SCREEN_WIDTH ? SCREEN_WIDTH : left + block;
+            int sx = left + block / 2;
+            int sy = top + block / 2;
+            if (sx >= SCREEN_WIDTH || sy >= SCREEN_HEIGHT) {
+                sx = left;
+                sy = top;
+            }
+            DWORD pixel;
+            std::memcpy(&pixel, src + static_cast<size_t>(sy) * kPitch + sx * 4, 4);
+            for (int y = top; y < bottom; ++y)
+                for (int x = left; x < right; ++x)
+                    std::memcpy(dst + static_cast<size_t>(y) * kPitch + x * 4, &pixel, 4);
+        }
+    }
 }
 
 } // namespace
@@ -71,24 +97,23 @@ void FillRectTint(BYTE* dst, const BYTE* src, RECT* rect, int percent, int r, in
                                   : static_cast<long long>(255 - colour[i]) * percent / 100;
         add[i] = static_cast<int>(v < -510 ? -510 : (v > 510 ? 510 : v));
     }
+    const int n = c.right - c.left + 1;
+    const DWORD solid = static_cast<DWORD>(b & 0xFF) | (static_cast<DWORD>(g & 0xFF) << 8) |
+                        (static_cast<DWORD>(r & 0xFF) << 16);
     for (int y = c.top; y <= c.bottom; ++y) {
-        BYTE* d = dst + static_cast<size_t>(y) * kPitch + c.left * 4;
-        const BYTE* s = src ? src + static_cast<size_t>(y) * kPitch + c.left * 4 : nullptr;
-        for (int x = c.left; x <= c.right; ++x, d += 4) {
-            if (percent == 0) {
-                d[0] = static_cast<BYTE>(b);
-                d[1] = static_cast<BYTE>(g);
-                d[2] = static_cast<BYTE>(r);
-            } else {
-                BYTE v0 = static_cast<BYTE>(Clamp(s[0] + add[0], 0, 255));
-                BYTE v1 = static_cast<BYTE>(Clamp(s[1] + add[1], 0, 255));
-                BYTE v2 = static_cast<BYTE>(Clamp(s[2] + add[2], 0, 255));
-                d[0] = v0;
-                d[1] = v1;
-                d[2] = v2;
-                s += 4;
-            }
-            d[3] = 0;
+        DWORD* d = reinterpret_cast<DWORD*>(dst + static_cast<size_t>(y) * kPitch + c.left * 4);
+        if (percent == 0) {
+            FillRow(d, solid, n);
+            continue;
+        }
+        const DWORD* s = reinterpret_cast<const DWORD*>(src + static_cast<size_t>(y) * kPitch + c.left * 4);
+        // Each pixel is read before it is written; a source behind the destination would be
+        // overwritten ahead of its reading, so that case keeps the pixel order.
+        if (s < d && d < s + n) {
+            for (int i = 0; i < n; ++i)
+                OffsetRowClearAlpha(d + i, s + i, add, 1);
+        } else {
+            OffsetRowClearAlpha(d, s, add, n);
         }
     }
 }
@@ -99,8 +124,25 @@ void MosaicScreen(BYTE* dst, const BYTE* src, int block)
         return;
     if (block < 1)
         block = 1;
+    const size_t screenBytes = static_cast<size_t>(SCREEN_HEIGHT) * kPitch;
+    const bool apart = dst + screenBytes <= src || src + screenBytes <= dst;
+    if (!apart && dst != src) {
+        MosaicScreenBlockByBlock(dst, src, block);
+        return;
+    }
+    if (block == 1) {
+        // Every pixel is its own sample: a copy of the screen (none in place).
+        if (apart)
+            std::memcpy(dst, src, screenBytes);
+        return;
+    }
+    // Each block's sample lies inside the block, so blocks drawn earlier never cover a later
+    // sample. The first row of a band of blocks is drawn block by block; every sample of the band
+    // lies in that row or below it, so the band's other rows, copies of it, are written after all
+    // of them were read, and the screen may be mosaicked in place.
     for (int top = 0; top < SCREEN_HEIGHT; top += block) {
         int bottom = top + block > SCREEN_HEIGHT ? SCREEN_HEIGHT : top + block;
+        DWORD* first = reinterpret_cast<DWORD*>(dst + static_cast<size_t>(top) * kPitch);
         for (int left = 0; left < SCREEN_WIDTH; left += block) {
             int right = left + block > SCREEN_WIDTH ? SCREEN_WIDTH : left + block;
             int sx = left + block / 2;
@@ -109,19 +151,13 @@ void MosaicScreen(BYTE* dst, const BYTE* src, int block)
                 sx = left;
                 sy = top;
             }
-            const BYTE* s = src + static_cast<size_t>(sy) * kPitch + sx * 4;
-            DWORD pixel = static_cast<DWORD>(s[0]) | (static_cast<DWORD>(s[1]) << 8) |
-                          (static_cast<DWORD>(s[2]) << 16) | (static_cast<DWORD>(s[3]) << 24);
-            for (int y = top; y < bottom; ++y) {
-                BYTE* d = dst + static_cast<size_t>(y) * kPitch + left * 4;
-                for (int x = left; x < right; ++x, d += 4) {
-                    d[0] = static_cast<BYTE>(pixel);
-                    d[1] = static_cast<BYTE>(pixel >> 8);
-                    d[2] = static_cast<BYTE>(pixel >> 16);
-                    d[3] = static_cast<BYTE>(pixel >> 24);
-                }
-            }
+            DWORD pixel;
+            std::memcpy(&pixel, src + static_cast<size_t>(sy) * kPitch + sx * 4, 4);
+            for (int x = left; x < right; ++x)
+                first[x] = pixel;
         }
+        for (int y = top + 1; y < bottom; ++y)
+            std::memcpy(dst + static_cast<size_t>(y) * kPitch, first, kPitch);
     }
 }
 

@@ -593,6 +593,23 @@ TEST_F(SpriteAnimationTest, InstantTextWithNothingTypedRestartsThePrinter)
     EXPECT_FALSE(m_links.Logged("print"));
 }
 
+TEST_F(SpriteAnimationTest, EachTickPutsBackOnlyItsOwnPage)
+{
+    // The page buffer outlives the tick: a shorter page after a longer one shows nothing of it.
+    g_pending = PND_NONE;
+    g_rootContext.msgPos = g_msgBuffer;
+    g_msgBuffer[0] = '\0';
+    std::strcpy(g_pageText, "[A]longer page");
+    EXPECT_EQ(1, UpdateSpriteAnimations());
+    EXPECT_TRUE(m_links.Logged("text:longer page"));
+    m_links.log.clear();
+    std::strcpy(g_pageText, "[B]sh");
+    EXPECT_EQ(1, UpdateSpriteAnimations());
+    EXPECT_TRUE(m_links.Logged("name:B"));
+    EXPECT_TRUE(m_links.Logged("text:sh"));
+    EXPECT_FALSE(m_links.Logged("text:longer page"));
+}
+
 TEST_F(SpriteAnimationTest, TheBacklogIsDrawnInsteadOfTheWindow)
 {
     g_pending = PND_BACKLOG;
