@@ -20,6 +20,18 @@ const COLORREF kYellow = RGB(255, 255, 0);
 const COLORREF kBlue = RGB(0, 0, 255);
 const COLORREF kGreen = RGB(0, 255, 0);
 
+// The game window is the foreground window and the one on top at that screen point.
+bool WaitInFrontAt(HWND hwnd, POINT screen)
+{
+    return CProgramDriver::WaitUntil(
+        [&]() {
+            SetForegroundWindow(hwnd);
+            return GetForegroundWindow() == hwnd &&
+                   GetAncestor(WindowFromPoint(screen), GA_ROOT) == hwnd;
+        },
+        15000);
+}
+
 // A script makes a window with a white plate, a window button and a gauge on it, draws the
 // window, then waits for a click on a script button (highlighted under the cursor) and names the
 // button it got in the caption.
@@ -79,7 +91,16 @@ TEST(WindowWhole, AWindowWithItsButtonAndAGaugeAndAClickedButtonIntoReg)
     SetCursorPos(over.x, over.y);
     EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return Near(ClientPixel(hwnd, 50, 35), kBlue); }, 15000))
         << std::hex << ClientPixel(hwnd, 50, 35);
-    Click(hwnd, 50, 35, kButtonPace);
+    // While another program's window is in front the game reads no press, and a press still held
+    // when the game comes back to the front is the click that activated it, no decision. A player
+    // whose click went unseen clicks again: press only while the game is in front at the button,
+    // and again only while the script still waits.
+    for (int attempt = 0; attempt < 5 && CProgramDriver::WindowText(hwnd) == "waiting"; ++attempt) {
+        ASSERT_TRUE(WaitInFrontAt(hwnd, over)) << std::hex << GetForegroundWindow();
+        Click(hwnd, 50, 35, kButtonPace);
+        CProgramDriver::WaitUntil([&]() { return CProgramDriver::WindowText(hwnd) != "waiting"; },
+                                  5000);
+    }
     EXPECT_TRUE(WaitForCaption(hwnd, "button1", 10000))
         << CProgramDriver::WindowText(hwnd);
     // Pressed, it shows its second frame.
