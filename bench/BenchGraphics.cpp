@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchClock.h"
 #include "game/engine/Effects.h"
 #include "game/engine/EventMode.h"
 #include "game/engine/GameSystem.h"
@@ -34,28 +35,16 @@ namespace {
 const int W = 800;
 const int H = 600;
 
-double Now()
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER c;
-    QueryPerformanceCounter(&c);
-    return static_cast<double>(c.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
 // Mean time of one call over a slice of at least 5 ms, in milliseconds.
 double Slice(const std::function<void()>& f)
 {
     int n = 0;
-    double start = Now();
+    double start = BenchNow();
     double elapsed = 0;
     do {
         f();
         ++n;
-        elapsed = Now() - start;
+        elapsed = BenchNow() - start;
     } while (elapsed < 0.005);
     return elapsed / n * 1000.0;
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchClock.h"
 #include "framework/ProgramFolder.h"
 #include "game/engine/script/NodeList.h"
 #include "game/engine/script/ScriptContext.h"
@@ -24,26 +25,14 @@
 
 namespace {
 
-double Now()
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER c;
-    QueryPerformanceCounter(&c);
-    return static_cast<double>(c.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
 // The median of a few timed calls, in milliseconds.
 double Time(const std::function<void()>& f)
 {
     std::vector<double> v;
     for (int i = 0; i < 5; ++i) {
-        double start = Now();
+        double start = BenchNow();
         f();
-        v.push_back((Now() - start) * 1000.0);
+        v.push_back((BenchNow() - start) * 1000.0);
     }
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];

@@ -28,6 +28,21 @@ bool ClipToScreen(RECT* r)
     return r->left <= r->right && r->top <= r->bottom;
 }
 
+// The sample of the block at (left, top): its middle pixel, or its first where the middle lies
+// off the screen.
+DWORD BlockSample(const BYTE* src, int left, int top, int block)
+{
+    int sx = left + block / 2;
+    int sy = top + block / 2;
+    if (sx >= SCREEN_WIDTH || sy >= SCREEN_HEIGHT) {
+        sx = left;
+        sy = top;
+    }
+    DWORD pixel;
+    std::memcpy(&pixel, src + static_cast<size_t>(sy) * kPitch + sx * 4, 4);
+    return pixel;
+}
+
 // The screen mosaic block by block, for a source that overlaps the destination elsewhere than
 // in place.
 void MosaicScreenBlockByBlock(BYTE* dst, const BYTE* src, int block)
@@ -36,14 +51,7 @@ void MosaicScreenBlockByBlock(BYTE* dst, const BYTE* src, int block)
         int bottom = top + block > SCREEN_HEIGHT ? SCREEN_HEIGHT : top + block;
         for (int left = 0; left < SCREEN_WIDTH; left += block) {
             int right = left + block > SCREEN_WIDTH ? SCREEN_WIDTH : left + block;
-            int sx = left + block / 2;
-            int sy = top + block / 2;
-            if (sx >= SCREEN_WIDTH || sy >= SCREEN_HEIGHT) {
-                sx = left;
-                sy = top;
-            }
-            DWORD pixel;
-            std::memcpy(&pixel, src + static_cast<size_t>(sy) * kPitch + sx * 4, 4);
+            DWORD pixel = BlockSample(src, left, top, block);
             for (int y = top; y < bottom; ++y)
                 for (int x = left; x < right; ++x)
                     std::memcpy(dst + static_cast<size_t>(y) * kPitch + x * 4, &pixel, 4);
@@ -145,14 +153,7 @@ void MosaicScreen(BYTE* dst, const BYTE* src, int block)
         DWORD* first = reinterpret_cast<DWORD*>(dst + static_cast<size_t>(top) * kPitch);
         for (int left = 0; left < SCREEN_WIDTH; left += block) {
             int right = left + block > SCREEN_WIDTH ? SCREEN_WIDTH : left + block;
-            int sx = left + block / 2;
-            int sy = top + block / 2;
-            if (sx >= SCREEN_WIDTH || sy >= SCREEN_HEIGHT) {
-                sx = left;
-                sy = top;
-            }
-            DWORD pixel;
-            std::memcpy(&pixel, src + static_cast<size_t>(sy) * kPitch + sx * 4, 4);
+            DWORD pixel = BlockSample(src, left, top, block);
             for (int x = left; x < right; ++x)
                 first[x] = pixel;
         }
