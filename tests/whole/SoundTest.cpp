@@ -12,19 +12,6 @@
 
 namespace {
 
-// The movie's child window: a visible child that is not the save screen's hidden comment box.
-HWND FindMovieWindow(HWND window)
-{
-    for (HWND child = FindWindowExA(window, NULL, nullptr, nullptr); child;
-         child = FindWindowExA(window, child, nullptr, nullptr)) {
-        char cls[32] = {};
-        GetClassNameA(child, cls, sizeof(cls));
-        if (IsWindowVisible(child) && lstrcmpiA(cls, "Edit") != 0)
-            return child;
-    }
-    return NULL;
-}
-
 // Points ALSA's default device of a game this test starts at a file: everything the game plays
 // lands there (DirectSound's mix: 32-bit float, stereo, 48 kHz). A Windows program's sound
 // driver reads the Unix environment, which a child only inherits from a Unix parent: the game is
