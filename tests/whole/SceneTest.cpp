@@ -20,6 +20,14 @@ const CClickPace kQuick = {150, 120, 0};
 // The plate darkens the scene by its colour: over the black scene it stays black.
 const COLORREF kPlate = RGB(0, 0, 0);
 
+// Text typed into the first line of the window below (120, 400, 560 x 24): enough of it off the
+// plate to be more than a stray pixel.
+bool WaitForFirstLineText(HWND hwnd)
+{
+    return CProgramDriver::WaitUntil(
+        [&]() { return CountNotNear(ClientPixels(hwnd, 120, 400, 560, 24), kPlate) > 100; }, 10000);
+}
+
 // A window at (100, 380), its text origin 20, 20 inside it, lines 24 apart.
 const char kWindowSetup[] =
     "wnd(1,NUM)\r\n"
@@ -203,8 +211,7 @@ TEST(SceneWhole, ReadTextInTheReadColourOnTheNextRun)
         HWND hwnd = RunGame(&game, exe);
         ASSERT_TRUE(hwnd != NULL);
         ASSERT_TRUE(WaitForCaption(hwnd, "first")) << run;
-        ASSERT_TRUE(CProgramDriver::WaitUntil(
-            [&]() { return CountNotNear(ClientPixels(hwnd, tx, ty, tw, th), kPlate) > 100; }, 10000));
+        ASSERT_TRUE(WaitForFirstLineText(hwnd));
         std::vector<COLORREF> first;
         CProgramDriver::WaitUntil(
             [&]() {
@@ -331,8 +338,7 @@ TEST(SceneWhole, CallLogButtonOpensTheBacklog)
     CProgramDriver game;
     HWND hwnd = StartGame(&game, dir, script);
     ASSERT_TRUE(hwnd != NULL);
-    ASSERT_TRUE(CProgramDriver::WaitUntil(
-        [&]() { return CountNotNear(ClientPixels(hwnd, 120, 400, 560, 24), kPlate) > 100; }, 10000));
+    ASSERT_TRUE(WaitForFirstLineText(hwnd));
     Click(hwnd, 400, 300, kQuick);
     ASSERT_TRUE(WaitForCaption(hwnd, "page"));
     Sleep(1000);
@@ -464,11 +470,9 @@ void OpenBacklogOfScene(bool throughReplay, std::vector<COLORREF>* top)
     CProgramDriver game;
     HWND hwnd = StartGame(&game, dir, script);
     ASSERT_TRUE(hwnd != NULL);
-    const int tx = 100 + 20, ty = 380 + 20, tw = 560, th = 24;
     if (throughReplay) {
         ASSERT_TRUE(WaitForCaption(hwnd, "first"));
-        ASSERT_TRUE(CProgramDriver::WaitUntil(
-            [&]() { return CountNotNear(ClientPixels(hwnd, tx, ty, tw, th), kPlate) > 100; }, 10000));
+        ASSERT_TRUE(WaitForFirstLineText(hwnd));
         Click(hwnd, 400, 300, kQuick);
         ASSERT_TRUE(WaitForCaption(hwnd, "replay"));
         // hm_bk.bmp at (50, 300); slot 1 (hm02, seen) in the first row.
@@ -476,16 +480,14 @@ void OpenBacklogOfScene(bool throughReplay, std::vector<COLORREF>* top)
         Click(hwnd, 161 + 148 + 72, 92 + 54);
     }
     ASSERT_TRUE(WaitForCaption(hwnd, "scene"));
-    ASSERT_TRUE(CProgramDriver::WaitUntil(
-        [&]() { return CountNotNear(ClientPixels(hwnd, tx, ty, tw, th), kPlate) > 100; }, 10000));
+    ASSERT_TRUE(WaitForFirstLineText(hwnd));
     ASSERT_TRUE(CProgramDriver::WaitUntil(
         [&]() {
             Click(hwnd, 400, 300, kQuick);
             return WaitForCaption(hwnd, "scene2", 1500);
         },
         15000));
-    ASSERT_TRUE(CProgramDriver::WaitUntil(
-        [&]() { return CountNotNear(ClientPixels(hwnd, tx, ty, tw, th), kPlate) > 100; }, 10000));
+    ASSERT_TRUE(WaitForFirstLineText(hwnd));
     Sleep(500);
     CProgramDriver::Post(hwnd, WM_MOUSEWHEEL, 120u << 16, 0);
     ASSERT_TRUE(CProgramDriver::WaitUntil(
