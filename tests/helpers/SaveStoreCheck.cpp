@@ -13,6 +13,8 @@
 #include <cstring>
 #include <string>
 
+#include "SettingsImage.h"
+
 namespace {
 
 bool ReadWhole(const std::string& path, std::string* bytes)
@@ -49,14 +51,6 @@ unsigned Word(const std::string& b, size_t at)
     return static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8 |
            static_cast<unsigned char>(b[at + 2]) << 16 |
            static_cast<unsigned>(static_cast<unsigned char>(b[at + 3])) << 24;
-}
-
-std::string Le32(unsigned v)
-{
-    std::string s(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        s[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-    return s;
 }
 
 // A padded string at *at: its NUL inside the data and its padding whole.
@@ -156,18 +150,8 @@ bool CheckMarks(const std::string& b, int* count, std::string* why)
 // The stored settings with text that advances at once and without screen transitions.
 std::string AutoTextSettings()
 {
-    std::string s;
-    for (unsigned v : {1u, 1u, 1u, 1u, 1u, 55u, 0u, 20u, 3u, 1u, 0u})
-        s += Le32(v);
-    s += std::string("\x82\x6C\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4E\0\0\0", 16);
-    for (unsigned v : {20u, 1u, 3u, 1u, 0u, 0u, 0u, 1u, 44u, 0u})
-        s += Le32(v);
-    for (int i = 0; i < 128; ++i)
-        s += Le32(0);
-    for (int i = 0; i < 128; ++i)
-        s += Le32(1);
-    s.resize(1280, '\0');
-    return s;
+    return SettingsImage({1u, 1u, 1u, 1u, 1u, 55u, 0u, 20u, 3u, 1u, 0u},
+                         {20u, 1u, 3u, 1u, 0u, 0u, 0u, 1u, 44u, 0u});
 }
 
 } // namespace

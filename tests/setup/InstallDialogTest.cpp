@@ -12,6 +12,16 @@ namespace {
 const std::string kHyo = "\x95\x5C"; // 表: its trail byte is a backslash
 const std::string kPo = "\x83\x7C";  // ポ: its trail byte is a bar
 
+// The launcher as started from dir, whose setup.ini holds ini; its default folder "Sample".
+void LaunchFrom(SetupDialogs* d, const CTempDir& dir, const std::string& ini)
+{
+    d->launch.m_GamePath.Assign(dir.Path() + "\\");
+    d->launch.m_strDefaultFolder = "Sample";
+    std::string path = dir.File("setup.ini");
+    ASSERT_TRUE(WriteFileBytes(path, ini));
+    d->launch.m_Ini.SetFile(path.c_str());
+}
+
 TEST(InstallDialog, PathCharacters)
 {
     struct Case {
@@ -127,11 +137,7 @@ TEST(InstallDialog, ChecksOfTheTypedDestination)
 {
     SetupDialogs d;
     CTempDir dir;
-    d.launch.m_GamePath.Assign(dir.Path() + "\\");
-    d.launch.m_strDefaultFolder = "Sample";
-    std::string ini = dir.File("setup.ini");
-    ASSERT_TRUE(WriteFileBytes(ini, "[Init]\r\nFullSize=2500000\r\nMiniSize=1000\r\n"));
-    d.launch.m_Ini.SetFile(ini.c_str());
+    ASSERT_NO_FATAL_FAILURE(LaunchFrom(&d, dir, "[Init]\r\nFullSize=2500000\r\nMiniSize=1000\r\n"));
     CMessageBoxRecorder boxes;
     ASSERT_TRUE(d.install.CreateModeless());
     HWND hwnd = d.install.GetHwnd();
@@ -245,11 +251,7 @@ TEST(InstallDialog, ADriveRelativeDestinationMakesNothing)
 {
     SetupDialogs d;
     CTempDir dir;
-    d.launch.m_GamePath.Assign(dir.Path() + "\\");
-    d.launch.m_strDefaultFolder = "Sample";
-    std::string ini = dir.File("setup.ini");
-    ASSERT_TRUE(WriteFileBytes(ini, "[Init]\r\nFullSize=1000\r\n"));
-    d.launch.m_Ini.SetFile(ini.c_str());
+    ASSERT_NO_FATAL_FAILURE(LaunchFrom(&d, dir, "[Init]\r\nFullSize=1000\r\n"));
     CMessageBoxRecorder boxes;
     ASSERT_TRUE(d.install.CreateModeless());
     char current[MAX_PATH] = {};

@@ -1,5 +1,7 @@
 #include "support/TestBitmaps.h"
 
+#include <vector>
+
 std::string SolidBmp(int w, int h, BYTE b, BYTE g, BYTE r)
 {
     return StripBmp(w, h, {RGB(r, g, b)});
@@ -7,7 +9,18 @@ std::string SolidBmp(int w, int h, BYTE b, BYTE g, BYTE r)
 
 std::string StripBmp(int w, int frameHeight, std::initializer_list<COLORREF> frames)
 {
-    int h = frameHeight * static_cast<int>(frames.size());
+    std::vector<COLORREF> colours(frames);
+    return PixelBmp(w, frameHeight * static_cast<int>(colours.size()),
+                    [&](int, int y) { return colours[y / frameHeight]; });
+}
+
+std::string StripesBmp(int w, int h, int stripeWidth, COLORREF a, COLORREF b)
+{
+    return PixelBmp(w, h, [&](int x, int) { return (x / stripeWidth) % 2 == 0 ? a : b; });
+}
+
+std::string PixelBmp(int w, int h, const std::function<COLORREF(int x, int y)>& colourAt)
+{
     size_t pitch = (static_cast<size_t>(w) * 3 + 3) & ~static_cast<size_t>(3);
     std::string data(54 + pitch * h, '\0');
     auto put32 = [&](size_t at, unsigned v) {
@@ -23,17 +36,14 @@ std::string StripBmp(int w, int frameHeight, std::initializer_list<COLORREF> fra
     put32(22, static_cast<unsigned>(h));
     data[26] = 1;
     data[28] = 24;
-    int frame = 0;
-    for (COLORREF c : frames) {
-        for (int y = frame * frameHeight; y < (frame + 1) * frameHeight; ++y) {
-            size_t row = 54 + static_cast<size_t>(h - 1 - y) * pitch;
-            for (int x = 0; x < w; ++x) {
-                data[row + x * 3] = static_cast<char>(GetBValue(c));
-                data[row + x * 3 + 1] = static_cast<char>(GetGValue(c));
-                data[row + x * 3 + 2] = static_cast<char>(GetRValue(c));
-            }
+    for (int y = 0; y < h; ++y) {
+        size_t row = 54 + static_cast<size_t>(h - 1 - y) * pitch;
+        for (int x = 0; x < w; ++x) {
+            COLORREF c = colourAt(x, y);
+            data[row + x * 3] = static_cast<char>(GetBValue(c));
+            data[row + x * 3 + 1] = static_cast<char>(GetGValue(c));
+            data[row + x * 3 + 2] = static_cast<char>(GetRValue(c));
         }
-        ++frame;
     }
     return data;
 }

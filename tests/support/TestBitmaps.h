@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 
@@ -10,3 +11,7 @@
 std::string SolidBmp(int w, int h, BYTE b, BYTE g, BYTE r);
 // Frames of w × frameHeight stacked from the top down, each of one colour (COLORREFs).
 std::string StripBmp(int w, int frameHeight, std::initializer_list<COLORREF> frames);
+// w × h pixels of vertical stripes stripeWidth wide, a and b in turn from the left (COLORREFs).
+std::string StripesBmp(int w, int h, int stripeWidth, COLORREF a, COLORREF b);
+// w × h pixels, each of the colour colourAt gives for it (y counted from the top; COLORREFs).
+std::string PixelBmp(int w, int h, const std::function<COLORREF(int x, int y)>& colourAt);

@@ -93,6 +93,13 @@ protected:
         RegCloseKey(key);
     }
 
+    // The install registered at folder and found by the uninstaller.
+    void RegisterAndRead(const std::string& folder)
+    {
+        ASSERT_NO_FATAL_FAILURE(Register(folder.c_str()));
+        ASSERT_EQ(1, m_Dialog.ReadInstallInfo());
+    }
+
     CTempDir m_Own;
     CTempDir m_Installed;
     CUninstDialog m_Dialog{OwnerWindow()};
@@ -211,6 +218,13 @@ TEST_F(UninstDialogs, RestartTakesTheSourcePathQuoted)
 
 class DeleteDialogs : public UninstDialogs {
 protected:
+    // The delete dialog made and given its idle step, where the deleting happens.
+    void RunDeleteStep()
+    {
+        ASSERT_TRUE(m_Delete.CreateModeless());
+        m_Delete.OnIdle();
+    }
+
     CDeleteDialog m_Delete{OwnerWindow(), &m_Dialog};
 };
 
@@ -328,16 +342,14 @@ TEST_F(DeleteDialogs, WholeRunFinishesTheUninstall)
     ASSERT_TRUE(WriteFileBytes(m_Installed.File("setup.ini"), SetupIni(kSubKey)));
     ASSERT_TRUE(WriteFileBytes(m_Installed.File("game.exe"), "MZ"));
     ASSERT_TRUE(WriteFileBytes(m_Installed.File("user.sav"), "mine"));
-    Register((m_Installed.Path() + "\\").c_str());
-    ASSERT_EQ(1, m_Dialog.ReadInstallInfo());
+    ASSERT_NO_FATAL_FAILURE(RegisterAndRead(m_Installed.Path() + "\\"));
     CTempDir programs;
     ASSERT_TRUE(CreateDirectoryA(programs.File("SampleGroup").c_str(), NULL));
     ASSERT_TRUE(WriteFileBytes(programs.File("SampleGroup\\Sample.LNK"), "L"));
     m_Delete.SetProgramsFolder(programs.Path());
 
     CMessageBoxRecorder boxes;
-    ASSERT_TRUE(m_Delete.CreateModeless());
-    m_Delete.OnIdle();
+    ASSERT_NO_FATAL_FAILURE(RunDeleteStep());
 
     EXPECT_EQ(1, m_Delete.m_bDone);
     EXPECT_FALSE(FileExists(m_Installed.File("game.exe")));
@@ -379,14 +391,12 @@ TEST_F(DeleteDialogs, FoldersReplacedByLinksKeepTheUsersFiles)
     CTempDir userEmpty;
     ASSERT_TRUE(PlantLink(m_Installed.File("data"), user.Path()));
     ASSERT_TRUE(PlantLink(m_Installed.File("empty"), userEmpty.Path()));
-    Register((m_Installed.Path() + "\\").c_str());
-    ASSERT_EQ(1, m_Dialog.ReadInstallInfo());
+    ASSERT_NO_FATAL_FAILURE(RegisterAndRead(m_Installed.Path() + "\\"));
     CTempDir programs;
     m_Delete.SetProgramsFolder(programs.Path());
 
     CMessageBoxRecorder boxes;
-    ASSERT_TRUE(m_Delete.CreateModeless());
-    m_Delete.OnIdle();
+    ASSERT_NO_FATAL_FAILURE(RunDeleteStep());
 
     EXPECT_EQ(1, m_Delete.m_bDone);
     EXPECT_FALSE(FileExists(m_Installed.File("game.exe")));
@@ -416,12 +426,10 @@ TEST_F(DeleteDialogs, AnInstallFolderThatIsALinkDeletesNothing)
     ASSERT_TRUE(WriteFileBytes(user.File("game.exe"), "user's"));
     const std::string link = m_Installed.File("Game");
     ASSERT_TRUE(PlantLink(link, user.Path()));
-    Register((link + "\\").c_str());
-    ASSERT_EQ(1, m_Dialog.ReadInstallInfo());
+    ASSERT_NO_FATAL_FAILURE(RegisterAndRead(link + "\\"));
 
     CMessageBoxRecorder boxes;
-    ASSERT_TRUE(m_Delete.CreateModeless());
-    m_Delete.OnIdle();
+    ASSERT_NO_FATAL_FAILURE(RunDeleteStep());
 
     EXPECT_EQ(0, m_Delete.m_bDone);
     EXPECT_FALSE(m_Delete.HasWindow());

@@ -15,37 +15,6 @@
 
 namespace {
 
-// The pixels of a client rectangle as the screen shows them.
-std::vector<COLORREF> CaptureClient(HWND hwnd, int x, int y, int w, int h)
-{
-    std::vector<COLORREF> out;
-    POINT pt = {x, y};
-    ClientToScreen(hwnd, &pt);
-    HDC screen = GetDC(NULL);
-    HDC mem = CreateCompatibleDC(screen);
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bmp = CreateDIBSection(mem, &info, DIB_RGB_COLORS, &bits, NULL, 0);
-    if (bmp && bits) {
-        HGDIOBJ old = SelectObject(mem, bmp);
-        BitBlt(mem, 0, 0, w, h, screen, pt.x, pt.y, SRCCOPY);
-        GdiFlush();
-        const BYTE* p = static_cast<const BYTE*>(bits);
-        for (int i = 0; i < w * h; ++i)
-            out.push_back(RGB(p[i * 4 + 2], p[i * 4 + 1], p[i * 4]));
-        SelectObject(mem, old);
-        DeleteObject(bmp);
-    }
-    DeleteDC(mem);
-    ReleaseDC(NULL, screen);
-    return out;
-}
-
 // Waits until the rectangle shows the same pixels twice in a row, some time apart.
 std::vector<COLORREF> CaptureSettled(HWND hwnd, int x, int y, int w, int h)
 {
@@ -53,7 +22,7 @@ std::vector<COLORREF> CaptureSettled(HWND hwnd, int x, int y, int w, int h)
     std::vector<COLORREF> now;
     CProgramDriver::WaitUntil(
         [&]() {
-            now = CaptureClient(hwnd, x, y, w, h);
+            now = ClientPixels(hwnd, x, y, w, h);
             bool same = !last.empty() && now == last;
             last = now;
             if (!same)
@@ -62,24 +31,6 @@ std::vector<COLORREF> CaptureSettled(HWND hwnd, int x, int y, int w, int h)
         },
         15000);
     return now;
-}
-
-int CountDifferent(const std::vector<COLORREF>& a, const std::vector<COLORREF>& b, int tolerance)
-{
-    if (a.size() != b.size())
-        return static_cast<int>(a.size() > b.size() ? a.size() : b.size());
-    int n = 0;
-    for (size_t i = 0; i < a.size(); ++i)
-        n += Near(a[i], b[i], tolerance) ? 0 : 1;
-    return n;
-}
-
-// A copy of the game with the sample's pictures (no logo) and list files.
-HWND StartWithSample(CProgramDriver* game, const CTempDir& dir, const std::string& lines)
-{
-    if (!CopySampleFolderTo(dir.Path(), "grp") || !CopySampleListsTo(dir.Path()))
-        return NULL;
-    return StartGame(game, dir, "::START\r\n" + lines + "::END\r\n");
 }
 
 // The ending list's title, as the anti-aliased renderer makes it: each character drawn four
@@ -189,7 +140,7 @@ TEST(FontStartWhole, TextBeforeAnyFntIsTypedIntoTheWindow)
 {
     CTempDir dir;
     CProgramDriver game;
-    HWND window = StartWithSample(&game, dir,
+    HWND window = StartWithSamplePictures(&game, dir,
                                   "spr(2)\r\n"
                                   "bgon(\"bg01\", 0, 0)\r\n"
                                   "ud(OL_RGB, 200)\r\n"
@@ -208,7 +159,7 @@ TEST(FontStartWhole, TextBeforeAnyFntIsTypedIntoTheWindow)
     // The hills of bg01 under the first line are nowhere near black; the text is.
     auto dark = [&]() {
         int n = 0;
-        for (COLORREF c : CaptureClient(window, 120, 400, 560, 24))
+        for (COLORREF c : ClientPixels(window, 120, 400, 560, 24))
             n += (GetRValue(c) < 30 && GetGValue(c) < 30 && GetBValue(c) < 30) ? 1 : 0;
         return n;
     };
@@ -233,7 +184,7 @@ TEST(FontStartWhole, TheEndingListLooksTheSameBeforeAndAfterAFnt)
 {
     CTempDir dir;
     CProgramDriver game;
-    HWND window = StartWithSample(&game, dir,
+    HWND window = StartWithSamplePictures(&game, dir,
                                   "global(%end02, 1)\r\n"
                                   "title(\"first\")\r\nfloat(6)\r\n"
                                   "fnt(28, 0xFFFFFF, 2, 0x302010)\r\n"
@@ -264,9 +215,9 @@ TEST(FontStartWhole, TheEndingListLooksTheSameBeforeAndAfterAFnt)
     ASSERT_TRUE(WaitForCaption(window, "second"));
     // The list again, after the fnt: the same pixels.
     ASSERT_TRUE(CProgramDriver::WaitUntil(
-        [&]() { return CountDifferent(CaptureClient(window, kX, kY, kW, kH), before, 4) == 0; },
+        [&]() { return CountChanged(ClientPixels(window, kX, kY, kW, kH), before, 4) == 0; },
         15000))
-        << CountDifferent(CaptureClient(window, kX, kY, kW, kH), before, 4) << " pixels differ";
+        << CountChanged(ClientPixels(window, kX, kY, kW, kH), before, 4) << " pixels differ";
     Click(window, 10, 300);
     EXPECT_TRUE(WaitForCaption(window, "done"));
     EXPECT_TRUE(game.FindDialogs().empty());

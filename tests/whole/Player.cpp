@@ -33,6 +33,25 @@ HWND StartGame(CProgramDriver* game, const CTempDir& dir, const std::string& sta
     return RunGame(game, exe);
 }
 
+HWND StartWithSamplePictures(CProgramDriver* game, const CTempDir& dir, const std::string& lines)
+{
+    if (!CopySampleFolderTo(dir.Path(), "grp") || !CopySampleListsTo(dir.Path()))
+        return NULL;
+    return StartGame(game, dir, "::START\r\n" + lines + "::END\r\n");
+}
+
+HWND FindMovieWindow(HWND window)
+{
+    for (HWND child = FindWindowExA(window, NULL, nullptr, nullptr); child;
+         child = FindWindowExA(window, child, nullptr, nullptr)) {
+        char cls[32] = {};
+        GetClassNameA(child, cls, sizeof(cls));
+        if (IsWindowVisible(child) && lstrcmpiA(cls, "Edit") != 0)
+            return child;
+    }
+    return NULL;
+}
+
 void QuitGame(CProgramDriver* game, HWND hwnd)
 {
     ASSERT_TRUE(CProgramDriver::Post(hwnd, WM_CLOSE));
@@ -138,14 +157,11 @@ void PressKey(WORD vk, DWORD holdMs, DWORD afterMs)
     Sleep(afterMs);
 }
 
-std::vector<COLORREF> ClientPixels(HWND hwnd, const RECT& rc)
+std::vector<COLORREF> ScreenPixels(int x, int y, int width, int height)
 {
     std::vector<COLORREF> out;
-    int width = rc.right - rc.left, height = rc.bottom - rc.top;
     if (width <= 0 || height <= 0)
         return out;
-    POINT pt = {rc.left, rc.top};
-    ClientToScreen(hwnd, &pt);
     HDC screen = GetDC(NULL);
     HDC mem = CreateCompatibleDC(screen);
     BITMAPINFO bi = {};
@@ -158,7 +174,7 @@ std::vector<COLORREF> ClientPixels(HWND hwnd, const RECT& rc)
     HBITMAP dib = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, NULL, 0);
     if (dib && bits) {
         HGDIOBJ old = SelectObject(mem, dib);
-        if (BitBlt(mem, 0, 0, width, height, screen, pt.x, pt.y, SRCCOPY)) {
+        if (BitBlt(mem, 0, 0, width, height, screen, x, y, SRCCOPY)) {
             GdiFlush();
             const DWORD* px = static_cast<const DWORD*>(bits);
             for (int i = 0; i < width * height; ++i)
@@ -171,6 +187,36 @@ std::vector<COLORREF> ClientPixels(HWND hwnd, const RECT& rc)
     DeleteDC(mem);
     ReleaseDC(NULL, screen);
     return out;
+}
+
+std::vector<COLORREF> ClientPixels(HWND hwnd, const RECT& rc)
+{
+    POINT pt = {rc.left, rc.top};
+    ClientToScreen(hwnd, &pt);
+    return ScreenPixels(pt.x, pt.y, rc.right - rc.left, rc.bottom - rc.top);
+}
+
+std::vector<COLORREF> ClientPixels(HWND hwnd, int x, int y, int w, int h)
+{
+    return ClientPixels(hwnd, RECT{x, y, x + w, y + h});
+}
+
+int CountNotNear(const std::vector<COLORREF>& pixels, COLORREF colour, int tolerance)
+{
+    int n = 0;
+    for (COLORREF c : pixels)
+        if (!Near(c, colour, tolerance))
+            ++n;
+    return n;
+}
+
+int CountChanged(const std::vector<COLORREF>& a, const std::vector<COLORREF>& b, int tolerance)
+{
+    int changed = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (!Near(a[i], b[i], tolerance))
+            ++changed;
+    return changed + static_cast<int>(a.size() > b.size() ? a.size() - b.size() : b.size() - a.size());
 }
 
 bool TypeWithKeyboard(const std::string& text)

@@ -19,6 +19,12 @@ HWND RunGame(CProgramDriver* game, const std::string& exe);
 HWND StartGame(CProgramDriver* game, const CTempDir& dir, const std::string& start);
 // Answers the game's quit question with OK and expects a clean end.
 void AnswerQuitQuestion(CProgramDriver* game);
+// Copies the game into dir with the sample's pictures (the brand logo left out, so the script
+// starts at once) and its list files, and runs it with a START section of these lines.
+HWND StartWithSamplePictures(CProgramDriver* game, const CTempDir& dir, const std::string& lines);
+// The movie's window: a visible child of the main window that is not the save screen's comment
+// box; NULL while there is none.
+HWND FindMovieWindow(HWND window);
 // Asks the game to close, then answers its quit question.
 void QuitGame(CProgramDriver* game, HWND hwnd);
 
@@ -47,9 +53,17 @@ void MoveMouseTo(HWND hwnd, int x, int y);
 void PressKey(WORD vk, DWORD holdMs = 250, DWORD afterMs = 400);
 void SendKey(WORD vk, bool up);
 
-// The colours the screen shows in a client rectangle of the window, row by row (one read of
-// the screen, not a read per pixel); empty when the read fails.
+// The colours the screen shows in a rectangle of the screen, row by row (one read of the
+// screen, not a read per pixel); empty when the read fails.
+std::vector<COLORREF> ScreenPixels(int x, int y, int w, int h);
+// The same for a client rectangle of the window.
 std::vector<COLORREF> ClientPixels(HWND hwnd, const RECT& rc);
+std::vector<COLORREF> ClientPixels(HWND hwnd, int x, int y, int w, int h);
+// The pixels farther than tolerance from colour in some channel.
+int CountNotNear(const std::vector<COLORREF>& pixels, COLORREF colour, int tolerance = 40);
+// The pixels of two reads of one rectangle farther apart than tolerance in some channel; what
+// one read has more than the other counts as changed.
+int CountChanged(const std::vector<COLORREF>& a, const std::vector<COLORREF>& b, int tolerance);
 // Types the text with the X server's keyboard (xdotool) into whatever window has the focus, as
 // a player's keyboard would; true when xdotool ran and succeeded.
 bool TypeWithKeyboard(const std::string& text);

@@ -14,62 +14,19 @@
 
 namespace {
 
-// The pixels of a client rectangle as the screen shows them.
-std::vector<COLORREF> Capture(HWND hwnd, int x, int y, int w, int h)
-{
-    std::vector<COLORREF> out;
-    POINT pt = {x, y};
-    ClientToScreen(hwnd, &pt);
-    HDC screen = GetDC(NULL);
-    HDC mem = CreateCompatibleDC(screen);
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bmp = CreateDIBSection(mem, &info, DIB_RGB_COLORS, &bits, NULL, 0);
-    if (bmp && bits) {
-        HGDIOBJ old = SelectObject(mem, bmp);
-        BitBlt(mem, 0, 0, w, h, screen, pt.x, pt.y, SRCCOPY);
-        GdiFlush();
-        const BYTE* p = static_cast<const BYTE*>(bits);
-        for (int i = 0; i < w * h; ++i)
-            out.push_back(RGB(p[i * 4 + 2], p[i * 4 + 1], p[i * 4]));
-        SelectObject(mem, old);
-        DeleteObject(bmp);
-    }
-    DeleteDC(mem);
-    ReleaseDC(NULL, screen);
-    return out;
-}
-
-int CountNot(const std::vector<COLORREF>& pixels, COLORREF plate)
-{
-    int n = 0;
-    for (COLORREF c : pixels)
-        if (std::abs(GetRValue(c) - GetRValue(plate)) > 40 ||
-            std::abs(GetGValue(c) - GetGValue(plate)) > 40 ||
-            std::abs(GetBValue(c) - GetBValue(plate)) > 40)
-            ++n;
-    return n;
-}
-
-int CountDifferent(const std::vector<COLORREF>& a, const std::vector<COLORREF>& b)
-{
-    int n = 0;
-    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
-        if (a[i] != b[i])
-            ++n;
-    return n + static_cast<int>(a.size() > b.size() ? a.size() - b.size() : b.size() - a.size());
-}
-
 // Quick clicks: the page waits take a short press.
 const CClickPace kQuick = {150, 120, 0};
 
 // The plate darkens the scene by its colour: over the black scene it stays black.
 const COLORREF kPlate = RGB(0, 0, 0);
+
+// Text typed into the first line of the window below (120, 400, 560 x 24): enough of it off the
+// plate to be more than a stray pixel.
+bool WaitForFirstLineText(HWND hwnd)
+{
+    return CProgramDriver::WaitUntil(
+        [&]() { return CountNotNear(ClientPixels(hwnd, 120, 400, 560, 24), kPlate) > 100; }, 10000);
+}
 
 // A window at (100, 380), its text origin 20, 20 inside it, lines 24 apart.
 const char kWindowSetup[] =
@@ -118,7 +75,7 @@ TEST(SceneWhole, TextPagesAChoiceIntoRegAndTheBacklog)
     int full = 0;
     ASSERT_TRUE(CProgramDriver::WaitUntil(
         [&]() {
-            int now = CountNot(Capture(hwnd, tx, ty, tw, th), kPlate);
+            int now = CountNotNear(ClientPixels(hwnd, tx, ty, tw, th), kPlate);
             bool done = now > 100 && now == full;
             full = now;
             Sleep(300);
@@ -127,7 +84,7 @@ TEST(SceneWhole, TextPagesAChoiceIntoRegAndTheBacklog)
         10000))
         << "the first line is typed and stays";
     // Nothing below the text changed: the next lines stay plate.
-    EXPECT_EQ(0, CountNot(Capture(hwnd, tx, ty + 24, tw, 3 * th), kPlate));
+    EXPECT_EQ(0, CountNotNear(ClientPixels(hwnd, tx, ty + 24, tw, 3 * th), kPlate));
 
     // A click on the page wait gives the next page with half the characters.
     Click(hwnd, 400, 300, kQuick);
@@ -135,7 +92,7 @@ TEST(SceneWhole, TextPagesAChoiceIntoRegAndTheBacklog)
     int half = 0;
     EXPECT_TRUE(CProgramDriver::WaitUntil(
         [&]() {
-            int now = CountNot(Capture(hwnd, tx, ty, tw, th), kPlate);
+            int now = CountNotNear(ClientPixels(hwnd, tx, ty, tw, th), kPlate);
             bool done = now > full / 4 && now < full * 3 / 4 && now == half;
             half = now;
             Sleep(300);
@@ -148,26 +105,26 @@ TEST(SceneWhole, TextPagesAChoiceIntoRegAndTheBacklog)
     ASSERT_TRUE(WaitForCaption(hwnd, "choice")) << CProgramDriver::WindowText(hwnd);
     // Three choices on three lines.
     EXPECT_TRUE(CProgramDriver::WaitUntil(
-        [&]() { return CountNot(Capture(hwnd, tx, ty + 2 * 24, tw, th), kPlate) > 20; }, 10000));
+        [&]() { return CountNotNear(ClientPixels(hwnd, tx, ty + 2 * 24, tw, th), kPlate) > 20; }, 10000));
     // Choice 1 lies one line step below the first.
     Click(hwnd, tx + 10, ty + 24 + 10, kQuick);
     ASSERT_TRUE(WaitForCaption(hwnd, "picked1")) << CProgramDriver::WindowText(hwnd);
 
     // The last text waits at its page; the wheel opens the backlog over the whole screen.
     ASSERT_TRUE(CProgramDriver::WaitUntil(
-        [&]() { return CountNot(Capture(hwnd, tx, ty, tw, th), kPlate) > full / 4; }, 10000));
+        [&]() { return CountNotNear(ClientPixels(hwnd, tx, ty, tw, th), kPlate) > full / 4; }, 10000));
     Sleep(1000);
-    std::vector<COLORREF> before = Capture(hwnd, 100, 380, 600, 200);
+    std::vector<COLORREF> before = ClientPixels(hwnd, 100, 380, 600, 200);
     CProgramDriver::Post(hwnd, WM_MOUSEWHEEL, 120u << 16, 0);
     ASSERT_TRUE(CProgramDriver::WaitUntil(
-        [&]() { return CountDifferent(Capture(hwnd, 100, 380, 600, 200), before) > 300; }, 10000))
+        [&]() { return CountChanged(ClientPixels(hwnd, 100, 380, 600, 200), before, 0) > 300; }, 10000))
         << "the backlog view replaces the window";
     // Turning the wheel towards the player past the newest page leaves it: the page comes back.
     Sleep(300);
     CProgramDriver::Post(hwnd, WM_MOUSEWHEEL, 0xFF880000u, 0);
     EXPECT_TRUE(CProgramDriver::WaitUntil(
-        [&]() { return CountDifferent(Capture(hwnd, 100, 380, 600, 200), before) < 200; }, 10000))
-        << CountDifferent(Capture(hwnd, 100, 380, 600, 200), before);
+        [&]() { return CountChanged(ClientPixels(hwnd, 100, 380, 600, 200), before, 0) < 200; }, 10000))
+        << CountChanged(ClientPixels(hwnd, 100, 380, 600, 200), before, 0);
     EXPECT_EQ("picked1", CProgramDriver::WindowText(hwnd)) << "the page wait is still pending";
 
     Click(hwnd, 400, 300, kQuick);
@@ -254,12 +211,11 @@ TEST(SceneWhole, ReadTextInTheReadColourOnTheNextRun)
         HWND hwnd = RunGame(&game, exe);
         ASSERT_TRUE(hwnd != NULL);
         ASSERT_TRUE(WaitForCaption(hwnd, "first")) << run;
-        ASSERT_TRUE(CProgramDriver::WaitUntil(
-            [&]() { return CountNot(Capture(hwnd, tx, ty, tw, th), kPlate) > 100; }, 10000));
+        ASSERT_TRUE(WaitForFirstLineText(hwnd));
         std::vector<COLORREF> first;
         CProgramDriver::WaitUntil(
             [&]() {
-                first = Capture(hwnd, tx, ty, tw, th);
+                first = ClientPixels(hwnd, tx, ty, tw, th);
                 return CountNear(first, run == 1 ? kOwn : kRead) > 20;
             },
             10000);
@@ -274,7 +230,7 @@ TEST(SceneWhole, ReadTextInTheReadColourOnTheNextRun)
         ASSERT_TRUE(WaitForCaption(hwnd, "second")) << run;
         // The first run read on to the end: its second page, too, comes back read.
         EXPECT_TRUE(CProgramDriver::WaitUntil(
-            [&]() { return CountNear(Capture(hwnd, tx, ty, tw, th), run == 1 ? kOwn : kRead) > 20; },
+            [&]() { return CountNear(ClientPixels(hwnd, tx, ty, tw, th), run == 1 ? kOwn : kRead) > 20; },
             10000))
             << run;
         Click(hwnd, 400, 300, kQuick);
@@ -335,12 +291,12 @@ TEST(SceneWhole, PageWaitShowsItsIcon)
     const COLORREF kBar = RGB(0xFF, 0xE0, 0x80);
     const int ix = 100 + 500, iy = 380 + 150;
     EXPECT_TRUE(CProgramDriver::WaitUntil(
-        [&]() { return CountNear(Capture(hwnd, ix + 2, iy + 8, 1, 1), kBar) == 1; }, 10000))
+        [&]() { return CountNear(ClientPixels(hwnd, ix + 2, iy + 8, 1, 1), kBar) == 1; }, 10000))
         << "the icon's bar at the wait";
     // Its last frame is shown first: the bar reaches the right edge, then shrinks.
     std::vector<int> widths;
     for (int i = 0; i < 25; ++i) {
-        widths.push_back(CountNear(Capture(hwnd, ix, iy + 8, 16, 1), kBar));
+        widths.push_back(CountNear(ClientPixels(hwnd, ix, iy + 8, 16, 1), kBar));
         Sleep(40);
     }
     EXPECT_NE(*std::min_element(widths.begin(), widths.end()),
@@ -354,10 +310,10 @@ TEST(SceneWhole, PageWaitShowsItsIcon)
     ASSERT_TRUE(WaitForCaption(hwnd, "next"));
     // While the sixty characters of the new page are typed, no icon shows.
     EXPECT_TRUE(CProgramDriver::WaitUntil(
-        [&]() { return CountNear(Capture(hwnd, ix, iy, 16, 16), kBar) == 0; }, 3000))
+        [&]() { return CountNear(ClientPixels(hwnd, ix, iy, 16, 16), kBar) == 0; }, 3000))
         << "the new page has no icon until its own wait";
     EXPECT_TRUE(CProgramDriver::WaitUntil(
-        [&]() { return CountNear(Capture(hwnd, ix, iy, 16, 16), kBar) > 0; }, 15000))
+        [&]() { return CountNear(ClientPixels(hwnd, ix, iy, 16, 16), kBar) > 0; }, 15000))
         << "the icon is back at the new page's own wait";
     QuitGame(&game, hwnd);
 }
@@ -382,39 +338,25 @@ TEST(SceneWhole, CallLogButtonOpensTheBacklog)
     CProgramDriver game;
     HWND hwnd = StartGame(&game, dir, script);
     ASSERT_TRUE(hwnd != NULL);
-    ASSERT_TRUE(CProgramDriver::WaitUntil(
-        [&]() { return CountNot(Capture(hwnd, 120, 400, 560, 24), kPlate) > 100; }, 10000));
+    ASSERT_TRUE(WaitForFirstLineText(hwnd));
     Click(hwnd, 400, 300, kQuick);
     ASSERT_TRUE(WaitForCaption(hwnd, "page"));
     Sleep(1000);
     // The backlog lays its entries out from the top of the screen, where the scene is black.
-    std::vector<COLORREF> top = Capture(hwnd, 0, 0, 800, 120);
-    ASSERT_EQ(0, CountNot(top, kPlate));
+    std::vector<COLORREF> top = ClientPixels(hwnd, 0, 0, 800, 120);
+    ASSERT_EQ(0, CountNotNear(top, kPlate));
     Click(hwnd, 100 + 500 + 10, 380 + 150 + 10, kQuick);
     EXPECT_TRUE(CProgramDriver::WaitUntil(
-        [&]() { return CountNot(Capture(hwnd, 0, 0, 800, 120), kPlate) > 100; }, 10000))
+        [&]() { return CountNotNear(ClientPixels(hwnd, 0, 0, 800, 120), kPlate) > 100; }, 10000))
         << "the backlog's entries are drawn";
     CProgramDriver::Post(hwnd, WM_MOUSEWHEEL, 0xFF880000u, 0);
     EXPECT_TRUE(CProgramDriver::WaitUntil(
-        [&]() { return CountNot(Capture(hwnd, 0, 0, 800, 120), kPlate) == 0; }, 10000))
+        [&]() { return CountNotNear(ClientPixels(hwnd, 0, 0, 800, 120), kPlate) == 0; }, 10000))
         << "leaving the view puts the scene back";
     EXPECT_EQ("page", CProgramDriver::WindowText(hwnd));
     Click(hwnd, 400, 300, kQuick);
     EXPECT_TRUE(WaitForCaption(hwnd, "end"));
     QuitGame(&game, hwnd);
-}
-
-// Pixels of two captures of one rectangle that differ by more than a little in any channel.
-int CountChanged(const std::vector<COLORREF>& a, const std::vector<COLORREF>& b)
-{
-    int changed = 0;
-    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
-        if (std::abs(GetRValue(a[i]) - GetRValue(b[i])) > 8 ||
-            std::abs(GetGValue(a[i]) - GetGValue(b[i])) > 8 ||
-            std::abs(GetBValue(a[i]) - GetBValue(b[i])) > 8)
-            ++changed;
-    }
-    return changed;
 }
 
 // A game saved from the menu in the middle of the scene comes back after a restart: the same
@@ -461,7 +403,7 @@ TEST(SceneWhole, SavedFromTheMenuAndLoadedAfterARestart)
         ASSERT_TRUE(WaitForCaption(hwnd, "second"));
         // The second page typed out and waiting: it is the page the save keeps.
         Sleep(2000);
-        savedPage = Capture(hwnd, 100, 380, 600, 200);
+        savedPage = ClientPixels(hwnd, 100, 380, 600, 200);
         CProgramDriver::Post(hwnd, WM_COMMAND, 32781); // save into slot 0
         HWND question = game.WaitForDialog(10000);
         ASSERT_TRUE(question != NULL);
@@ -479,15 +421,17 @@ TEST(SceneWhole, SavedFromTheMenuAndLoadedAfterARestart)
     ASSERT_TRUE(hwnd != NULL);
     ASSERT_TRUE(WaitForCaption(hwnd, "first"));
     Sleep(1500);
-    EXPECT_GT(CountChanged(savedPage, Capture(hwnd, 100, 380, 600, 200)), 50)
+    std::vector<COLORREF> firstPage = ClientPixels(hwnd, 100, 380, 600, 200);
+    EXPECT_EQ(savedPage.size(), firstPage.size());
+    EXPECT_GT(CountChanged(savedPage, firstPage, 8), 50)
         << "the first page differs from the saved one";
     CProgramDriver::Post(hwnd, WM_COMMAND, 32881); // load slot 0
     EXPECT_TRUE(game.FindDialogs().empty());
     // The stored page over the stored picture, once the redraw after the load has settled.
     EXPECT_TRUE(CProgramDriver::WaitUntil(
-        [&]() { return CountChanged(savedPage, Capture(hwnd, 100, 380, 600, 200)) < 600 * 200 / 50; },
+        [&]() { return CountChanged(savedPage, ClientPixels(hwnd, 100, 380, 600, 200), 8) < 600 * 200 / 50; },
         10000))
-        << CountChanged(savedPage, Capture(hwnd, 100, 380, 600, 200));
+        << CountChanged(savedPage, ClientPixels(hwnd, 100, 380, 600, 200), 8);
     // The script goes on after the stored line with the stored variable.
     EXPECT_TRUE(CProgramDriver::WaitUntil(
         [&]() {
@@ -526,11 +470,9 @@ void OpenBacklogOfScene(bool throughReplay, std::vector<COLORREF>* top)
     CProgramDriver game;
     HWND hwnd = StartGame(&game, dir, script);
     ASSERT_TRUE(hwnd != NULL);
-    const int tx = 100 + 20, ty = 380 + 20, tw = 560, th = 24;
     if (throughReplay) {
         ASSERT_TRUE(WaitForCaption(hwnd, "first"));
-        ASSERT_TRUE(CProgramDriver::WaitUntil(
-            [&]() { return CountNot(Capture(hwnd, tx, ty, tw, th), kPlate) > 100; }, 10000));
+        ASSERT_TRUE(WaitForFirstLineText(hwnd));
         Click(hwnd, 400, 300, kQuick);
         ASSERT_TRUE(WaitForCaption(hwnd, "replay"));
         // hm_bk.bmp at (50, 300); slot 1 (hm02, seen) in the first row.
@@ -538,20 +480,18 @@ void OpenBacklogOfScene(bool throughReplay, std::vector<COLORREF>* top)
         Click(hwnd, 161 + 148 + 72, 92 + 54);
     }
     ASSERT_TRUE(WaitForCaption(hwnd, "scene"));
-    ASSERT_TRUE(CProgramDriver::WaitUntil(
-        [&]() { return CountNot(Capture(hwnd, tx, ty, tw, th), kPlate) > 100; }, 10000));
+    ASSERT_TRUE(WaitForFirstLineText(hwnd));
     ASSERT_TRUE(CProgramDriver::WaitUntil(
         [&]() {
             Click(hwnd, 400, 300, kQuick);
             return WaitForCaption(hwnd, "scene2", 1500);
         },
         15000));
-    ASSERT_TRUE(CProgramDriver::WaitUntil(
-        [&]() { return CountNot(Capture(hwnd, tx, ty, tw, th), kPlate) > 100; }, 10000));
+    ASSERT_TRUE(WaitForFirstLineText(hwnd));
     Sleep(500);
     CProgramDriver::Post(hwnd, WM_MOUSEWHEEL, 120u << 16, 0);
     ASSERT_TRUE(CProgramDriver::WaitUntil(
-        [&]() { return CountNot(Capture(hwnd, 0, 0, 800, 120), kPlate) > 100; }, 10000))
+        [&]() { return CountNotNear(ClientPixels(hwnd, 0, 0, 800, 120), kPlate) > 100; }, 10000))
         << "the backlog's entries are drawn";
     // Back to the oldest page: the scene's first unless something older stayed in the backlog.
     for (int turn = 0; turn < 2; ++turn) {
@@ -559,7 +499,7 @@ void OpenBacklogOfScene(bool throughReplay, std::vector<COLORREF>* top)
         CProgramDriver::Post(hwnd, WM_MOUSEWHEEL, 120u << 16, 0);
     }
     Sleep(1000);
-    *top = Capture(hwnd, 0, 0, 800, 300);
+    *top = ClientPixels(hwnd, 0, 0, 800, 300);
     QuitGame(&game, hwnd);
 }
 
@@ -575,8 +515,8 @@ TEST(SceneWhole, AReplayedSceneStartsWithAnEmptyBacklog)
     if (HasFatalFailure())
         return;
     ASSERT_EQ(alone.size(), replayed.size());
-    EXPECT_LT(CountChanged(alone, replayed), 200)
-        << CountNot(alone, kPlate) << " text pixels alone, " << CountNot(replayed, kPlate)
+    EXPECT_LT(CountChanged(alone, replayed, 8), 200)
+        << CountNotNear(alone, kPlate) << " text pixels alone, " << CountNotNear(replayed, kPlate)
         << " after the replay";
 }
 

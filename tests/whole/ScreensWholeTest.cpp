@@ -14,15 +14,6 @@ namespace {
 // The screens' pictures are compared loosely.
 const int kSlack = 8;
 
-// A copy of the game with the sample's pictures (the logo left out, so the script starts at once)
-// and list files, running the given START lines.
-HWND StartWithScreens(CProgramDriver* game, const CTempDir& dir, const std::string& lines)
-{
-    if (!CopySampleFolderTo(dir.Path(), "grp") || !CopySampleListsTo(dir.Path()))
-        return NULL;
-    return StartGame(game, dir, "::START\r\n" + lines + "::END\r\n");
-}
-
 // The centre of group slot s of the album and replay pages.
 POINT SlotCentre(int s)
 {
@@ -40,7 +31,7 @@ TEST(ScreensWhole, TheAlbumShowsAGroupsSeenPicturesAndGivesTheSceneBack)
 {
     CTempDir dir;
     CProgramDriver game;
-    HWND window = StartWithScreens(&game, dir,
+    HWND window = StartWithSamplePictures(&game, dir,
                                    "global(%cg01a, 1)\r\nglobal(%CG01B, 1)\r\n"
                                    "title(\"album\")\r\nfloat(3)\r\ntitle(\"back\")\r\n");
     ASSERT_TRUE(window != NULL);
@@ -70,7 +61,7 @@ TEST(ScreensWhole, TheReplayHandsTheChosenSeenSceneToTheScript)
 {
     CTempDir dir;
     CProgramDriver game;
-    HWND window = StartWithScreens(&game, dir,
+    HWND window = StartWithSamplePictures(&game, dir,
                                    "global(%hm02, 1)\r\ntitle(\"replay\")\r\nfloat(4)\r\n"
                                    "^if(%reg==1)\r\ntitle(\"scene1\")\r\n^else\r\ntitle(\"other\")\r\n"
                                    "^endi\r\n");
@@ -96,7 +87,7 @@ TEST(ScreensWhole, TheMusicRoomAndTheEndingListOpenAndLeave)
     CTempDir dir;
     CProgramDriver game;
     ASSERT_TRUE(CopySampleSoundsTo(dir.Path()));
-    HWND window = StartWithScreens(&game, dir,
+    HWND window = StartWithSamplePictures(&game, dir,
                                    "title(\"music\")\r\nfloat(5)\r\ntitle(\"ending\")\r\n"
                                    "float(6)\r\ntitle(\"done\")\r\n");
     ASSERT_TRUE(window != NULL);

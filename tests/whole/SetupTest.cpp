@@ -231,6 +231,38 @@ HWND StartInPlace(CProgramDriver* setup, const CSampleDisc& disc, const std::str
     return WaitForDialogWith(*setup, kLauncherCaption);
 }
 
+// The launcher's install button: the destination dialog, or NULL.
+HWND OpenDestinationDialog(CProgramDriver& setup, HWND launcher)
+{
+    if (!CProgramDriver::PressButton(launcher, 3))
+        return NULL;
+    return WaitForDialogWith(setup, "インストール先の指定");
+}
+
+// Types folder into the destination dialog and presses its OK.
+void ChooseDestination(HWND install, const char* folder)
+{
+    ASSERT_TRUE(SendMessageA(GetDlgItem(install, 1001), WM_SETTEXT, 0,
+                             reinterpret_cast<LPARAM>(folder)));
+    ASSERT_TRUE(CProgramDriver::PressButton(install, IDOK));
+}
+
+// The install into kInstallFolder begun: the destination typed, the question answered and the
+// new folder made.
+void BeginInstallIntoNewFolder(CProgramDriver& setup, HWND install)
+{
+    ASSERT_NO_FATAL_FAILURE(ChooseDestination(install, kInstallFolder));
+    Answer(setup, "インストールしてよろしいですか？", IDOK);
+    Answer(setup, "が存在しません、新規に作成しますか？", IDYES);
+}
+
+// The launcher shown and enabled again once its dialogs are done.
+bool WaitForLauncherBack(HWND launcher)
+{
+    return CProgramDriver::WaitUntil(
+        [&]() { return IsWindowVisible(launcher) && IsWindowEnabled(launcher); });
+}
+
 bool Enabled(HWND dialog, int id)
 {
     return IsWindowEnabled(GetDlgItem(dialog, id)) != 0;
@@ -258,6 +290,12 @@ std::string RegistryText(const std::string& key, const char* name)
     if (type == REG_DWORD)
         return std::to_string(*reinterpret_cast<DWORD*>(value));
     return value;
+}
+
+// The install folder the sample's key holds, "<no key>" before an install.
+std::string RegisteredPath()
+{
+    return RegistryText(std::string("Software\\Tarvo\\") + kSampleSubKey, "Path");
 }
 
 // Every test installs from the sample disc.
@@ -305,8 +343,7 @@ TEST_F(SetupWhole, InstallsTheSampleGameFromTheDiscAndStartsIt)
     EXPECT_FALSE(Enabled(launcher, 1044));
 
     // Install: the destination dialog proposes the default folder under the default root.
-    ASSERT_TRUE(CProgramDriver::PressButton(launcher, 3));
-    HWND install = WaitForDialogWith(setup, "インストール先の指定");
+    HWND install = OpenDestinationDialog(setup, launcher);
     ASSERT_TRUE(install != NULL);
     char text[300] = {};
     GetDlgItemTextA(install, 1001, text, sizeof(text));
@@ -314,11 +351,7 @@ TEST_F(SetupWhole, InstallsTheSampleGameFromTheDiscAndStartsIt)
     EXPECT_FALSE(IsWindowEnabled(launcher)) << "the launcher stays disabled meanwhile";
     // The sample offers both install types; the full one is chosen.
     EXPECT_EQ(BST_CHECKED, SendMessageA(GetDlgItem(install, 1020), BM_GETCHECK, 0, 0));
-    ASSERT_TRUE(SendMessageA(GetDlgItem(install, 1001), WM_SETTEXT, 0,
-                             reinterpret_cast<LPARAM>(kInstallFolder)));
-    ASSERT_TRUE(CProgramDriver::PressButton(install, IDOK));
-    Answer(setup, "インストールしてよろしいですか？", IDOK);
-    Answer(setup, "が存在しません、新規に作成しますか？", IDYES);
+    ASSERT_NO_FATAL_FAILURE(BeginInstallIntoNewFolder(setup, install));
     Answer(setup, "インストールは終了しました", IDOK, 60000);
 
     // Every listed file is there with the disc's size.
@@ -375,8 +408,7 @@ TEST_F(SetupWhole, InPlaceWithTheRelaunchArgumentOneInstanceCancelledInstallAndD
     EXPECT_TRUE(setup.FindDialogs().size() == 1u);
 
     // Install, then cancel in the destination dialog: the launcher is enabled again.
-    ASSERT_TRUE(CProgramDriver::PressButton(launcher, 3));
-    HWND install = WaitForDialogWith(setup, "インストール先の指定");
+    HWND install = OpenDestinationDialog(setup, launcher);
     ASSERT_TRUE(install != NULL);
     EXPECT_FALSE(IsWindowEnabled(launcher));
     ASSERT_TRUE(CProgramDriver::PressButton(install, IDCANCEL));
@@ -405,25 +437,19 @@ TEST_F(SetupWhole, MinimalInstallIsRegisteredAndALaterStartSeesTheInstall)
     CProgramDriver setup;
     HWND launcher = StartInPlace(&setup, m_disc, "H_Disk");
     ASSERT_TRUE(launcher != NULL);
-    ASSERT_TRUE(CProgramDriver::PressButton(launcher, 3));
-    HWND install = WaitForDialogWith(setup, "インストール先の指定");
+    HWND install = OpenDestinationDialog(setup, launcher);
     ASSERT_TRUE(install != NULL);
     ASSERT_TRUE(CProgramDriver::PressButton(install, 1023));
     ASSERT_TRUE(CProgramDriver::WaitUntil([&]() {
         return SendMessageA(GetDlgItem(install, 1023), BM_GETCHECK, 0, 0) == BST_CHECKED;
     }));
     EXPECT_EQ(BST_UNCHECKED, SendMessageA(GetDlgItem(install, 1020), BM_GETCHECK, 0, 0));
-    ASSERT_TRUE(SendMessageA(GetDlgItem(install, 1001), WM_SETTEXT, 0,
-                             reinterpret_cast<LPARAM>(kInstallFolder)));
-    ASSERT_TRUE(CProgramDriver::PressButton(install, IDOK));
-    Answer(setup, "インストールしてよろしいですか？", IDOK);
-    Answer(setup, "が存在しません、新規に作成しますか？", IDYES);
+    ASSERT_NO_FATAL_FAILURE(BeginInstallIntoNewFolder(setup, install));
     Answer(setup, "インストールは終了しました", IDOK, 60000);
     std::string key = std::string("Software\\Tarvo\\") + kSampleSubKey;
     EXPECT_EQ("1", RegistryText(key, "InstType"));
     EXPECT_EQ(kInstallFolder, RegistryText(key, "Path"));
-    ASSERT_TRUE(CProgramDriver::WaitUntil(
-        [&]() { return IsWindowVisible(launcher) && IsWindowEnabled(launcher); }));
+    ASSERT_TRUE(WaitForLauncherBack(launcher));
     ASSERT_TRUE(CProgramDriver::PressButton(launcher, IDCANCEL));
     DWORD code = 1;
     EXPECT_TRUE(setup.WaitForExit(CProgramDriver::kDefaultTimeoutMs, &code));
@@ -451,14 +477,9 @@ TEST_F(SetupWhole, TheCopyAsksForTheSecondDiscAndGoesOnOnceItIsIn)
     ASSERT_TRUE(setup.AttachToWindowOf(TempSetupPath(), "#32770", 20000));
     HWND launcher = WaitForDialogWith(setup, kLauncherCaption);
     ASSERT_TRUE(launcher != NULL);
-    ASSERT_TRUE(CProgramDriver::PressButton(launcher, 3));
-    HWND install = WaitForDialogWith(setup, "インストール先の指定");
+    HWND install = OpenDestinationDialog(setup, launcher);
     ASSERT_TRUE(install != NULL);
-    ASSERT_TRUE(SendMessageA(GetDlgItem(install, 1001), WM_SETTEXT, 0,
-                             reinterpret_cast<LPARAM>(kInstallFolder)));
-    ASSERT_TRUE(CProgramDriver::PressButton(install, IDOK));
-    Answer(setup, "インストールしてよろしいですか？", IDOK);
-    Answer(setup, "が存在しません、新規に作成しますか？", IDYES);
+    ASSERT_NO_FATAL_FAILURE(BeginInstallIntoNewFolder(setup, install));
 
     // Disc 1's files are in; the next one is on disc 2.
     HWND prompt = WaitForDialogWith(setup, "Disc2 をセットして下さい。", 60000);
@@ -471,25 +492,11 @@ TEST_F(SetupWhole, TheCopyAsksForTheSecondDiscAndGoesOnOnceItIsIn)
     std::string bytes;
     ASSERT_TRUE(ReadFileBytes(std::string(kInstallFolder) + "extra\\disc2.dat", &bytes));
     EXPECT_EQ(std::string(1234, 'z'), bytes);
-    EXPECT_EQ(kInstallFolder,
-              RegistryText(std::string("Software\\Tarvo\\") + kSampleSubKey, "Path"));
+    EXPECT_EQ(kInstallFolder, RegisteredPath());
 
-    ASSERT_TRUE(CProgramDriver::WaitUntil(
-        [&]() { return IsWindowVisible(launcher) && IsWindowEnabled(launcher); }));
+    ASSERT_TRUE(WaitForLauncherBack(launcher));
     ASSERT_TRUE(CProgramDriver::PressButton(launcher, IDCANCEL));
     EXPECT_TRUE(setup.WaitForExit());
-}
-
-} // namespace
-
-namespace {
-
-// The three dialogs of a running setup that a test answers: launcher, destination, copy.
-HWND OpenDestinationDialog(CProgramDriver& setup, HWND launcher)
-{
-    if (!CProgramDriver::PressButton(launcher, 3))
-        return NULL;
-    return WaitForDialogWith(setup, "インストール先の指定");
 }
 
 // Typed as "C:RelGame" (a folder below whatever folder drive C: stands in), the destination is
@@ -502,9 +509,7 @@ TEST_F(SetupWhole, ADriveRelativeDestinationIsRefusedBeforeAnythingIsCopied)
     ASSERT_TRUE(launcher != NULL);
     HWND install = OpenDestinationDialog(setup, launcher);
     ASSERT_TRUE(install != NULL);
-    ASSERT_TRUE(SendMessageA(GetDlgItem(install, 1001), WM_SETTEXT, 0,
-                             reinterpret_cast<LPARAM>("C:RelGame")));
-    ASSERT_TRUE(CProgramDriver::PressButton(install, IDOK));
+    ASSERT_NO_FATAL_FAILURE(ChooseDestination(install, "C:RelGame"));
     Answer(setup, "インストールしてよろしいですか？", IDOK);
     HWND refused = WaitForDialogWith(setup, "インストール先パス名");
     ASSERT_TRUE(refused != NULL);
@@ -519,17 +524,12 @@ TEST_F(SetupWhole, ADriveRelativeDestinationIsRefusedBeforeAnythingIsCopied)
         EXPECT_EQ(std::string::npos, CProgramDriver::WindowText(dialog).find("ファイルコピー"));
     EXPECT_FALSE(FileExists("C:\\RelGame"));
     EXPECT_FALSE(FileExists(m_disc.Folder() + "\\RelGame"));
-    EXPECT_EQ("<no key>", RegistryText(std::string("Software\\Tarvo\\") + kSampleSubKey, "Path"));
+    EXPECT_EQ("<no key>", RegisteredPath());
 
-    ASSERT_TRUE(SendMessageA(GetDlgItem(install, 1001), WM_SETTEXT, 0,
-                             reinterpret_cast<LPARAM>(kInstallFolder)));
-    ASSERT_TRUE(CProgramDriver::PressButton(install, IDOK));
-    Answer(setup, "インストールしてよろしいですか？", IDOK);
-    Answer(setup, "が存在しません、新規に作成しますか？", IDYES);
+    ASSERT_NO_FATAL_FAILURE(BeginInstallIntoNewFolder(setup, install));
     Answer(setup, "インストールは終了しました", IDOK, 60000);
-    EXPECT_EQ(kInstallFolder, RegistryText(std::string("Software\\Tarvo\\") + kSampleSubKey, "Path"));
-    ASSERT_TRUE(CProgramDriver::WaitUntil(
-        [&]() { return IsWindowVisible(launcher) && IsWindowEnabled(launcher); }));
+    EXPECT_EQ(kInstallFolder, RegisteredPath());
+    ASSERT_TRUE(WaitForLauncherBack(launcher));
     ASSERT_TRUE(CProgramDriver::PressButton(launcher, IDCANCEL));
     EXPECT_TRUE(setup.WaitForExit());
 }
@@ -546,11 +546,7 @@ TEST_F(SetupWhole, ACancelledCopyLeavesNoFileCutShort)
     ASSERT_TRUE(launcher != NULL);
     HWND install = OpenDestinationDialog(setup, launcher);
     ASSERT_TRUE(install != NULL);
-    ASSERT_TRUE(SendMessageA(GetDlgItem(install, 1001), WM_SETTEXT, 0,
-                             reinterpret_cast<LPARAM>(kInstallFolder)));
-    ASSERT_TRUE(CProgramDriver::PressButton(install, IDOK));
-    Answer(setup, "インストールしてよろしいですか？", IDOK);
-    Answer(setup, "が存在しません、新規に作成しますか？", IDYES);
+    ASSERT_NO_FATAL_FAILURE(BeginInstallIntoNewFolder(setup, install));
 
     // As soon as the big file has begun, the player presses the copy dialog's cancel.
     const std::string partial = std::string(kInstallFolder) + "big.dat";
@@ -565,8 +561,7 @@ TEST_F(SetupWhole, ACancelledCopyLeavesNoFileCutShort)
     ASSERT_TRUE(CProgramDriver::PressButton(copy, IDCANCEL));
     Answer(setup, "インストールを中止しますか？", IDYES);
     Answer(setup, "インストールは中止されました", IDOK);
-    ASSERT_TRUE(CProgramDriver::WaitUntil(
-        [&]() { return IsWindowVisible(launcher) && IsWindowEnabled(launcher); }));
+    ASSERT_TRUE(WaitForLauncherBack(launcher));
 
     EXPECT_EQ(~0ull, SizeOf(partial)) << "cut short at " << SizeOf(partial);
     // Whatever is there is whole.
@@ -577,15 +572,11 @@ TEST_F(SetupWhole, ACancelledCopyLeavesNoFileCutShort)
         }
     }
     EXPECT_TRUE(FileExists(std::string(kInstallFolder) + "game.exe"));
-    EXPECT_EQ("<no key>", RegistryText(std::string("Software\\Tarvo\\") + kSampleSubKey, "Path"));
+    EXPECT_EQ("<no key>", RegisteredPath());
     EXPECT_FALSE(Enabled(launcher, 1041));
     ASSERT_TRUE(CProgramDriver::PressButton(launcher, IDCANCEL));
     EXPECT_TRUE(setup.WaitForExit());
 }
-
-} // namespace
-
-namespace {
 
 // A destination that already is a link, or holds one where the install writes, is never written
 // through: the folder it leads to keeps exactly what it held.
@@ -607,23 +598,18 @@ TEST_F(SetupWhole, NothingIsWrittenThroughALinkInTheDestination)
     ASSERT_TRUE(launcher != NULL);
     HWND install = OpenDestinationDialog(setup, launcher);
     ASSERT_TRUE(install != NULL);
-    ASSERT_TRUE(SendMessageA(GetDlgItem(install, 1001), WM_SETTEXT, 0,
-                             reinterpret_cast<LPARAM>(kInstallFolder)));
-    ASSERT_TRUE(CProgramDriver::PressButton(install, IDOK));
+    ASSERT_NO_FATAL_FAILURE(ChooseDestination(install, kInstallFolder));
     Answer(setup, "インストールしてよろしいですか？", IDOK);
     Answer(setup, "インストール先フォルダ「" + linkedFolder + "」は別の場所へのリンクです。", IDOK);
     EXPECT_TRUE(IsWindowVisible(install));
 
     // A real folder whose picture folder is a link: the copy stops before it writes there.
-    ASSERT_TRUE(SendMessageA(GetDlgItem(install, 1001), WM_SETTEXT, 0,
-                             reinterpret_cast<LPARAM>(other.c_str())));
-    ASSERT_TRUE(CProgramDriver::PressButton(install, IDOK));
+    ASSERT_NO_FATAL_FAILURE(ChooseDestination(install, other.c_str()));
     Answer(setup, "インストールしてよろしいですか？", IDOK);
     Answer(setup, "インストール先の " + other + "grp は別の場所へのリンクです。インストールを中止します。",
            IDOK, 120000);
-    ASSERT_TRUE(CProgramDriver::WaitUntil(
-        [&]() { return IsWindowVisible(launcher) && IsWindowEnabled(launcher); }));
-    EXPECT_EQ("<no key>", RegistryText(std::string("Software\\Tarvo\\") + kSampleSubKey, "Path"));
+    ASSERT_TRUE(WaitForLauncherBack(launcher));
+    EXPECT_EQ("<no key>", RegisteredPath());
     ASSERT_TRUE(CProgramDriver::PressButton(launcher, IDCANCEL));
     EXPECT_TRUE(setup.WaitForExit());
 

@@ -13,19 +13,6 @@
 
 namespace {
 
-// The movie's child window: a visible child that is not the save screen's hidden comment box.
-HWND FindMovieWindow(HWND window)
-{
-    for (HWND child = FindWindowExA(window, NULL, nullptr, nullptr); child;
-         child = FindWindowExA(window, child, nullptr, nullptr)) {
-        char cls[32] = {};
-        GetClassNameA(child, cls, sizeof(cls));
-        if (IsWindowVisible(child) && lstrcmpiA(cls, "Edit") != 0)
-            return child;
-    }
-    return NULL;
-}
-
 // A copy of the game with the sample's sounds, running the given START script.
 HWND StartWithSounds(CProgramDriver* game, const CTempDir& dir, const std::string& start,
                      CSoundCapture* capture = nullptr)

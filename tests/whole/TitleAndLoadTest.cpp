@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/TestBitmaps.h"
 #include "support/TestFiles.h"
 #include "whole/Driver.h"
 #include "whole/Fixtures.h"
@@ -18,76 +19,15 @@ namespace {
 
 const int kStripe = 16;
 
-// An 800 x 600 BMP of vertical stripes kStripe wide, a and b in turn from the left (COLORREFs).
-std::string StripesBmp(COLORREF a, COLORREF b)
-{
-    const int w = 800, h = 600, pitch = w * 3;
-    std::string data(54 + pitch * h, '\0');
-    auto put32 = [&data](size_t at, unsigned v) {
-        for (int i = 0; i < 4; ++i)
-            data[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-    };
-    data[0] = 'B';
-    data[1] = 'M';
-    put32(2, static_cast<unsigned>(data.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, w);
-    put32(22, h);
-    data[26] = 1;
-    data[28] = 24;
-    put32(34, static_cast<unsigned>(pitch * h));
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            COLORREF c = (x / kStripe) % 2 == 0 ? a : b;
-            size_t at = 54 + static_cast<size_t>(y) * pitch + x * 3;
-            data[at] = static_cast<char>(GetBValue(c));
-            data[at + 1] = static_cast<char>(GetGValue(c));
-            data[at + 2] = static_cast<char>(GetRValue(c));
-        }
-    return data;
-}
-
 const COLORREF kRed = RGB(230, 30, 30);
 const COLORREF kBlue = RGB(30, 30, 230);
 const COLORREF kGreen = RGB(30, 200, 30);
 const COLORREF kYellow = RGB(230, 230, 30);
 
-// The pixels of a screen rectangle.
-std::vector<COLORREF> CaptureScreen(int x, int y, int w, int h)
-{
-    std::vector<COLORREF> out;
-    HDC screen = GetDC(NULL);
-    HDC mem = CreateCompatibleDC(screen);
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bmp = CreateDIBSection(mem, &info, DIB_RGB_COLORS, &bits, NULL, 0);
-    if (bmp && bits) {
-        HGDIOBJ old = SelectObject(mem, bmp);
-        BitBlt(mem, 0, 0, w, h, screen, x, y, SRCCOPY);
-        GdiFlush();
-        const BYTE* p = static_cast<const BYTE*>(bits);
-        for (int i = 0; i < w * h; ++i)
-            out.push_back(RGB(p[i * 4 + 2], p[i * 4 + 1], p[i * 4]));
-        SelectObject(mem, old);
-        DeleteObject(bmp);
-    }
-    DeleteDC(mem);
-    ReleaseDC(NULL, screen);
-    return out;
-}
-
 // Pixels of the client rows [top, top + rows) that differ from the still stripes of a and b.
 int StripeMismatches(HWND hwnd, int top, int rows, COLORREF a, COLORREF b)
 {
-    POINT origin = {0, top};
-    ClientToScreen(hwnd, &origin);
-    std::vector<COLORREF> pixels = CaptureScreen(origin.x, origin.y, 800, rows);
+    std::vector<COLORREF> pixels = ClientPixels(hwnd, 0, top, 800, rows);
     if (pixels.size() != static_cast<size_t>(800 * rows))
         return 800 * rows;
     int n = 0;
@@ -128,8 +68,8 @@ protected:
             return NULL;
         CreateDirectoryA(m_dir.File("grp").c_str(), NULL);
         CreateDirectoryA(m_dir.File("save").c_str(), NULL);
-        if (!WriteFileBytes(m_dir.File("grp\\stripes.bmp"), StripesBmp(kRed, kBlue)) ||
-            !WriteFileBytes(m_dir.File("grp\\title.bmp"), StripesBmp(kGreen, kYellow)) ||
+        if (!WriteFileBytes(m_dir.File("grp\\stripes.bmp"), StripesBmp(800, 600, kStripe, kRed, kBlue)) ||
+            !WriteFileBytes(m_dir.File("grp\\title.bmp"), StripesBmp(800, 600, kStripe, kGreen, kYellow)) ||
             !PutGameScript(m_dir.Path(), "START", start) ||
             (!title.empty() && !PutGameScript(m_dir.Path(), "TITLE", title)) ||
             (sounds && !CopySampleSoundsTo(m_dir.Path())))
@@ -283,19 +223,6 @@ TEST_F(TitleMusic, TheBacktitleCommandLeavesNoMusicToSave)
         "::START\r\nbgmon(\"theme\", 0)\r\ntitle(\"music\")\r\npause\r\nbacktitle\r\n::END\r\n", false);
 }
 
-// The AVI's window: a visible child of the main window that is not the save screen's comment box.
-HWND FindAviWindow(HWND window)
-{
-    for (HWND child = FindWindowExA(window, NULL, nullptr, nullptr); child;
-         child = FindWindowExA(window, child, nullptr, nullptr)) {
-        char cls[32] = {};
-        GetClassNameA(child, cls, sizeof(cls));
-        if (IsWindowVisible(child) && lstrcmpiA(cls, "Edit") != 0)
-            return child;
-    }
-    return NULL;
-}
-
 // A load while an AVI plays ends the AVI: no movie window stays over the loaded game, which shows.
 TEST_F(TitleAndLoad, ALoadDuringAnAviEndsIt)
 {
@@ -309,10 +236,10 @@ TEST_F(TitleAndLoad, ALoadDuringAnAviEndsIt)
     ASSERT_FALSE(SaveFromMenu(hwnd, 0).empty());
     Click(hwnd, 400, 300);
     ASSERT_TRUE(WaitForCaption(hwnd, "movie"));
-    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return FindAviWindow(hwnd) != NULL; }));
+    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return FindMovieWindow(hwnd) != NULL; }));
 
     LoadFromMenu(hwnd, 0);
-    EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return FindAviWindow(hwnd) == NULL; }))
+    EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return FindMovieWindow(hwnd) == NULL; }))
         << "the AVI window stays";
     EXPECT_TRUE(ComesToRest(hwnd, kRed, kBlue)) << StripeMismatches(hwnd, 100, 200, kRed, kBlue);
     // The loaded game goes on at its pause.
@@ -356,13 +283,13 @@ TEST_F(TitleAndLoad, AFullScreenStartCentresTheFramelessPicture)
     EXPECT_EQ(top, origin.y);
     // What the screen shows: the stripes from the centred left edge on, rows above and below.
     EXPECT_TRUE(ComesToRest(hwnd, kRed, kBlue)) << StripeMismatches(hwnd, 100, 200, kRed, kBlue);
-    std::vector<COLORREF> row = CaptureScreen(left, top + 300, 800, 1);
+    std::vector<COLORREF> row = ScreenPixels(left, top + 300, 800, 1);
     ASSERT_EQ(800u, row.size());
     int wrong = 0;
     for (int x = 0; x < 800; ++x)
         wrong += !Near(row[x], (x / kStripe) % 2 == 0 ? kRed : kBlue, 40);
     EXPECT_EQ(0, wrong);
-    std::vector<COLORREF> column = CaptureScreen(left + 8, top, 1, 600);
+    std::vector<COLORREF> column = ScreenPixels(left + 8, top, 1, 600);
     ASSERT_EQ(600u, column.size());
     wrong = 0;
     for (COLORREF c : column)

@@ -191,10 +191,8 @@ protected:
         return copy;
     }
 
-    // The uninstaller run to its end: question, confirmation, the deleting, the final message;
-    // then the batch takes the rest.
-    static void UninstallToTheEnd(CProgramDriver& uninst, const char* subKey = kSubKey,
-                                  const char* group = kGroup)
+    // The uninstaller's question continued and its confirmation answered with OK.
+    static void ConfirmBothQuestions(CProgramDriver& uninst)
     {
         HWND question = WaitForText(uninst, "アンインストールを開始します。\nよろしいですか？");
         ASSERT_NE(nullptr, question);
@@ -207,6 +205,14 @@ protected:
         ASSERT_NE(nullptr, sure);
         EXPECT_EQ("アンインストール", CProgramDriver::WindowText(sure));
         ASSERT_TRUE(CProgramDriver::PressButton(sure, IDOK));
+    }
+
+    // The uninstaller run to its end: question, confirmation, the deleting, the final message;
+    // then the batch takes the rest.
+    static void UninstallToTheEnd(CProgramDriver& uninst, const char* subKey = kSubKey,
+                                  const char* group = kGroup)
+    {
+        ASSERT_NO_FATAL_FAILURE(ConfirmBothQuestions(uninst));
 
         HWND done = WaitForText(uninst, "アンインストールは終了しました", 60000);
         ASSERT_NE(nullptr, done);
@@ -343,18 +349,13 @@ TEST_F(UninstWhole, ANameThatLeavesTheFolderStopsBeforeAnythingIsDeleted)
 
     CProgramDriver uninst;
     ASSERT_TRUE(uninst.Start(Uninst()));
-    HWND question = WaitForText(uninst, "アンインストールを開始します。\nよろしいですか？");
-    ASSERT_NE(nullptr, question);
-    ASSERT_TRUE(CProgramDriver::PressButton(question, 1019));
-    HWND sure = WaitForText(uninst, "削除してよろしいですか？");
-    ASSERT_NE(nullptr, sure);
-    ASSERT_TRUE(CProgramDriver::PressButton(sure, IDOK));
+    ASSERT_NO_FATAL_FAILURE(ConfirmBothQuestions(uninst));
     HWND refused = WaitForText(uninst, "削除するファイルの指定 ..\\userbeside.txt が不正です。");
     ASSERT_NE(nullptr, refused);
     EXPECT_EQ("アンインストール", CProgramDriver::WindowText(refused));
     ASSERT_TRUE(CProgramDriver::PressButton(refused, IDOK));
     // The question again; cancel ends the program.
-    question = WaitForText(uninst, "アンインストールを開始します。\nよろしいですか？");
+    HWND question = WaitForText(uninst, "アンインストールを開始します。\nよろしいですか？");
     ASSERT_NE(nullptr, question);
     ASSERT_TRUE(CProgramDriver::PressButton(question, IDCANCEL));
     EXPECT_TRUE(uninst.WaitForExit(30000));
@@ -574,12 +575,7 @@ TEST_F(UninstWhole, AFolderReplacedByALinkKeepsEveryFileBehindIt)
 
     CProgramDriver uninst;
     ASSERT_TRUE(uninst.Start(Uninst()));
-    HWND question = WaitForText(uninst, "アンインストールを開始します。\nよろしいですか？");
-    ASSERT_NE(nullptr, question);
-    ASSERT_TRUE(CProgramDriver::PressButton(question, 1019));
-    HWND sure = WaitForText(uninst, "削除してよろしいですか？");
-    ASSERT_NE(nullptr, sure);
-    ASSERT_TRUE(CProgramDriver::PressButton(sure, IDOK));
+    ASSERT_NO_FATAL_FAILURE(ConfirmBothQuestions(uninst));
     HWND done = WaitForText(uninst, "アンインストールは終了しました", 60000);
     ASSERT_NE(nullptr, done);
     EXPECT_FALSE(FileExists(std::string(kInstallFolder) + "game.exe"));

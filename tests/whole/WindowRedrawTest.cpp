@@ -14,72 +14,15 @@
 
 namespace {
 
-// The pixels of a client rectangle as the screen shows them.
-std::vector<COLORREF> Capture(HWND hwnd, int x, int y, int w, int h)
-{
-    std::vector<COLORREF> out;
-    POINT pt = {x, y};
-    ClientToScreen(hwnd, &pt);
-    HDC screen = GetDC(NULL);
-    HDC mem = CreateCompatibleDC(screen);
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bmp = CreateDIBSection(mem, &info, DIB_RGB_COLORS, &bits, NULL, 0);
-    if (bmp && bits) {
-        HGDIOBJ old = SelectObject(mem, bmp);
-        BitBlt(mem, 0, 0, w, h, screen, pt.x, pt.y, SRCCOPY);
-        GdiFlush();
-        const BYTE* p = static_cast<const BYTE*>(bits);
-        for (int i = 0; i < w * h; ++i)
-            out.push_back(RGB(p[i * 4 + 2], p[i * 4 + 1], p[i * 4]));
-        SelectObject(mem, old);
-        DeleteObject(bmp);
-    }
-    DeleteDC(mem);
-    ReleaseDC(NULL, screen);
-    return out;
-}
-
-// Pixels that differ from colour by more than a little in some channel.
-int CountNot(const std::vector<COLORREF>& pixels, COLORREF colour)
-{
-    int n = 0;
-    for (COLORREF c : pixels)
-        if (std::abs(GetRValue(c) - GetRValue(colour)) > 40 ||
-            std::abs(GetGValue(c) - GetGValue(colour)) > 40 ||
-            std::abs(GetBValue(c) - GetBValue(colour)) > 40)
-            ++n;
-    return n;
-}
-
-// Pixels of two captures of one rectangle that differ by more than a little in any channel.
-int CountChanged(const std::vector<COLORREF>& a, const std::vector<COLORREF>& b)
-{
-    int changed = 0;
-    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
-        if (std::abs(GetRValue(a[i]) - GetRValue(b[i])) > 8 ||
-            std::abs(GetGValue(a[i]) - GetGValue(b[i])) > 8 ||
-            std::abs(GetBValue(a[i]) - GetBValue(b[i])) > 8)
-            ++changed;
-    }
-    return changed + static_cast<int>(a.size() > b.size() ? a.size() - b.size()
-                                                           : b.size() - a.size());
-}
-
 // A capture that no longer changes: what the game has finished drawing there.
-std::vector<COLORREF> SettledCapture(HWND hwnd, int x, int y, int w, int h)
+std::vector<COLORREF> SettledClientPixels(HWND hwnd, int x, int y, int w, int h)
 {
-    std::vector<COLORREF> last = Capture(hwnd, x, y, w, h);
+    std::vector<COLORREF> last = ClientPixels(hwnd, x, y, w, h);
     CProgramDriver::WaitUntil(
         [&]() {
             Sleep(400);
-            std::vector<COLORREF> now = Capture(hwnd, x, y, w, h);
-            bool same = CountChanged(now, last) == 0;
+            std::vector<COLORREF> now = ClientPixels(hwnd, x, y, w, h);
+            bool same = CountChanged(now, last, 8) == 0;
             last = now;
             return same;
         },
@@ -117,7 +60,7 @@ const int kWinX = 100, kWinY = 380, kWinW = 600, kWinH = 200;
 
 std::vector<COLORREF> WindowPixels(HWND hwnd)
 {
-    return Capture(hwnd, kWinX, kWinY, kWinW, kWinH);
+    return ClientPixels(hwnd, kWinX, kWinY, kWinW, kWinH);
 }
 
 // The plate where no text lies: the window's bottom right corner.
@@ -129,24 +72,24 @@ COLORREF PlateColour(HWND hwnd)
 // The pixels of the window's text lines that are not plate: its name, text and choices.
 int TextPixels(HWND hwnd, int line, int lines = 1)
 {
-    return CountNot(Capture(hwnd, kWinX + 20, kWinY + 20 + 24 * line, 560, 24 * lines),
+    return CountNotNear(ClientPixels(hwnd, kWinX + 20, kWinY + 20 + 24 * line, 560, 24 * lines),
                     PlateColour(hwnd));
 }
 
 // The right button hides the windows and a second press shows them again as they were.
 void HideAndShowAgain(HWND hwnd, const char* where)
 {
-    std::vector<COLORREF> before = SettledCapture(hwnd, kWinX, kWinY, kWinW, kWinH);
+    std::vector<COLORREF> before = SettledClientPixels(hwnd, kWinX, kWinY, kWinW, kWinH);
     Click(hwnd, 400, 100, kQuick, true);
     EXPECT_TRUE(WaitForPixel(hwnd, kWinX + kWinW - 5, kWinY + kWinH - 5, 200, 0, 0, 8))
         << where << ": the window is hidden";
     EXPECT_TRUE(CProgramDriver::WaitUntil(
-        [&]() { return CountNot(WindowPixels(hwnd), RGB(200, 0, 0)) == 0; }, 10000))
+        [&]() { return CountNotNear(WindowPixels(hwnd), RGB(200, 0, 0)) == 0; }, 10000))
         << where << ": nothing of the window stays";
     Click(hwnd, 400, 100, kQuick, true);
     EXPECT_TRUE(CProgramDriver::WaitUntil(
-        [&]() { return CountChanged(WindowPixels(hwnd), before) == 0; }, 10000))
-        << where << ": " << CountChanged(WindowPixels(hwnd), before)
+        [&]() { return CountChanged(WindowPixels(hwnd), before, 8) == 0; }, 10000))
+        << where << ": " << CountChanged(WindowPixels(hwnd), before, 8)
         << " pixels differ from the window before it was hidden";
 }
 
@@ -165,7 +108,7 @@ TEST(WindowRedrawWhole, WindowsShownAgainKeepTheirTextNameAndChoices)
     MoveMouseTo(hwnd, 400, 100);
     ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return TextPixels(hwnd, 1) > 100; }, 10000))
         << "the text is typed";
-    SettledCapture(hwnd, kWinX, kWinY, kWinW, kWinH);
+    SettledClientPixels(hwnd, kWinX, kWinY, kWinW, kWinH);
     EXPECT_GT(TextPixels(hwnd, 0), 50) << "the name stands on the first line";
     HideAndShowAgain(hwnd, "page");
     EXPECT_GT(TextPixels(hwnd, 0), 50) << "the name is back";
@@ -196,7 +139,7 @@ TEST(WindowRedrawWhole, ANewFilterLevelKeepsThePageText)
     ASSERT_TRUE(WaitForCaption(hwnd, "page")) << CProgramDriver::WindowText(hwnd);
     MoveMouseTo(hwnd, 400, 100);
     ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return TextPixels(hwnd, 1) > 100; }, 10000));
-    SettledCapture(hwnd, kWinX, kWinY, kWinW, kWinH);
+    SettledClientPixels(hwnd, kWinX, kWinY, kWinW, kWinH);
     COLORREF plate = PlateColour(hwnd);
     int name = TextPixels(hwnd, 0);
     int text = TextPixels(hwnd, 1);
@@ -215,7 +158,7 @@ TEST(WindowRedrawWhole, ANewFilterLevelKeepsThePageText)
     EXPECT_TRUE(CProgramDriver::WaitUntil(
         [&]() { return GetRValue(PlateColour(hwnd)) + 40 < GetRValue(plate); }, 10000))
         << std::hex << plate << " " << PlateColour(hwnd);
-    SettledCapture(hwnd, kWinX, kWinY, kWinW, kWinH);
+    SettledClientPixels(hwnd, kWinX, kWinY, kWinW, kWinH);
     EXPECT_NEAR(name, TextPixels(hwnd, 0), name / 10 + 5);
     EXPECT_NEAR(text, TextPixels(hwnd, 1), text / 10 + 5);
     Click(hwnd, 400, 100, kQuick);
@@ -241,7 +184,7 @@ TEST(WindowRedrawWhole, EfWithoutAnEffectHidesTheWindowAndGoesOn)
     Click(hwnd, 400, 100, kQuick);
     ASSERT_TRUE(WaitForCaption(hwnd, "hidden")) << CProgramDriver::WindowText(hwnd);
     EXPECT_TRUE(CProgramDriver::WaitUntil(
-        [&]() { return CountNot(WindowPixels(hwnd), RGB(200, 0, 0)) == 0; }, 10000))
+        [&]() { return CountNotNear(WindowPixels(hwnd), RGB(200, 0, 0)) == 0; }, 10000))
         << "nothing of the window stays over the scene";
 
     // The next text shows the window again; a shake of type 13 keeps it.
@@ -249,7 +192,7 @@ TEST(WindowRedrawWhole, EfWithoutAnEffectHidesTheWindowAndGoesOn)
     ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return TextPixels(hwnd, 0) > 100; }, 10000));
     Click(hwnd, 400, 100, kQuick);
     ASSERT_TRUE(WaitForCaption(hwnd, "kept")) << CProgramDriver::WindowText(hwnd);
-    SettledCapture(hwnd, kWinX, kWinY, kWinW, kWinH);
+    SettledClientPixels(hwnd, kWinX, kWinY, kWinW, kWinH);
     EXPECT_NE(RGB(200, 0, 0), PlateColour(hwnd)) << "the window stays";
     QuitGame(&game, hwnd);
 }

@@ -13,24 +13,14 @@ namespace {
 const int kRecords = 100000;
 
 // Stores of 100,000 records read back whole and in file order.
-class LargeStoreTest : public SaveFolderTest {
+class LargeStoreTest : public SaveListsTest {
 protected:
     void SetUp() override
     {
-        SaveFolderTest::SetUp();
-        std::memset(&g_rootContext, 0, sizeof(g_rootContext));
-        NodeFreeList(&g_globalVars);
-        NodeFreeList(&g_readMarks);
+        SaveListsTest::SetUp();
         LoadGlobalVariables();
         LoadReadMarks();
         m_boxes.Reset();
-    }
-    void TearDown() override
-    {
-        NodeFreeList(&g_globalVars);
-        NodeFreeList(&g_readMarks);
-        std::memset(&g_rootContext, 0, sizeof(g_rootContext));
-        SaveFolderTest::TearDown();
     }
 
     // Node i of the list is named prefix + i, holds value i and links back to node i - 1.

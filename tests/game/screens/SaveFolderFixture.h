@@ -8,6 +8,8 @@
 
 #include "game/engine/script/ScriptContext.h"
 #include "game/engine/script/ScriptGlobals.h"
+#include "game/screens/GlobalVars.h"
+#include "game/screens/ReadMarks.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/TestFiles.h"
 
@@ -65,4 +67,26 @@ protected:
     CTempDir m_dir;
     CMessageBoxRecorder m_boxes;
     char m_oldFolder[1024] = {};
+};
+
+// The save folder with the global variables' and read marks' lists and the root context
+// emptied before and after each test.
+class SaveListsTest : public SaveFolderTest {
+protected:
+    void SetUp() override
+    {
+        SaveFolderTest::SetUp();
+        ClearLists();
+    }
+    void TearDown() override
+    {
+        ClearLists();
+        SaveFolderTest::TearDown();
+    }
+    static void ClearLists()
+    {
+        NodeFreeList(&g_globalVars);
+        NodeFreeList(&g_readMarks);
+        std::memset(&g_rootContext, 0, sizeof(g_rootContext));
+    }
 };

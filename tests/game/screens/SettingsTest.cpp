@@ -7,6 +7,7 @@
 #include "game/screens/SaveFile.h"
 #include "game/screens/Settings.h"
 #include "SaveFolderFixture.h"
+#include "helpers/SettingsImage.h"
 
 namespace {
 
@@ -21,18 +22,8 @@ protected:
     // The default record as the file format describes it, built without the encoder.
     static std::string DefaultImage()
     {
-        std::string s;
-        for (unsigned v : {1u, 1u, 1u, 1u, 0u, 55u, 0u, 20u, 3u, 1u, 0u})
-            s += Le32(v);
-        s += std::string("\x82\x6C\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4E\0\0\0", 16);
-        for (unsigned v : {20u, 1u, 3u, 0u, 50u, 1u, 0u, 0u, 44u, 0u})
-            s += Le32(v);
-        for (int i = 0; i < 128; ++i)
-            s += Le32(0);
-        for (int i = 0; i < 128; ++i)
-            s += Le32(1);
-        s.resize(1280, '\0');
-        return s;
+        return SettingsImage({1u, 1u, 1u, 1u, 0u, 55u, 0u, 20u, 3u, 1u, 0u},
+                             {20u, 1u, 3u, 0u, 50u, 1u, 0u, 0u, 44u, 0u});
     }
 
     std::string ReadSystemDat() const { return ReadSaveBytes("system.dat"); }

@@ -17,19 +17,16 @@ namespace {
 // Every store of the save folder is written as a new file moved over the old one: the name
 // passes from the old file to the new one whole, and no file is cut short or rewritten where it
 // lies.
-class StoreReplaceTest : public SaveFolderTest {
+class StoreReplaceTest : public SaveListsTest {
 protected:
     void SetUp() override
     {
-        SaveFolderTest::SetUp();
+        SaveListsTest::SetUp();
         std::memset(&g_settings, 0, sizeof(g_settings));
-        std::memset(&g_rootContext, 0, sizeof(g_rootContext));
         std::strcpy(g_rootContext.file, "START");
         std::strcpy(g_curSection, "START");
         g_curLabel[0] = '\0';
         g_rootContext.line = 1;
-        NodeFreeList(&g_globalVars);
-        NodeFreeList(&g_readMarks);
         // Loads that succeed leave no store marked as unread from an earlier test.
         LoadSystemSettings();
         LoadGlobalVariables();
@@ -38,14 +35,6 @@ protected:
         SaveReadMarks();
         m_boxes.Reset();
     }
-    void TearDown() override
-    {
-        NodeFreeList(&g_globalVars);
-        NodeFreeList(&g_readMarks);
-        std::memset(&g_rootContext, 0, sizeof(g_rootContext));
-        SaveFolderTest::TearDown();
-    }
-
     struct Store {
         const char* what;
         const char* file;

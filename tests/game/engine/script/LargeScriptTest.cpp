@@ -11,6 +11,7 @@
 #include "game/engine/script/ScriptGlobals.h"
 #include "game/engine/script/ScriptLoader.h"
 #include "game/graphics/Vpk.h"
+#include "ScriptLoaderFixture.h"
 #include "ScriptPacker.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/TestFiles.h"
@@ -82,59 +83,8 @@ TEST(NodeAppender, StartsBehindWhatTheListHoldsAndStepsOverNodesAddedMeanwhile)
 
 // Scripts as long as the loader takes: every line numbered in order, the labels and macro
 // bodies complete.
-class LargeScript : public ::testing::Test {
+class LargeScript : public CScriptLoaderFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_text.assign(kScriptBufferSize, '\0');
-        s_file.assign(kScriptBufferSize, 0);
-    }
-    static void TearDownTestSuite()
-    {
-        std::vector<char>().swap(s_text);
-        std::vector<unsigned char>().swap(s_file);
-    }
-    void SetUp() override
-    {
-        g_scriptText = s_text.data();
-        g_pFileBuffer = s_file.data();
-        g_textMode = 0;
-        m_strGame = m_dir.File("game");
-        CreateDirectoryA(m_strGame.c_str(), NULL);
-        CreateDirectoryA((m_strGame + "\\txt").c_str(), NULL);
-        CreateDirectoryA((m_strGame + "\\SCR").c_str(), NULL);
-        std::strncpy(g_programFolder, m_strGame.c_str(), kProgramFolderSize - 1);
-    }
-    void TearDown() override
-    {
-        if (g_pScrArchive)
-            VpkClose(g_pScrArchive);
-        g_pScrArchive = nullptr;
-        VpkFreeDirectories();
-        PositionRootContext(0, nullptr);
-        NodeFreeList(&g_scriptLines);
-        NodeFreeList(&g_sectionLabels);
-        NodeFreeList(&g_localLabels);
-        NodeFreeList(&g_macros);
-        g_scriptText = nullptr;
-        g_pFileBuffer = nullptr;
-    }
-
-    // The script archive holding one entry, its directory cached.
-    void WriteArchive(const std::string& entry, const std::string& bytes)
-    {
-        std::string dir(64, '\0');
-        std::memcpy(&dir[0], entry.data(), entry.size());
-        std::string off = Le32Text(32), size = Le32Text(static_cast<unsigned>(bytes.size()));
-        std::memcpy(&dir[16], off.data(), 4);
-        std::memcpy(&dir[20], size.data(), 4);
-        std::string path = m_strGame + "\\SCR.VPK";
-        ASSERT_TRUE(WriteFileBytes(path, dir + bytes));
-        VpkCacheDirectory(path.c_str());
-        g_pScrArchive = VpkOpen(path.c_str());
-        ASSERT_NE(g_pScrArchive, nullptr);
-    }
-
     // The line list as "number=text" per node, checked against the expected texts.
     static void ExpectLines(const std::vector<std::string>& texts)
     {
@@ -150,14 +100,8 @@ protected:
         EXPECT_EQ(wrong, 0);
     }
 
-    static std::vector<char> s_text;
-    static std::vector<unsigned char> s_file;
-    CTempDir m_dir;
-    std::string m_strGame;
     CMessageBoxRecorder m_boxes;
 };
-std::vector<char> LargeScript::s_text;
-std::vector<unsigned char> LargeScript::s_file;
 
 TEST_F(LargeScript, LooseScriptsOfTheLargestSizeKeepEveryLine)
 {
@@ -222,6 +166,7 @@ TEST_F(LargeScript, PackedScriptWithManyLabelsAndALongMacro)
     const std::string packed = PackScript(text);
     ASSERT_GT(packed.size(), kLooseScriptLimit);
     WriteArchive("PACKED.SCR", packed);
+    ASSERT_NE(g_pScrArchive, nullptr);
 
     EXPECT_EQ(LoadScript("PACKED", nullptr), 1);
     ExpectLines(texts);

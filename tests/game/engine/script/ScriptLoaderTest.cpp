@@ -12,6 +12,7 @@
 #include "game/engine/script/ScriptGlobals.h"
 #include "game/engine/script/ScriptLoader.h"
 #include "game/graphics/Vpk.h"
+#include "ScriptLoaderFixture.h"
 #include "ScriptPacker.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/TestFiles.h"
@@ -153,53 +154,8 @@ TEST(ReadScriptLine, MessagesShowTheTextSoFar)
 }
 
 namespace {
-class ScriptLoader : public ::testing::Test {
+class ScriptLoader : public CScriptLoaderFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_text.assign(kScriptBufferSize, '\0');
-        s_file.assign(kScriptBufferSize, 0);
-    }
-    static void TearDownTestSuite()
-    {
-        std::vector<char>().swap(s_text);
-        std::vector<unsigned char>().swap(s_file);
-    }
-
-    void SetUp() override
-    {
-        g_scriptText = s_text.data();
-        g_pFileBuffer = s_file.data();
-        g_textMode = 0;
-        m_strGame = m_dir.File("game");
-        CreateDirectoryA(m_strGame.c_str(), NULL);
-        CreateDirectoryA((m_strGame + "\\txt").c_str(), NULL);
-        CreateDirectoryA((m_strGame + "\\SCR").c_str(), NULL);
-        SjisCopyFolder(m_strGame);
-    }
-
-    void TearDown() override
-    {
-        if (g_pScrArchive)
-            VpkClose(g_pScrArchive);
-        g_pScrArchive = nullptr;
-        VpkFreeDirectories();
-        // The loader placed the root context on a line that is freed here.
-        PositionRootContext(0, nullptr);
-        NodeFreeList(&g_scriptLines);
-        NodeFreeList(&g_sectionLabels);
-        NodeFreeList(&g_localLabels);
-        NodeFreeList(&g_macros);
-        NodeFreeList(&g_scriptVars);
-        g_scriptText = nullptr;
-        g_pFileBuffer = nullptr;
-    }
-
-    static void SjisCopyFolder(const std::string& folder)
-    {
-        std::strncpy(g_programFolder, folder.c_str(), kProgramFolderSize - 1);
-    }
-
     void WriteTxt(const std::string& name, const std::string& text)
     {
         ASSERT_TRUE(WriteFileBytes(m_strGame + "\\txt\\" + name + ".TXT", text));
@@ -208,36 +164,7 @@ protected:
     {
         ASSERT_TRUE(WriteFileBytes(m_strGame + "\\SCR\\" + name + ".scr", bytes));
     }
-    // An archive holding one entry; opened as the script archive (its directory cached when
-    // cache is set).
-    void WriteArchive(const std::string& entry, const std::string& bytes, bool cache = true)
-    {
-        std::string dir(64, '\0');
-        std::memcpy(&dir[0], entry.data(), entry.size());
-        std::string off = Le32Text(32), size = Le32Text(static_cast<unsigned>(bytes.size()));
-        std::memcpy(&dir[16], off.data(), 4);
-        std::memcpy(&dir[20], size.data(), 4);
-        OpenArchive(dir + bytes, cache);
-    }
-    void OpenArchive(const std::string& archive, bool cache = true)
-    {
-        if (g_pScrArchive)
-            VpkClose(g_pScrArchive);
-        VpkFreeDirectories();
-        std::string path = m_strGame + "\\SCR.VPK";
-        ASSERT_TRUE(WriteFileBytes(path, archive));
-        if (cache)
-            VpkCacheDirectory(path.c_str());
-        g_pScrArchive = VpkOpen(path.c_str());
-    }
-
-    static std::vector<char> s_text;
-    static std::vector<unsigned char> s_file;
-    CTempDir m_dir;
-    std::string m_strGame;
 };
-std::vector<char> ScriptLoader::s_text;
-std::vector<unsigned char> ScriptLoader::s_file;
 
 std::string Crlf(const std::vector<std::string>& lines)
 {
