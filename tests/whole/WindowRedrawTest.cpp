@@ -30,7 +30,9 @@ std::vector<COLORREF> SettledClientPixels(HWND hwnd, int x, int y, int w, int h)
     return last;
 }
 
-const CClickPace kQuick = {150, 120, 0};
+// Every press here must be seen exactly once: held long enough for the game's poll on a loaded
+// machine (a press counts on its release, so a longer hold is still one press).
+const CClickPace kQuick = {150, 300, 0};
 
 // True when the caption stays as it is for a while: the game waits there.
 bool CaptionStays(HWND hwnd, const std::string& caption, DWORD ms)
