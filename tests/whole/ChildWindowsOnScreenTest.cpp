@@ -52,6 +52,23 @@ size_t DarkColumns(HWND hwnd)
     return columns.size();
 }
 
+// The window that holds the keyboard focus in the thread of the game's window.
+HWND FocusOf(HWND hwnd)
+{
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof(info);
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(hwnd, nullptr), &info))
+        return NULL;
+    return info.hwndFocus;
+}
+
+std::string BoxText(HWND box)
+{
+    char text[16] = {};
+    SendMessageA(box, WM_GETTEXT, sizeof(text), reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
 TEST(ChildWindowsOnScreen, TheCommentBoxIsSeenAndShowsWhatThePlayerTypes)
 {
     CTempDir dir;
@@ -87,14 +104,20 @@ TEST(ChildWindowsOnScreen, TheCommentBoxIsSeenAndShowsWhatThePlayerTypes)
     // Only the caret may be dark in the empty box.
     EXPECT_LE(DarkColumns(hwnd), 3u);
 
-    ASSERT_TRUE(TypeWithKeyboard("kvt"));
+    // The player types into the box once it holds the keyboard: the game in front (so the
+    // display's input reaches it) and the box focused.
     EXPECT_TRUE(CProgramDriver::WaitUntil(
         [&]() {
-            char text[16] = {};
-            SendMessageA(box, WM_GETTEXT, sizeof(text), reinterpret_cast<LPARAM>(text));
-            return std::string(text) == "kvt";
+            if (GetForegroundWindow() != hwnd)
+                SetForegroundWindow(hwnd);
+            return GetForegroundWindow() == hwnd && FocusOf(hwnd) == box;
         },
-        15000));
+        10000))
+        << "foreground " << GetForegroundWindow() << ", focus " << FocusOf(hwnd) << ", box " << box;
+    ASSERT_TRUE(TypeWithKeyboard("kvt"));
+    EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return BoxText(box) == "kvt"; }, 15000))
+        << "the box holds \"" << BoxText(box) << "\"; foreground " << GetForegroundWindow()
+        << ", focus " << FocusOf(hwnd);
     // The three letters are drawn in the box.
     EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return DarkColumns(hwnd) >= 12; }, 10000))
         << DarkColumns(hwnd) << " columns of the box hold dark pixels";
