@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/core/Settings.h"
 #include "game/engine/Effects.h"
 #include "game/engine/EventMode.h"
 #include "game/engine/GameSystem.h"
@@ -26,7 +27,6 @@
 #include "game/graphics/WindowDraw.h"
 #include "game/graphics/WindowPart.h"
 #include "game/graphics/WindowRecords.h"
-#include "game/screens/Settings.h"
 
 namespace {
 

@@ -6,18 +6,18 @@
 #include <vector>
 
 #include "framework/Sjis.h"
+#include "game/core/NodeList.h"
+#include "game/core/Settings.h"
 #include "game/engine/EventMode.h"
 #include "game/engine/GameSystem.h"
+#include "game/engine/MessageWindow.h"
 #include "game/engine/ScriptConstants.h"
 #include "game/engine/ScriptStorage.h"
-#include "game/engine/script/NodeList.h"
-#include "game/engine/MessageWindow.h"
+#include "game/engine/script/ScriptContext.h"
 #include "game/graphics/Graphic.h"
 #include "game/graphics/SceneGlobals.h"
 #include "game/graphics/VirtualScreen.h"
 #include "game/graphics/Vpk.h"
-#include "game/engine/script/ScriptContext.h"
-#include "game/screens/Settings.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/TestFiles.h"
 
