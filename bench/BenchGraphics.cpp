@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/BenchClock.h"
+#include "game/core/Settings.h"
 #include "game/engine/Effects.h"
 #include "game/engine/EventMode.h"
 #include "game/engine/GameSystem.h"
@@ -28,7 +29,6 @@
 #include "game/graphics/WindowDraw.h"
 #include "game/graphics/WindowPart.h"
 #include "game/graphics/WindowRecords.h"
-#include "game/screens/Settings.h"
 
 namespace {
 

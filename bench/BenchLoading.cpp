@@ -14,14 +14,14 @@
 
 #include "bench/BenchClock.h"
 #include "framework/ProgramFolder.h"
-#include "game/engine/script/NodeList.h"
+#include "game/core/NodeList.h"
+#include "game/core/SaveFile.h"
 #include "game/engine/script/ScriptContext.h"
 #include "game/engine/script/ScriptGlobals.h"
 #include "game/engine/script/ScriptLoader.h"
 #include "game/graphics/Graphic.h"
 #include "game/screens/GlobalVars.h"
 #include "game/screens/ReadMarks.h"
-#include "game/screens/SaveFile.h"
 
 namespace {
 

@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "framework/Sjis.h"
+#include "game/core/Settings.h"
+#include "game/engine/AppLinks.h"
 #include "game/engine/EventMode.h"
 #include "game/engine/MessagePrinter.h"
 #include "game/engine/ScriptStorage.h"
@@ -16,8 +18,6 @@
 #include "game/graphics/WindowDraw.h"
 #include "game/graphics/WindowPart.h"
 #include "game/graphics/WindowRecords.h"
-#include "game/screens/Settings.h"
-#include "game/shell/GameApp.h"
 
 ScriptNode* g_backlog = nullptr;
 ScriptNode* g_backlogCursor = nullptr;

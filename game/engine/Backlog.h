@@ -1,6 +1,6 @@
 #pragma once
+#include "game/core/NodeList.h"
 #include "game/engine/MessageText.h"
-#include "game/engine/script/NodeList.h"
 
 struct MessageWindow;
 

@@ -1,6 +1,7 @@
 #include <cstring>
 #include <vector>
 
+#include "game/engine/AppLinks.h"
 #include "game/engine/Choices.h"
 #include "game/engine/Effects.h"
 #include "game/engine/EventMode.h"
@@ -14,7 +15,6 @@
 #include "game/graphics/VirtualScreen.h"
 #include "game/graphics/WindowDraw.h"
 #include "game/graphics/WindowRecords.h"
-#include "game/shell/GameApp.h"
 
 // What one tick of each effect type that UpdateEffects runs draws into the display screen.
 

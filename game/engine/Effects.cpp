@@ -5,9 +5,14 @@
 #include <cstring>
 #include <vector>
 
+#include "framework/AppServices.h"
 #include "framework/Sjis.h"
+#include "framework/Window.h"
+#include "game/core/Settings.h"
+#include "game/engine/AppLinks.h"
 #include "game/engine/EventMode.h"
 #include "game/engine/KVT.h"
+#include "game/engine/SaveMenu.h"
 #include "game/engine/script/ScriptContext.h"
 #include "game/graphics/DrawGraphic.h"
 #include "game/graphics/Graphic.h"
@@ -16,9 +21,6 @@
 #include "game/graphics/WindowDraw.h"
 #include "game/graphics/WindowRecords.h"
 #include "game/screens/MainMenu.h"
-#include "game/screens/SaveMenu.h"
-#include "game/screens/Settings.h"
-#include "game/shell/GameApp.h"
 
 EffectSlot g_effectSlots[EFFECT_SLOT_COUNT] = {};
 int g_udPhase = 256;
@@ -81,7 +83,7 @@ void WrapCursor(MessageWindow* win)
 
 DWORD CEffectLinks::Now()
 {
-    return GetApp()->GetTime();
+    return AppTime();
 }
 
 void CEffectLinks::DrawMessageWindow(MessageWindow* win, int source, int present)

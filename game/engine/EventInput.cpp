@@ -2,11 +2,16 @@
 
 #include <cstring>
 
+#include "framework/AppServices.h"
+#include "game/core/KeyManager.h"
+#include "game/engine/AppLinks.h"
 #include "game/engine/Backlog.h"
 #include "game/engine/Choices.h"
 #include "game/engine/EventMode.h"
+#include "game/engine/KVT.h"
 #include "game/engine/MenuDispatch.h"
 #include "game/engine/MessagePrinter.h"
+#include "game/engine/SaveMenu.h"
 #include "game/engine/ScriptStorage.h"
 #include "game/engine/script/CommandHooks.h"
 #include "game/graphics/DrawGraphic.h"
@@ -14,9 +19,6 @@
 #include "game/graphics/WindowDraw.h"
 #include "game/graphics/WindowRecords.h"
 #include "game/screens/MainMenu.h"
-#include "game/screens/SaveMenu.h"
-#include "game/shell/GameApp.h"
-#include "game/shell/KeyManager.h"
 
 namespace {
 

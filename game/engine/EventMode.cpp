@@ -3,24 +3,25 @@
 #include <cstdint>
 #include <cstring>
 
+#include "framework/AppServices.h"
+#include "game/core/NodeList.h"
+#include "game/core/Settings.h"
+#include "game/engine/AppLinks.h"
 #include "game/engine/Effects.h"
 #include "game/engine/EventInput.h"
 #include "game/engine/KVT.h"
 #include "game/engine/MessagePrinter.h"
+#include "game/engine/SaveMenu.h"
 #include "game/engine/ScriptStorage.h"
 #include "game/engine/script/CommandTable.h"
 #include "game/engine/script/CommandValues.h"
 #include "game/engine/script/Interpreter.h"
-#include "game/engine/script/NodeList.h"
+#include "game/engine/script/ScriptContext.h"
 #include "game/graphics/DrawGraphic.h"
 #include "game/graphics/Graphic.h"
 #include "game/graphics/SceneGlobals.h"
 #include "game/graphics/VirtualScreen.h"
-#include "game/engine/script/ScriptContext.h"
 #include "game/screens/MainMenu.h"
-#include "game/screens/SaveMenu.h"
-#include "game/screens/Settings.h"
-#include "game/shell/GameApp.h"
 
 PendingState g_pending = PND_NONE;
 PendingState g_pendingSaved = PND_NONE;
@@ -107,12 +108,12 @@ void DrawWaitIcon(CEventModeLinks* links, const PromptWindow& window, DWORD now)
 
 DWORD CEventModeLinks::Now()
 {
-    return GetApp()->GetTime();
+    return AppTime();
 }
 
 bool CEventModeLinks::Pump()
 {
-    return GetApp()->PumpMessage();
+    return GetAppLinks()->PumpMessage();
 }
 
 void CEventModeLinks::RunScriptStep()
@@ -268,8 +269,7 @@ void CEventModeLinks::Cursor(int* x, int* y)
 
 void CEventModeLinks::MoveCursor(int x, int y)
 {
-    if (CGameApp* app = GetApp())
-        app->MoveCursorTo(x, y);
+    GetAppLinks()->MoveCursorTo(x, y);
 }
 
 void CEventModeLinks::AttachMenu(HWND hwnd, HMENU menu)

@@ -4,37 +4,38 @@
 #include <cstring>
 #include <new>
 
+#include "framework/AppServices.h"
+#include "game/core/KeyManager.h"
+#include "game/core/Settings.h"
+#include "game/engine/AppLinks.h"
 #include "game/engine/EventMode.h"
 #include "game/engine/GameSystem.h"
 #include "game/engine/KVT.h"
 #include "game/engine/MessageWindow.h"
 #include "game/engine/SavedGame.h"
+#include "game/engine/script/CommandHooks.h"
 #include "game/engine/script/CommandsSystem.h"
 #include "game/engine/script/ScriptContext.h"
 #include "game/engine/script/ScriptGlobals.h"
 #include "game/graphics/AntiFont.h"
 #include "game/graphics/Vpk.h"
 #include "game/graphics/WindowRecords.h"
-#include "game/screens/Settings.h"
-#include "game/sound/SoundChannels.h"
-#include "game/engine/script/CommandHooks.h"
 #include "game/screens/MainMenu.h"
 #include "game/screens/ScreenLinks.h"
-#include "game/shell/GameApp.h"
-#include "game/shell/KeyManager.h"
+#include "game/sound/SoundChannels.h"
 
 namespace {
 
 class CGameScreenLinks : public CScreenLinks {
 public:
-    DWORD Now() override { return GetApp()->GetTime(); }
+    DWORD Now() override { return AppTime(); }
     int IsKey(CKeyManager* keys, unsigned code, POINT* out) override
     {
         return keys ? keys->IsKey(code, out) : 0;
     }
-    void MoveCursorTo(int x, int y) override { GetApp()->MoveCursorTo(x, y); }
+    void MoveCursorTo(int x, int y) override { GetAppLinks()->MoveCursorTo(x, y); }
     void UpdateMenuBar(HWND hwnd) override { UpdateFullScreenMenuBar(hwnd, nullptr, nullptr); }
-    int* MmxFlag() override { return GetApp()->GetMMXFlag(); }
+    int* MmxFlag() override { return AppMMXFlag(); }
     HDC WindowDC() override { return g_hWindowDC; }
     void StopSoundChannel(int channel) override { ::StopSoundChannel(channel); }
     void SetChannelVolumeRaw(int channel, int raw) override

@@ -3,9 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "framework/AppServices.h"
 #include "framework/FileHandle.h"
 #include "framework/Sjis.h"
-#include "game/shell/GameApp.h"
+#include "game/engine/AppLinks.h"
 
 static const char kInstallKeyBase[] = "Software\\Tarvo\\";
 // Registry key names are at most 255 characters.

@@ -4,12 +4,17 @@
 
 #include <new>
 
+#include "framework/AppServices.h"
 #include "framework/Sjis.h"
+#include "game/core/KeyManager.h"
+#include "game/core/NodeList.h"
+#include "game/core/Settings.h"
+#include "game/engine/AppLinks.h"
 #include "game/engine/EventMode.h"
 #include "game/engine/GameScreenLinks.h"
 #include "game/engine/GameSystem.h"
 #include "game/engine/MessageWindow.h"
-#include "game/engine/script/NodeList.h"
+#include "game/engine/SaveMenu.h"
 #include "game/engine/script/ScriptGlobals.h"
 #include "game/graphics/SceneGlobals.h"
 #include "game/graphics/Surface.h"
@@ -17,9 +22,6 @@
 #include "game/graphics/WindowPart.h"
 #include "game/screens/DialogLinks.h"
 #include "game/screens/GlobalVars.h"
-#include "game/screens/SaveMenu.h"
-#include "game/screens/Settings.h"
-#include "game/shell/GameApp.h"
 
 
 CKVT::CKVT()
@@ -115,7 +117,7 @@ int CKVT::CreateVirtualScreen()
     CSurface* surface = new (std::nothrow) CSurface;
     if (!surface)
         return 0;
-    if (surface->Create(m_hWnd, 800, 600, 32, SURFACE_DIB, GetApp()->GetMMXFlag(), 0) != SURFACE_OK) {
+    if (surface->Create(m_hWnd, 800, 600, 32, SURFACE_DIB, AppMMXFlag(), 0) != SURFACE_OK) {
         delete surface;
         return 0;
     }
@@ -214,4 +216,56 @@ void CKVT::BlendNameCell(int x, int y, const RECT* r, int alpha)
 {
     if (m_pNameCell)
         m_pNameCell->DrawClipped(x, y, r, alpha);
+}
+
+BOOL AppEnableMenuItem(HMENU menu, UINT id, UINT flags)
+{
+    return EnableMenuItem(menu, id, flags);
+}
+
+void GetKeyManagerCursor(int* x, int* y)
+{
+    POINT pt = {0, 0};
+    if (CKeyManager* keys = GetAppLinks()->KeyManager())
+        pt = keys->GetCursor();
+    if (x)
+        *x = pt.x;
+    if (y)
+        *y = pt.y;
+}
+
+void RepositionSaveCommentEdit(int menuShown)
+{
+    if (CKVT* core = GetCore())
+        core->m_SaveLoadScreen.RepositionCommentEdit(menuShown);
+}
+
+void DrawNameWindow(int x, int y)
+{
+    if (CKVT* core = GetCore())
+        core->DrawNameWindow(x, y);
+}
+
+int GetNameWindowWidth()
+{
+    CKVT* core = GetCore();
+    return core ? core->GetNameWindowWidth() : CKVT::kNoNameWindowWidth;
+}
+
+int GetNameWindowHeight()
+{
+    CKVT* core = GetCore();
+    return core ? core->GetNameWindowHeight() : CKVT::kNoNameWindowHeight;
+}
+
+void BlendMessageCell(int x, int y, const RECT* r, int alpha)
+{
+    if (CKVT* core = GetCore())
+        core->BlendMessageCell(x, y, r, alpha);
+}
+
+void BlendNameCell(int x, int y, const RECT* r, int alpha)
+{
+    if (CKVT* core = GetCore())
+        core->BlendNameCell(x, y, r, alpha);
 }

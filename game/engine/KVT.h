@@ -155,3 +155,14 @@ private:
     void RunFilterDialogCommand();
     void FreeWindowParts();
 };
+
+BOOL AppEnableMenuItem(HMENU menu, UINT id, UINT flags);
+// The key manager's cursor position (0, 0 without one).
+void GetKeyManagerCursor(int* x, int* y);
+void RepositionSaveCommentEdit(int menuShown);
+// The text-window parts of the engine core (nothing, or the defaults, without a core).
+void DrawNameWindow(int x, int y);
+int GetNameWindowWidth();
+int GetNameWindowHeight();
+void BlendMessageCell(int x, int y, const RECT* r, int alpha);
+void BlendNameCell(int x, int y, const RECT* r, int alpha);

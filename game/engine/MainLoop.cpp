@@ -1,12 +1,13 @@
 #include "game/engine/EventInput.h"
+#include "framework/AppServices.h"
+#include "framework/MessageBox.h"
+#include "game/core/KeyManager.h"
+#include "game/engine/AppLinks.h"
 #include "game/engine/EventMode.h"
 #include "game/engine/KVT.h"
 #include "game/engine/MenuDispatch.h"
 #include "game/engine/MessageWindow.h"
-#include "framework/MessageBox.h"
 #include "game/screens/MainMenu.h"
-#include "game/shell/GameApp.h"
-#include "game/shell/KeyManager.h"
 #include "game/sound/SoundByKind.h"
 
 int g_frameGate = 0;
@@ -176,7 +177,7 @@ int CKVT::WaitKeyRelease(unsigned code, int pumpInput)
 
 static bool IsClosing()
 {
-    AppState state = GetApp()->GetState();
+    AppState state = GetAppLinks()->State();
     return state == APP_CLOSING || state == APP_DESTROYED;
 }
 
@@ -195,15 +196,15 @@ void CKVT::Tick()
         return;
     }
     g_frameGate = 0;
-    DWORD batchStart = GetApp()->GetTime();
+    DWORD batchStart = AppTime();
     do {
         m_bRerun = 0;
         if (g_modeFunction)
             g_modeFunction();
-        if (m_bRerun == 1 && GetApp()->GetTime() - batchStart >= kRerunYieldMs) {
+        if (m_bRerun == 1 && AppTime() - batchStart >= kRerunYieldMs) {
             // Statements that never wait must not keep the window from its messages.
             MessageStep();
-            batchStart = GetApp()->GetTime();
+            batchStart = AppTime();
         }
         if (m_bStopBatch == 1 || m_bQuit == 1 || IsClosing()) {
             m_bStopBatch = 0;
@@ -211,7 +212,7 @@ void CKVT::Tick()
         }
     } while (m_bRerun == 1);
 
-    DWORD now = GetApp()->GetTime();
+    DWORD now = AppTime();
     if (now - m_dwLastEventTick >= kEventTickMs) {
         m_dwLastEventTick = now;
         EventTick();
@@ -223,7 +224,7 @@ LRESULT CKVT::OnClose(HWND hwnd)
 {
     if (ShowSystemMessageBox(hwnd, "終了してもよろしいですか？", "確認", MB_OKCANCEL) != IDOK)
         return 1;
-    GetApp()->SetState(APP_CLOSING);
+    GetAppLinks()->SetState(APP_CLOSING);
     DestroyWindow(hwnd);
     return 0;
 }

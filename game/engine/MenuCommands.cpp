@@ -2,14 +2,16 @@
 
 #include "framework/MessageBox.h"
 #include "framework/Sjis.h"
+#include "game/core/NodeList.h"
+#include "game/core/Settings.h"
+#include "game/engine/AppLinks.h"
 #include "game/engine/EventMode.h"
-#include "game/engine/SavedGame.h"
 #include "game/engine/GameSystem.h"
 #include "game/engine/KVT.h"
 #include "game/engine/MenuCommands.h"
+#include "game/engine/SavedGame.h"
 #include "game/engine/script/CommandHooks.h"
 #include "game/engine/script/Interpreter.h"
-#include "game/engine/script/NodeList.h"
 #include "game/engine/script/ScriptContext.h"
 #include "game/graphics/Graphic.h"
 #include "game/graphics/SceneGlobals.h"
@@ -17,8 +19,6 @@
 #include "game/graphics/WindowRecords.h"
 #include "game/screens/DialogLinks.h"
 #include "game/screens/MainMenu.h"
-#include "game/screens/Settings.h"
-#include "game/shell/GameApp.h"
 
 namespace {
 
@@ -57,12 +57,9 @@ void EraseClickIcon(CEventModeLinks* links, const PromptWindow& window)
 
 void RunDialog(int id, HWND hwnd)
 {
-    CGameApp* app = GetApp();
-    if (app)
-        app->SetInModal(1);
+    GetAppLinks()->SetInModal(1);
     RunSettingsDialog(id, hwnd, g_hInstance);
-    if (app)
-        app->SetInModal(0);
+    GetAppLinks()->SetInModal(0);
 }
 
 } // namespace

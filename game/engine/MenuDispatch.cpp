@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "framework/Window.h"
+#include "game/core/Settings.h"
+#include "game/engine/AppLinks.h"
 #include "game/engine/EventMode.h"
 #include "game/engine/KVT.h"
 #include "game/engine/MenuCommands.h"
@@ -16,8 +19,6 @@
 #include "game/screens/DialogLinks.h"
 #include "game/screens/ExtraScreenLinks.h"
 #include "game/screens/MainMenu.h"
-#include "game/screens/Settings.h"
-#include "game/shell/GameApp.h"
 
 int g_inCommand = 0;
 
@@ -25,8 +26,7 @@ namespace {
 
 CMessageListenerList* MainListeners()
 {
-    CGameApp* app = GetApp();
-    CWindow* window = app ? app->GetWindow() : nullptr;
+    CWindow* window = GetAppLinks()->MainWindow();
     return window ? &window->m_Listeners : nullptr;
 }
 

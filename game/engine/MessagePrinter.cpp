@@ -3,12 +3,17 @@
 #include <cstdio>
 #include <cstring>
 
+#include "framework/AppServices.h"
 #include "framework/Sjis.h"
+#include "game/core/Settings.h"
+#include "game/engine/AppLinks.h"
 #include "game/engine/Backlog.h"
 #include "game/engine/Choices.h"
+#include "game/engine/CurrentReadMark.h"
 #include "game/engine/Effects.h"
 #include "game/engine/EventMode.h"
 #include "game/engine/KVT.h"
+#include "game/engine/SaveMenu.h"
 #include "game/engine/ScriptStorage.h"
 #include "game/engine/script/CommandHooks.h"
 #include "game/engine/script/ScriptHooks.h"
@@ -18,9 +23,6 @@
 #include "game/graphics/WindowRecords.h"
 #include "game/screens/MainMenu.h"
 #include "game/screens/ReadMarks.h"
-#include "game/screens/SaveMenu.h"
-#include "game/screens/Settings.h"
-#include "game/shell/GameApp.h"
 
 char g_speaker[kSpeakerSize] = {};
 DWORD g_lastCharTime = 0;
@@ -289,7 +291,7 @@ bool IsBacklogOrChoice()
 
 DWORD CPrinterLinks::Now()
 {
-    return GetApp() ? GetApp()->GetTime() : GetTickCount();
+    return AppTime();
 }
 
 void CPrinterLinks::DrawText(int x, int y, const char* text, int bytes, COLORREF colour)

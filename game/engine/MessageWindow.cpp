@@ -1,5 +1,7 @@
 #include "game/engine/MessageWindow.h"
 
+#include "framework/AppServices.h"
+#include "game/engine/AppLinks.h"
 #include "game/engine/EventMode.h"
 #include "game/engine/KVT.h"
 #include "game/engine/MessagePrinter.h"
@@ -9,7 +11,6 @@
 #include "game/graphics/WindowDraw.h"
 #include "game/graphics/WindowPart.h"
 #include "game/graphics/WindowRecords.h"
-#include "game/shell/GameApp.h"
 
 namespace {
 

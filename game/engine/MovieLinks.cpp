@@ -1,15 +1,16 @@
 #include "game/engine/MovieLinks.h"
 
+#include "framework/Window.h"
+#include "game/core/DirectDraw.h"
+#include "game/core/Settings.h"
+#include "game/engine/AppLinks.h"
 #include "game/engine/GameSystem.h"
 #include "game/engine/KVT.h"
 #include "game/engine/ScreenBuffers.h"
 #include "game/graphics/Surface.h"
 #include "game/graphics/VirtualScreen.h"
 #include "game/screens/MainMenu.h"
-#include "game/screens/Settings.h"
 #include "game/sound/Movie.h"
-#include "game/shell/DirectDraw.h"
-#include "game/shell/GameApp.h"
 
 namespace {
 
@@ -17,24 +18,23 @@ class CAppMovieHost : public CMovieHost {
 public:
     int CreateMovieSurface(DWORD width, DWORD height) override
     {
-        CDirectDraw* dd = GetDirectDraw();
+        CDirectDraw* dd = GetAppLinks()->DirectDraw();
         return dd ? dd->CreateMovieSurface(width, height) : 0;
     }
     IDirectDrawSurface* MovieSurface() override
     {
-        CDirectDraw* dd = GetDirectDraw();
+        CDirectDraw* dd = GetAppLinks()->DirectDraw();
         return dd ? dd->GetMovieSurface().pSurface : nullptr;
     }
     void BlitMovie(HDC hdc, int width, int height, int x, int y, int menuShift) override
     {
-        if (CDirectDraw* dd = GetDirectDraw())
+        if (CDirectDraw* dd = GetAppLinks()->DirectDraw())
             dd->BlitMovie(hdc, width, height, x, y, menuShift);
     }
     HDC WindowDC() override { return g_hWindowDC; }
     bool IsAppDestroyed() override
     {
-        CGameApp* app = GetApp();
-        return !app || app->GetState() == APP_DESTROYED;
+        return GetAppLinks()->State() == APP_DESTROYED;
     }
     bool IsMenuBarOverFullScreen() override
     {
@@ -54,8 +54,7 @@ void InstallMovieHost()
 int RunCoreMovieScreen(const char* path, int x, int y)
 {
     CKVT* core = GetCore();
-    CGameApp* app = GetApp();
-    CWindow* window = app ? app->GetWindow() : nullptr;
+    CWindow* window = GetAppLinks()->MainWindow();
     if (!core || !window || !path)
         return -1;
     InstallMovieHost();

@@ -1,6 +1,6 @@
 #include "game/engine/ScriptConstants.h"
 
-#include "game/engine/script/NodeList.h"
+#include "game/core/NodeList.h"
 
 const ScriptConstant g_scriptConstants[SCRIPT_CONSTANT_COUNT] = {
     {"ALL", -1},      {"NUM", 0},       {"SIZE", 1},      {"POS", 2},       {"TRANS", 3},

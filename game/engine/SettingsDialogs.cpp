@@ -8,6 +8,8 @@
 #include "framework/AppServices.h"
 #include "framework/MessageBox.h"
 #include "framework/Sjis.h"
+#include "game/core/Settings.h"
+#include "game/engine/AppLinks.h"
 #include "game/engine/GameSystem.h"
 #include "game/engine/KVT.h"
 #include "game/engine/script/CommandHooks.h"
@@ -16,8 +18,6 @@
 #include "game/screens/DialogLinks.h"
 #include "game/screens/FilterDialog.h"
 #include "game/screens/Screen.h"
-#include "game/screens/Settings.h"
-#include "game/shell/GameApp.h"
 #include "game/sound/SoundByKind.h"
 #include "game/sound/SoundChannels.h"
 #include "game/sound/VoiceTables.h"
@@ -386,8 +386,7 @@ INT_PTR RunSettingsDialog(int id, HWND owner, HINSTANCE instance)
 
 CFilterDialog* CreateFilterDialog(HWND, const ScreenBufferDesc* backup)
 {
-    CGameApp* app = GetApp();
-    CFilterDialog* dialog = new (std::nothrow) CFilterDialog(app ? app->GetWindow() : nullptr);
+    CFilterDialog* dialog = new (std::nothrow) CFilterDialog(GetAppLinks()->MainWindow());
     if (dialog)
         dialog->Init(backup);
     return dialog;

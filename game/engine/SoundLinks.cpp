@@ -1,12 +1,13 @@
 #include "game/engine/SoundLinks.h"
 
+#include "framework/AppServices.h"
+#include "game/core/NodeList.h"
+#include "game/engine/AppLinks.h"
 #include "game/engine/EventMode.h"
 #include "game/engine/GameSystem.h"
 #include "game/engine/KVT.h"
-#include "game/engine/script/NodeList.h"
 #include "game/engine/script/ScriptGlobals.h"
 #include "game/graphics/SceneGlobals.h"
-#include "game/shell/GameApp.h"
 #include "game/sound/Avi.h"
 #include "game/sound/SoundByKind.h"
 #include "game/sound/SoundChannels.h"
@@ -20,8 +21,7 @@ class CEngineSoundHost : public CSoundHost {
 public:
     DWORD Now() override
     {
-        CGameApp* app = GetApp();
-        return app ? app->GetTime() : GetTickCount();
+        return AppTime();
     }
     const char* GameFolder() override { return g_programFolder; }
     const char* VoiceArchivePath() override
@@ -42,7 +42,7 @@ public:
         g_pending = g_pending == PND_BACKLOG ? PND_BACKLOG : PND_NONE;
     }
     Graphic** Sprites() override { return g_ppSprites; }
-    CCharaCheck* CharaCheck() override { return GetCharaCheck(); }
+    CCharaCheck* CharaCheck() override { return GetAppLinks()->CharaCheck(); }
 };
 
 CEngineSoundHost s_engineSoundHost;

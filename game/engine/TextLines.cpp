@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "framework/Sjis.h"
+#include "game/core/Settings.h"
 #include "game/engine/Backlog.h"
 #include "game/engine/Choices.h"
 #include "game/engine/EventMode.h"
@@ -14,7 +15,6 @@
 #include "game/graphics/WindowDraw.h"
 #include "game/graphics/WindowRecords.h"
 #include "game/screens/MainMenu.h"
-#include "game/screens/Settings.h"
 
 ChoiceRecord g_choices[kMaxChoices];
 int g_choiceCount = 0;

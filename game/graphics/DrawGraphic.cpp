@@ -4,14 +4,13 @@
 
 #include <cstring>
 
+#include "framework/AppServices.h"
+#include "game/core/Settings.h"
 #include "game/graphics/Clip.h"
 #include "game/graphics/Graphic.h"
 #include "game/graphics/SceneGlobals.h"
 #include "game/graphics/Surface.h"
 #include "game/graphics/VirtualScreen.h"
-#include "game/screens/Settings.h"
-#include "framework/AppServices.h"
-#include "game/sound/CharaCheck.h"
 
 namespace {
 
@@ -128,6 +127,15 @@ int DisplayOpacity(int displayMode)
     int level = g_settings.filterLevel;
     level = level < 0 ? 0 : level > 100 ? 100 : level;
     return level * 255 / 100;
+}
+
+namespace {
+VoiceRestSource s_voiceRest = nullptr;
+}
+
+void SetVoiceRestSource(VoiceRestSource source)
+{
+    s_voiceRest = source;
 }
 
 bool VoiceSequenceAtRest(const BYTE* data, size_t size, DWORD elapsed)
@@ -387,16 +395,14 @@ void DrawGraphicParts(Graphic* g, VirtualScreen* vs, int x, int y)
     drawPart(baseFrame, x, y, base->rect);
     base->step = NextStep(base->step, base->stepCount);
 
-    const CCharaCheck* voice = CCharaCheck::Current();
     bool voiceResting = false;
     for (int s = 1; s < states; ++s) {
         PartState* p = g->partStates[s];
         BYTE type = GetGraphicSequenceType(g, s);
         int index;
         if (type == SEQUENCE_VOICE && p->enabled == 1) {
-            if (!voiceResting && voice && voice->m_pVoiceData)
-                voiceResting = VoiceSequenceAtRest(voice->m_pVoiceData, voice->m_dwDataSize,
-                                                   AppTime() - voice->m_dwTriggerTime);
+            if (!voiceResting && s_voiceRest)
+                voiceResting = s_voiceRest();
             index = voiceResting ? 0 : SequenceFrame(g, s, p->step, g->frameCount);
         } else {
             index = p->enabled ? SequenceFrame(g, s, p->step, g->frameCount) : 0;

@@ -31,6 +31,10 @@ int DisplayOpacity(int displayMode);
 // a (start, end) pair of the voice data (20 bytes, then up to 16 pairs of u32, ended by a pair of
 // 0xFFFFFFFF), or past the end of the last pair. size is the data's length in bytes.
 bool VoiceSequenceAtRest(const BYTE* data, size_t size, DWORD elapsed);
+// Whether the voice now playing rests its voice-driven sequences; the sound floor, which keeps the
+// voice's timing data, installs it (none: the sequences run).
+typedef bool (*VoiceRestSource)();
+void SetVoiceRestSource(VoiceRestSource source);
 // The random generator of the script's rand command: seed = seed × 214013 + 2531011, giving
 // (seed >> 16) & 0x7FFF.
 void SeedSpriteRandom(unsigned seed);

@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <new>
 
+#include "framework/AppServices.h"
 #include "framework/MessageBox.h"
+#include "game/core/Settings.h"
 #include "game/graphics/AntiFont.h"
 #include "game/graphics/Clip.h"
 #include "game/graphics/Surface.h"
 #include "game/graphics/Transitions.h"
-#include "game/screens/MainMenu.h"
-#include "game/screens/Settings.h"
-#include "framework/AppServices.h"
 
 VirtualScreen* g_pVsDisplay = nullptr;
 VirtualScreen* g_pVsBackup = nullptr;
@@ -23,6 +22,7 @@ BYTE* g_pLayerBits = nullptr;
 
 // Read by the game-system start-up with the other screen metrics.
 int g_menuBarHeight = 0;
+int g_menuBarShown = 0;
 
 // Set by the raster commands through the engine core; the raster steps below advance it.
 int g_rasterState = 0;

@@ -36,6 +36,8 @@ extern BYTE* g_pLayerBits;
 // Height of a menu bar (SM_CYMENU); in full screen with the menu bar shown, the client area
 // starts that far down the screen picture.
 extern int g_menuBarHeight;
+// 1 while the menu bar is attached to the window (kept by the main menu).
+extern int g_menuBarShown;
 
 // The raster state of the engine core: 1 start, 2 run, 3 stop, 0 off.
 extern int g_rasterState;

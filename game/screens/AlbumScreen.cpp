@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "game/core/Settings.h"
 #include "game/graphics/PictureFile.h"
 #include "game/screens/ScreenLinks.h"
-#include "game/screens/Settings.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
 #include <cstddef>
 
-#include "game/engine/script/NodeList.h"
-#include "game/screens/SaveFile.h"
+#include "game/core/NodeList.h"
+#include "game/core/SaveFile.h"
 
 // The variables the script keeps across every saved game (CG seen, scenes, endings), kept in
 // global.dat.

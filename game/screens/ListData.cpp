@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "framework/Sjis.h"
-#include "game/screens/SaveFile.h"
+#include "game/core/SaveFile.h"
 
 namespace {
 

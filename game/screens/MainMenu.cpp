@@ -4,12 +4,11 @@
 #include <new>
 
 #include "framework/Sjis.h"
+#include "game/core/Settings.h"
 #include "game/graphics/VirtualScreen.h"
-#include "game/screens/Settings.h"
 
 HMENU g_hMenu = NULL;
 HINSTANCE g_hInstance = NULL;
-int g_menuBarShown = 0;
 FontFaceNames g_fontFaceNames = {nullptr, 0};
 
 namespace {

@@ -1,11 +1,12 @@
 #pragma once
 #include <windows.h>
 
+// g_menuBarShown: 1 while the menu bar is attached to the window.
+#include "game/graphics/VirtualScreen.h"
+
 // The main menu (resource 104), loaded by the start-up checks.
 extern HMENU g_hMenu;
 extern HINSTANCE g_hInstance;
-// 1 while the menu bar is attached to the window.
-extern int g_menuBarShown;
 
 // The Shift-JIS fixed-pitch TrueType faces listed in the font popup.
 const int FONT_NAME_MAX = 256;

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "framework/AppServices.h"
+#include "game/core/Settings.h"
 #include "game/screens/MainMenu.h"
 #include "game/screens/ScreenLinks.h"
-#include "game/screens/Settings.h"
 
 int MovieStrips(const RECT& movie, MovieStrip out[4])
 {

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <vector>
 
-#include "game/engine/script/ScriptContext.h"
-
 ScriptNode* g_readMarks = nullptr;
 
 namespace {
+
+ScriptNode** s_ppCache = nullptr;
 
 CRecordFile s_file("readal.dat", "既読情報のロードに失敗しました。",
                    "既読情報のセーブに失敗しました。");
@@ -47,20 +47,18 @@ void MarkLineRead(const char* file, const char* section, const char* label, int 
         std::memcpy(node->value, &line, 4);
 }
 
-void MarkCurrentLineRead()
+void SetReadMarkCache(ScriptNode** cache)
 {
-    MarkLineRead(g_rootContext.file, g_curSection, g_curLabel, g_rootContext.line,
-                 &g_rootContext.readMarkCache);
+    s_ppCache = cache;
 }
 
-int CurrentLineReadMark()
+int LineReadMark(const char* file, const char* section, const char* label, ScriptNode* cache)
 {
-    const char* file = g_rootContext.file;
     char key[kNodeNameSize];
     std::snprintf(key, sizeof(key), "%.*s,%.*s,%.*s", static_cast<int>(strnlen(file, 16)), file,
-                  static_cast<int>(strnlen(g_curSection, 32)), g_curSection,
-                  static_cast<int>(strnlen(g_curLabel, 32)), g_curLabel);
-    ScriptNode* node = g_rootContext.readMarkCache;
+                  static_cast<int>(strnlen(section, 32)), section,
+                  static_cast<int>(strnlen(label, 32)), label);
+    ScriptNode* node = cache;
     if (!node || std::strcmp(node->name, key) != 0)
         node = NodeFind(key, g_readMarks);
     if (!node || node->sigil != SIGIL_INT || !node->value)
@@ -100,9 +98,8 @@ void DecodeReadMarks(const unsigned char* data, size_t size, ScriptNode** head)
     }
 }
 
-bool SaveReadMarks()
+bool WriteReadMarks()
 {
-    MarkCurrentLineRead();
     CRecordWriter out;
     EncodeReadMarks(g_readMarks, &out);
     return s_file.Save(out);
@@ -114,7 +111,8 @@ void LoadReadMarks()
     if (!s_file.Load(&data, "", 0, false))
         return;
     // The cached node is about to be freed with the list.
-    g_rootContext.readMarkCache = nullptr;
+    if (s_ppCache)
+        *s_ppCache = nullptr;
     NodeFreeList(&g_readMarks);
     DecodeReadMarks(data.data(), data.size(), &g_readMarks);
 }

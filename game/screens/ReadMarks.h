@@ -1,24 +1,25 @@
 #pragma once
 #include <cstddef>
 
-#include "game/engine/script/NodeList.h"
-#include "game/screens/SaveFile.h"
+#include "game/core/NodeList.h"
+#include "game/core/SaveFile.h"
 
 // How far the player has read: one `%` node per "file,section,label" key holding the highest
 // line number marked under it. Kept in readal.dat.
 extern ScriptNode* g_readMarks;
 
-// Records the root script's current line under the current key.
-void MarkCurrentLineRead();
-// The same for a given position; *cache is the node of the key marked last (kept or replaced).
+// Records a line under the key of its position; *cache is the node of the key marked last (kept
+// or replaced).
 void MarkLineRead(const char* file, const char* section, const char* label, int line,
                   ScriptNode** cache);
-// The highest line marked under the root script's current key; 0 when none is.
-int CurrentLineReadMark();
-// Marks the current line, then writes readal.dat.
-// false when readal.dat was not written.
-bool SaveReadMarks();
+// The highest line marked under the key of the position (cache: the node marked last, or null);
+// 0 when none is.
+int LineReadMark(const char* file, const char* section, const char* label, ScriptNode* cache);
+// Writes readal.dat; false when it was not written.
+bool WriteReadMarks();
+// Reads readal.dat, emptying the cache the engine registered (its node goes with the old list).
 void LoadReadMarks();
+void SetReadMarkCache(ScriptNode** cache);
 
 // Per node the key, the type word and the line, then one zero word.
 void EncodeReadMarks(const ScriptNode* head, CRecordWriter* out);

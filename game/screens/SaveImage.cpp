@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "framework/Sjis.h"
-#include "game/screens/SaveFile.h"
+#include "game/core/SaveFile.h"
 
 char g_saveComment[SAVE_COMMENT_SIZE] = "";
 

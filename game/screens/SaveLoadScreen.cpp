@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "framework/Sjis.h"
+#include "game/core/SaveFile.h"
 #include "game/graphics/PictureFile.h"
-#include "game/screens/SaveFile.h"
 #include "game/screens/ScreenLinks.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 #include <string>
 
-#include "game/engine/script/NodeList.h"
-#include "game/screens/SaveFile.h"
+#include "game/core/NodeList.h"
+#include "game/core/SaveFile.h"
 
 // One variable as global.dat and the saved games store it: the name as a padded string, a word
 // holding the sigil byte sign-extended, then the value by the sigil (an i32 for `%`, a float

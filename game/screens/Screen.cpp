@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "framework/MessageBox.h"
+#include "game/core/Settings.h"
 #include "game/graphics/Surface.h"
 #include "game/screens/MainMenu.h"
 #include "game/screens/ScreenLinks.h"
-#include "game/screens/Settings.h"
 
 namespace {
 const char kScreenFontFace[] = "ＭＳ ゴシック";

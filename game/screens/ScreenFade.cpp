@@ -1,10 +1,10 @@
 #include <cstring>
 #include <new>
 
+#include "game/core/Settings.h"
 #include "game/graphics/Surface.h"
 #include "game/screens/Screen.h"
 #include "game/screens/ScreenLinks.h"
-#include "game/screens/Settings.h"
 
 const FadeVariant FADE_IN_32 = {FADE_IN, 32, 32, 7, 15, true, false};
 const FadeVariant FADE_OUT_32 = {FADE_OUT, 224, -32, 7, 15, true, false};

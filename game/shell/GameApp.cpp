@@ -7,12 +7,12 @@
 #include "framework/MessageBox.h"
 #include "framework/ProgramArgument.h"
 #include "framework/TimerPeriod.h"
+#include "game/core/DirectDraw.h"
+#include "game/core/KeyManager.h"
+#include "game/core/Settings.h"
 #include "game/engine/KVT.h"
 #include "game/resources/resource.h"
 #include "game/screens/MainMenu.h"
-#include "game/screens/Settings.h"
-#include "game/shell/DirectDraw.h"
-#include "game/shell/KeyManager.h"
 #include "game/sound/CharaCheck.h"
 
 CGameApp g_app;
@@ -383,7 +383,6 @@ int ProbeCpu()
 }
 
 CGameApp* GetApp() { return &g_app; }
-CKVT* GetCore() { return g_app.m_pCore; }
 CCharaCheck* GetCharaCheck() { return g_app.m_pCharaCheck; }
 CDirectDraw* GetDirectDraw() { return g_app.m_pDirectDraw; }
 HINSTANCE GetInstance() { return g_app.m_hInstance; }
@@ -399,62 +398,32 @@ static DWORD AppClock()
     return g_app.GetTime();
 }
 
-// Registered before WinMain runs, so every layer's message boxes carry the game's caption and
-// every layer reads the application's clock and MMX flag.
-static const bool s_bServicesRegistered =
-    (SetAppServices(&AppMainHwnd, &AppBox), SetAppClock(&AppClock), SetAppMMXFlag(g_app.GetMMXFlag()), true);
 
-BOOL AppEnableMenuItem(HMENU menu, UINT id, UINT flags)
-{
-    return EnableMenuItem(menu, id, flags);
+namespace {
+// The engine's view of the application object.
+class CShellAppLinks : public CAppLinks {
+public:
+    CKVT* Core() override { return g_app.m_pCore; }
+    AppState State() override { return g_app.GetState(); }
+    void SetState(AppState state) override { g_app.SetState(state); }
+    bool PumpMessage() override { return g_app.PumpMessage(); }
+    void MoveCursorTo(int x, int y) override { g_app.MoveCursorTo(x, y); }
+    void SetInModal(int inModal) override { g_app.SetInModal(inModal); }
+    CWindow* MainWindow() override { return g_app.GetWindow(); }
+    CKeyManager* KeyManager() override { return g_app.m_pKeyManager; }
+    CDirectDraw* DirectDraw() override { return g_app.m_pDirectDraw; }
+    CCharaCheck* CharaCheck() override { return g_app.m_pCharaCheck; }
+};
+CShellAppLinks s_appLinks;
 }
+
+// Registered before WinMain runs, so every layer's message boxes carry the game's caption, every
+// layer reads the application's clock and MMX flag, and the engine reaches the application.
+static const bool s_bServicesRegistered =
+    (SetAppServices(&AppMainHwnd, &AppBox), SetAppClock(&AppClock), SetAppMMXFlag(g_app.GetMMXFlag()),
+     SetAppLinks(&s_appLinks), true);
 
 int DebugTrace(const char*)
 {
     return 0;
-}
-
-void GetKeyManagerCursor(int* x, int* y)
-{
-    POINT pt = {0, 0};
-    if (g_app.m_pKeyManager)
-        pt = g_app.m_pKeyManager->GetCursor();
-    if (x)
-        *x = pt.x;
-    if (y)
-        *y = pt.y;
-}
-
-void RepositionSaveCommentEdit(int menuShown)
-{
-    if (g_app.m_pCore)
-        g_app.m_pCore->m_SaveLoadScreen.RepositionCommentEdit(menuShown);
-}
-
-void DrawNameWindow(int x, int y)
-{
-    if (g_app.m_pCore)
-        g_app.m_pCore->DrawNameWindow(x, y);
-}
-
-int GetNameWindowWidth()
-{
-    return g_app.m_pCore ? g_app.m_pCore->GetNameWindowWidth() : CKVT::kNoNameWindowWidth;
-}
-
-int GetNameWindowHeight()
-{
-    return g_app.m_pCore ? g_app.m_pCore->GetNameWindowHeight() : CKVT::kNoNameWindowHeight;
-}
-
-void BlendMessageCell(int x, int y, const RECT* r, int alpha)
-{
-    if (g_app.m_pCore)
-        g_app.m_pCore->BlendMessageCell(x, y, r, alpha);
-}
-
-void BlendNameCell(int x, int y, const RECT* r, int alpha)
-{
-    if (g_app.m_pCore)
-        g_app.m_pCore->BlendNameCell(x, y, r, alpha);
 }

@@ -7,18 +7,12 @@
 #include "framework/AppServices.h"
 #include "framework/Mutex.h"
 #include "framework/Window.h"
+#include "game/engine/AppLinks.h"
 
 class CDirectDraw;
 class CKeyManager;
 class CKVT;
 class CCharaCheck;
-
-enum AppState : unsigned {
-    APP_ACTIVE = 0,
-    APP_INACTIVE = 1,
-    APP_CLOSING = 2,   // the player confirmed the quit question; the window is being destroyed
-    APP_DESTROYED = 3, // WM_DESTROY seen
-};
 
 // The application object of game: start-up, shut-down, the window policy (first listener of the
 // main window), the clock, one step of the message pump and the message box.
@@ -83,18 +77,8 @@ private:
 extern CGameApp g_app;
 
 CGameApp* GetApp();
-CKVT* GetCore();
 CCharaCheck* GetCharaCheck();
 CDirectDraw* GetDirectDraw();
 HINSTANCE GetInstance();
 int ProbeCpu();
-BOOL AppEnableMenuItem(HMENU menu, UINT id, UINT flags);
 int DebugTrace(const char* text);
-void GetKeyManagerCursor(int* x, int* y);
-void RepositionSaveCommentEdit(int menuShown);
-// The text-window parts of the engine core (nothing, or the defaults, without a core).
-void DrawNameWindow(int x, int y);
-int GetNameWindowWidth();
-int GetNameWindowHeight();
-void BlendMessageCell(int x, int y, const RECT* r, int alpha);
-void BlendNameCell(int x, int y, const RECT* r, int alpha);

@@ -2,13 +2,27 @@
 
 #include <new>
 
+#include "framework/AppServices.h"
 #include "framework/FileHandle.h"
 #include "framework/Sjis.h"
+#include "game/graphics/DrawGraphic.h"
 #include "game/graphics/Graphic.h"
 #include "game/graphics/Vpk.h"
 #include "game/sound/VoiceTables.h"
 
 CCharaCheck* CCharaCheck::s_pCurrent = nullptr;
+
+namespace {
+bool CurrentVoiceAtRest()
+{
+    const CCharaCheck* voice = CCharaCheck::Current();
+    return voice && voice->m_pVoiceData &&
+           VoiceSequenceAtRest(voice->m_pVoiceData, voice->m_dwDataSize, AppTime() - voice->m_dwTriggerTime);
+}
+
+// Registered before the program starts, so every picture drawn follows the current voice.
+const bool s_bVoiceRestRegistered = (SetVoiceRestSource(&CurrentVoiceAtRest), true);
+}
 
 void CCharaCheck::FreeData()
 {

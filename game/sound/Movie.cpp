@@ -4,7 +4,7 @@
 #include <string>
 
 #include "framework/AppServices.h"
-#include "game/screens/Settings.h"
+#include "game/core/Settings.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "framework/AppServices.h"
 #include "framework/MessageBox.h"
 #include "framework/Sjis.h"
-#include "game/screens/Settings.h"
+#include "game/core/Settings.h"
 #include "game/sound/SoundByKind.h"
 #include "game/sound/SoundReaders.h"
 

@@ -3,7 +3,7 @@
 #include <commctrl.h>
 
 #include "framework/Sjis.h"
-#include "game/screens/Settings.h"
+#include "game/core/Settings.h"
 
 const VoiceEntry g_femaleVoices[FEMALE_VOICE_COUNT] = {
     {"aa", 1040, 150},  {"baa", 1040, 150}, {"bmd", 1040, 150}, {"ab", 1041, 151},

@@ -1,12 +1,12 @@
 #include "game/engine/script/CommandHooks.h"
 
+#include "game/engine/AppLinks.h"
 #include "game/engine/Backlog.h"
 #include "game/engine/KVT.h"
 #include "game/engine/MessagePrinter.h"
 #include "game/engine/MovieLinks.h"
 #include "game/screens/MovieScreen.h"
 #include "game/screens/ReplayScreen.h"
-#include "game/shell/GameApp.h"
 
 // The core greys the menu while its movie screen runs.
 void RunMovieScreen(const char* path, int x, int y)

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstddef>
 
-#include "game/engine/script/NodeList.h"
+#include "game/core/NodeList.h"
 
 // What the command handlers share: values into the result variable `reg`, values out of the
 // argument slots, and the read position of the raw-text commands.

@@ -1,9 +1,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "game/engine/AppLinks.h"
 #include "game/engine/Effects.h"
 #include "game/engine/EventMode.h"
 #include "game/engine/KVT.h"
+#include "game/engine/SaveMenu.h"
 #include "game/engine/script/CommandValues.h"
 #include "game/engine/script/Commands.h"
 #include "game/graphics/DrawGraphic.h"
@@ -13,8 +15,6 @@
 #include "game/graphics/SpriteRecords.h"
 #include "game/graphics/VirtualScreen.h"
 #include "game/graphics/WindowRecords.h"
-#include "game/screens/SaveMenu.h"
-#include "game/shell/GameApp.h"
 
 // Transition, fade and colour-filter commands: they prepare the screens and windows, start one
 // effect and make the event mode wait for its end.

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "game/engine/AppLinks.h"
 #include "game/engine/EventMode.h"
 #include "game/engine/KVT.h"
 #include "game/engine/script/CommandValues.h"
@@ -14,7 +15,6 @@
 #include "game/graphics/Surface.h"
 #include "game/graphics/VirtualScreen.h"
 #include "game/screens/GlobalVars.h"
-#include "game/shell/GameApp.h"
 
 // Sprite and picture commands: the records of g_ppSprites (entry 0 the background, 1 and up the
 // characters). None of them draws; the next ud or ef shows the change.

@@ -7,10 +7,13 @@
 #include "framework/Sjis.h"
 #include "framework/Window.h"
 #include "framework/WindowHandle.h"
+#include "game/core/Settings.h"
+#include "game/engine/AppLinks.h"
 #include "game/engine/EventMode.h"
 #include "game/engine/GameSystem.h"
 #include "game/engine/KVT.h"
 #include "game/engine/MenuDispatch.h"
+#include "game/engine/SaveMenu.h"
 #include "game/engine/script/CommandHooks.h"
 #include "game/engine/script/CommandTable.h"
 #include "game/engine/script/CommandValues.h"
@@ -21,9 +24,6 @@
 #include "game/engine/script/ScriptGlobals.h"
 #include "game/graphics/VirtualScreen.h"
 #include "game/screens/MainMenu.h"
-#include "game/screens/SaveMenu.h"
-#include "game/screens/Settings.h"
-#include "game/shell/GameApp.h"
 
 COLORREF g_textColor = 0;
 unsigned g_textShadow = 0;

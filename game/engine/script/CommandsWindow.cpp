@@ -7,6 +7,7 @@
 
 #include "framework/AppServices.h"
 #include "framework/Sjis.h"
+#include "game/core/Settings.h"
 #include "game/engine/Effects.h"
 #include "game/engine/EventMode.h"
 #include "game/engine/script/CommandHooks.h"
@@ -22,7 +23,6 @@
 #include "game/graphics/WindowDraw.h"
 #include "game/graphics/WindowRecords.h"
 #include "game/screens/MainMenu.h"
-#include "game/screens/Settings.h"
 
 // Message-window, button and gauge commands. Every field comes from the script (and later from
 // saved games): values are held to their field's range, indexes and sizes checked before use.

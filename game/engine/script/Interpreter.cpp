@@ -6,14 +6,16 @@
 #include <cstring>
 #include <string>
 
+#include "framework/AppServices.h"
 #include "framework/Sjis.h"
+#include "game/engine/AppLinks.h"
+#include "game/engine/CurrentReadMark.h"
 #include "game/engine/script/CommandTable.h"
 #include "game/engine/script/Evaluator.h"
 #include "game/engine/script/Lexer.h"
 #include "game/engine/script/ScriptHooks.h"
 #include "game/engine/script/ScriptHost.h"
 #include "game/engine/script/ScriptLoader.h"
-#include "game/shell/GameApp.h"
 
 const char* const g_controlKeywords[CW_COUNT + 1] = {
     "jp", "go", "jsb", "gsb", "ret", "if", "elif", "else", "endi", "sw", "case", "df",

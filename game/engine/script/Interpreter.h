@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/engine/script/NodeList.h"
+#include "game/core/NodeList.h"
 #include "game/engine/script/ScriptContext.h"
 
 // Indices into g_controlKeywords (the words after '^').

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstddef>
 
-#include "game/engine/script/NodeList.h"
+#include "game/core/NodeList.h"
 
 const size_t kScriptFileSize = 16; // script name without folder or extension, and the NUL
 const size_t kLabelSize = 32;      // g_curSection and g_curLabel

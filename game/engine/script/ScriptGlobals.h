@@ -2,7 +2,7 @@
 #include <cstddef>
 
 #include "framework/ProgramFolder.h"
-#include "game/engine/script/NodeList.h"
+#include "game/core/NodeList.h"
 
 struct VpkHandle;
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstddef>
 
-#include "game/engine/script/NodeList.h"
+#include "game/core/NodeList.h"
 
 // Loading of script files: the sources in their order (loose "txt\NAME.TXT", loose packed
 // "SCR\NAME.scr", the entry "NAME.SCR" of the script archive), the normalising of physical lines

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <set>
 
+#include "game/core/NodeList.h"
 #include "game/engine/EventMode.h"
 #include "game/engine/GameSystem.h"
 #include "game/engine/KVT.h"
 #include "game/engine/MessageWindow.h"
 #include "game/engine/script/CommandTable.h"
-#include "game/engine/script/NodeList.h"
 #include "game/engine/script/ScriptGlobals.h"
 #include "game/graphics/Graphic.h"
 #include "game/graphics/SceneGlobals.h"

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/core/Settings.h"
 #include "game/engine/Effects.h"
 #include "game/engine/EventMode.h"
 #include "game/engine/KVT.h"
@@ -16,7 +17,6 @@
 #include "game/graphics/SceneGlobals.h"
 #include "game/graphics/VirtualScreen.h"
 #include "game/graphics/WindowRecords.h"
-#include "game/screens/Settings.h"
 #include "game/shell/GameApp.h"
 #include "tests/game/GameScreens.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "MessageFixture.h"
-#include "game/shell/KeyManager.h"
+#include "game/core/KeyManager.h"
 #include "support/MessageBoxRecorder.h"
 
 namespace {

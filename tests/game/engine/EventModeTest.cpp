@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "MessageFixture.h"
+#include "game/core/NodeList.h"
+#include "game/core/Settings.h"
 #include "game/engine/EventMode.h"
 #include "game/engine/ScriptStorage.h"
-#include "game/engine/script/NodeList.h"
 #include "game/screens/MainMenu.h"
-#include "game/screens/Settings.h"
 
 namespace {
 // A clock that each pump moves on by one millisecond, and a log of what the event mode asked for.

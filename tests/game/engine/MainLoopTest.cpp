@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "game/core/KeyManager.h"
 #include "game/engine/EventMode.h"
 #include "game/engine/KVT.h"
 #include "game/shell/GameApp.h"
-#include "game/shell/KeyManager.h"
 #include "support/MessageBoxRecorder.h"
 
 namespace {

@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "game/core/NodeList.h"
+#include "game/core/Settings.h"
 #include "game/engine/EventMode.h"
 #include "game/engine/GameSystem.h"
 #include "game/engine/KVT.h"
 #include "game/engine/MenuCommands.h"
 #include "game/engine/MenuDispatch.h"
-#include "game/engine/script/NodeList.h"
 #include "game/engine/script/ScriptGlobals.h"
 #include "game/screens/GlobalVars.h"
 #include "game/screens/MainMenu.h"
-#include "game/screens/Settings.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/TestFiles.h"
 

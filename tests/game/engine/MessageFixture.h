@@ -4,20 +4,20 @@
 #include <string>
 #include <vector>
 
+#include "game/core/Settings.h"
 #include "game/engine/Backlog.h"
 #include "game/engine/Choices.h"
 #include "game/engine/EventInput.h"
 #include "game/engine/EventMode.h"
-#include "game/engine/script/CommandHooks.h"
 #include "game/engine/MessagePrinter.h"
 #include "game/engine/ScriptStorage.h"
+#include "game/engine/script/CommandHooks.h"
 #include "game/engine/script/CommandValues.h"
 #include "game/engine/script/ScriptHooks.h"
+#include "game/engine/script/ScriptTestState.h"
 #include "game/graphics/WindowPart.h"
 #include "game/graphics/WindowRecords.h"
 #include "game/screens/ReadMarks.h"
-#include "game/screens/Settings.h"
-#include "game/engine/script/ScriptTestState.h"
 
 // A cell sink: every character the printer draws, with its place and colour, on a fake clock.
 class CCellSink : public CPrinterLinks {

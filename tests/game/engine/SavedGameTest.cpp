@@ -5,22 +5,22 @@
 #include <string>
 #include <vector>
 
+#include "game/core/SaveFile.h"
+#include "game/core/Settings.h"
 #include "game/engine/Backlog.h"
 #include "game/engine/Choices.h"
 #include "game/engine/Effects.h"
-#include "game/engine/MessagePrinter.h"
-#include "game/engine/script/CommandHooks.h"
 #include "game/engine/EventMode.h"
+#include "game/engine/MessagePrinter.h"
 #include "game/engine/SavedGame.h"
+#include "game/engine/script/CommandHooks.h"
 #include "game/engine/script/CommandsSystem.h"
+#include "game/engine/script/ScriptTestState.h"
 #include "game/graphics/SceneGlobals.h"
 #include "game/graphics/SpriteRecords.h"
 #include "game/graphics/WindowRecords.h"
 #include "game/screens/GlobalVars.h"
 #include "game/screens/ReadMarks.h"
-#include "game/screens/SaveFile.h"
-#include "game/screens/Settings.h"
-#include "game/engine/script/ScriptTestState.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/TestFiles.h"
 

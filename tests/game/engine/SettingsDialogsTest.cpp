@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
+#include "game/core/Settings.h"
 #include "game/engine/SettingsDialogs.h"
 #include "game/engine/script/ScriptContext.h"
 #include "game/engine/script/ScriptTestState.h"
-#include "game/screens/Settings.h"
 #include "game/sound/SoundByKind.h"
 #include "game/sound/VoiceTables.h"
 #include "support/MessageBoxRecorder.h"

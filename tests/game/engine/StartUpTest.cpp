@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "game/core/KeyManager.h"
 #include "game/engine/KVT.h"
 #include "game/graphics/Surface.h"
 #include "game/shell/GameApp.h"
-#include "game/shell/KeyManager.h"
 #include "support/MessageBoxRecorder.h"
 
 namespace {

@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "game/core/Settings.h"
 #include "game/engine/GameSystem.h"
 #include "game/graphics/DrawGraphic.h"
 #include "game/graphics/Graphic.h"
 #include "game/graphics/Scene.h"
 #include "game/graphics/SceneGlobals.h"
 #include "game/graphics/VirtualScreen.h"
-#include "game/screens/Settings.h"
-#include "tests/game/graphics/PxlFixtures.h"
 #include "tests/game/GameScreens.h"
+#include "tests/game/graphics/PxlFixtures.h"
 
 using namespace pxl;
 

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "game/core/Settings.h"
 #include "game/graphics/Surface.h"
 #include "game/graphics/VirtualScreen.h"
 #include "game/screens/MainMenu.h"
-#include "game/screens/Settings.h"
 #include "support/MessageBoxRecorder.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "ScreenTestKit.h"
+#include "game/core/Settings.h"
 #include "game/screens/PagedScreen.h"
-#include "game/screens/Settings.h"
 #include "support/MessageBoxRecorder.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "ScreenTestKit.h"
+#include "game/core/Settings.h"
 #include "game/screens/BgmScreen.h"
 #include "game/screens/EndingScreen.h"
 #include "game/screens/GlobalVars.h"
-#include "game/screens/Settings.h"
 
 namespace {
 

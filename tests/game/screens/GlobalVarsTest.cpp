@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "game/core/SaveFolderFixture.h"
 #include "game/screens/GlobalVars.h"
 #include "game/screens/SavedVariable.h"
-#include "SaveFolderFixture.h"
 
 namespace {
 

@@ -3,9 +3,10 @@
 #include <cstring>
 #include <string>
 
+#include "game/core/SaveFolderFixture.h"
+#include "game/engine/CurrentReadMark.h"
 #include "game/engine/script/ScriptContext.h"
 #include "game/screens/ReadMarks.h"
-#include "SaveFolderFixture.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "game/screens/SaveFile.h"
-#include "game/screens/SaveImage.h"
+#include "game/core/SaveFile.h"
 #include "game/engine/script/ScriptGlobals.h"
+#include "game/screens/SaveImage.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "SaveFolderFixture.h"
 #include "ScreenTestKit.h"
+#include "game/core/SaveFolderFixture.h"
 #include "game/screens/SaveLoadScreen.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "ScreenTestKit.h"
 #include "framework/ProgramFolder.h"
-#include "game/screens/Settings.h"
+#include "game/core/Settings.h"
 #include "game/screens/StaffRollScreen.h"
 #include "support/TestFiles.h"
 #include "tests/game/graphics/PxlFixtures.h"

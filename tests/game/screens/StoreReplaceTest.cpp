@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "game/core/SaveFile.h"
+#include "game/core/SaveFolderFixture.h"
+#include "game/core/Settings.h"
+#include "game/engine/CurrentReadMark.h"
 #include "game/engine/script/ScriptContext.h"
 #include "game/screens/GlobalVars.h"
 #include "game/screens/ReadMarks.h"
-#include "game/screens/SaveFile.h"
-#include "game/screens/Settings.h"
-#include "SaveFolderFixture.h"
 
 namespace {
 

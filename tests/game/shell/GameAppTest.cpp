@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/screens/Settings.h"
+#include "game/core/Settings.h"
 #include "game/shell/GameApp.h"
 #include "support/MessageBoxRecorder.h"
 

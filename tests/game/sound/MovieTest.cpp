@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "game/screens/Settings.h"
-#include "game/shell/DirectDraw.h"
+#include "game/core/DirectDraw.h"
+#include "game/core/Settings.h"
 #include "game/sound/Movie.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/TestFiles.h"

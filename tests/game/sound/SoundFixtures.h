@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/screens/Settings.h"
+#include "game/core/Settings.h"
 #include "game/sound/SoundByKind.h"
 #include "game/sound/SoundChannels.h"
 #include "support/TestFiles.h"

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "CommandTestState.h"
+#include "game/core/SaveFile.h"
 #include "game/engine/script/Commands.h"
-#include "game/screens/SaveFile.h"
 
 namespace {
 using Boxes = std::vector<std::string>;

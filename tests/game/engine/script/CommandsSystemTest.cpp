@@ -7,14 +7,14 @@
 
 #include "CommandTestState.h"
 #include "framework/Window.h"
+#include "game/core/Settings.h"
 #include "game/engine/EventMode.h"
 #include "game/engine/GameSystem.h"
 #include "game/engine/KVT.h"
+#include "game/engine/SaveMenu.h"
 #include "game/engine/script/CommandsSystem.h"
 #include "game/engine/script/Lexer.h"
 #include "game/screens/MainMenu.h"
-#include "game/screens/SaveMenu.h"
-#include "game/screens/Settings.h"
 #include "game/shell/GameApp.h"
 
 namespace {

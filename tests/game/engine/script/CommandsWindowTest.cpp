@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "CommandTestState.h"
+#include "game/core/Settings.h"
 #include "game/engine/Effects.h"
 #include "game/engine/EventInput.h"
 #include "game/engine/EventMode.h"
 #include "game/engine/ScriptConstants.h"
 #include "game/graphics/SceneGlobals.h"
 #include "game/graphics/WindowRecords.h"
-#include "game/screens/Settings.h"
 #include "tests/game/WindowRecordsReset.h"
 
 namespace {

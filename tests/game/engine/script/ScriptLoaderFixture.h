@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "game/engine/script/NodeList.h"
+#include "ScriptPacker.h"
+#include "game/core/NodeList.h"
 #include "game/engine/script/ScriptContext.h"
 #include "game/engine/script/ScriptGlobals.h"
 #include "game/engine/script/ScriptLoader.h"
 #include "game/graphics/Vpk.h"
-#include "ScriptPacker.h"
 #include "support/TestFiles.h"
 
 // The loader's buffers for a suite, and for each test a game folder with txt and SCR folders as

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "game/engine/script/NodeList.h"
+#include "ScriptLoaderFixture.h"
+#include "ScriptPacker.h"
+#include "game/core/NodeList.h"
 #include "game/engine/script/ScriptContext.h"
 #include "game/engine/script/ScriptGlobals.h"
 #include "game/engine/script/ScriptLoader.h"
 #include "game/graphics/Vpk.h"
-#include "ScriptLoaderFixture.h"
-#include "ScriptPacker.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/TestFiles.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "game/core/NodeList.h"
 #include "game/engine/script/Interpreter.h"
-#include "game/engine/script/NodeList.h"
 #include "game/engine/script/ScriptContext.h"
 #include "game/engine/script/ScriptGlobals.h"
 #include "game/engine/script/ScriptHost.h"

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "game/screens/SaveFile.h"
 #include "SaveFolderFixture.h"
+#include "game/core/SaveFile.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "framework/MessageBox.h"
-#include "game/shell/DirectDraw.h"
+#include "game/core/DirectDraw.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "game/screens/SaveMenu.h"
+#include "game/engine/SaveMenu.h"
 
 #include <windows.h>
 

@@ -1,8 +1,8 @@
-#include "game/shell/DirectDraw.h"
+#include "game/core/DirectDraw.h"
 
 #include <cstring>
 
-#include "game/shell/GameApp.h"
+#include "framework/AppServices.h"
 
 CDirectDraw::CDirectDraw()
     : m_hWnd(NULL), m_pDD(NULL), m_Primary(), m_Offscreen(), m_Movie(), m_pClipper(NULL),

@@ -1,4 +1,4 @@
-#include "game/engine/script/NodeList.h"
+#include "game/core/NodeList.h"
 
 #include <windows.h>
 

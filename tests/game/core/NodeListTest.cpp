@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game/engine/script/NodeList.h"
+#include "game/core/NodeList.h"
 
 namespace {
 std::vector<std::string> Names(ScriptNode* head)

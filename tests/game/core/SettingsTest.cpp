@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "game/screens/SaveFile.h"
-#include "game/screens/Settings.h"
 #include "SaveFolderFixture.h"
+#include "game/core/SaveFile.h"
+#include "game/core/Settings.h"
 #include "helpers/SettingsImage.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "game/screens/Settings.h"
+#include "game/core/Settings.h"
 
 #include <windows.h>
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "framework/Sjis.h"
-#include "game/screens/SaveFile.h"
+#include "game/core/SaveFile.h"
 
 namespace {
 

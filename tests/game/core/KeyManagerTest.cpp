@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "game/shell/KeyManager.h"
+#include "game/core/KeyManager.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "game/shell/KeyManager.h"
+#include "game/core/KeyManager.h"
 
 #include "framework/MessageBox.h"
 

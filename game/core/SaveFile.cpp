@@ -1,12 +1,12 @@
-#include "game/screens/SaveFile.h"
+#include "game/core/SaveFile.h"
 
 #include <cstring>
 #include <exception>
 
-#include "framework/MessageBox.h"
-#include "framework/Sjis.h"
-#include "framework/ProgramFolder.h"
 #include "framework/AppServices.h"
+#include "framework/MessageBox.h"
+#include "framework/ProgramFolder.h"
+#include "framework/Sjis.h"
 
 int CSaveFile::Open(const char* path, int mode)
 {
