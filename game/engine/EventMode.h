@@ -154,7 +154,7 @@ public:
     virtual void EnableSaveLoadMenus();
     virtual HWND ActiveWindow();
     virtual void Cursor(int* x, int* y);
-    virtual void MoveCursor(int x, int y); // CGameApp::MoveCursorTo
+    virtual void MoveCursor(int x, int y); // the application's cursor (CAppLinks::MoveCursorTo)
     virtual void AttachMenu(HWND hwnd, HMENU menu); // SetMenu and DrawMenuBar
     virtual void RepositionCommentEdit(int menuShown);
 };

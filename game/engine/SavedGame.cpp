@@ -10,6 +10,7 @@
 #include "framework/Sjis.h"
 #include "game/core/SaveFile.h"
 #include "game/core/Settings.h"
+#include "game/engine/AppLinks.h"
 #include "game/engine/Backlog.h"
 #include "game/engine/Choices.h"
 #include "game/engine/CurrentReadMark.h"
@@ -33,9 +34,6 @@
 #include "game/screens/ReadMarks.h"
 #include "game/sound/Avi.h"
 #include "game/sound/SoundByKind.h"
-
-CKVT* GetCore();
-
 
 namespace {
 CSavedGameLinks s_builtInLinks;
