@@ -147,9 +147,9 @@ void DecodeSystemSettings(const unsigned char* data, size_t size, SystemSettings
 
     // The text printer indexes by the speed, the window layout divides by the font height (and
     // the glyph cache takes at most 64), and the auto-advance wait multiplies the timings.
-    // Start-up, activation and the menu bar each ask "full screen?" in their own way; only 0 and
-    // 1 keep them agreeing.
-    s->windowed = ClampOrDefault(s->windowed, 0, 1, 1);
+    // Only 1 means windowed; any other stored value is full screen. Start-up, activation and the
+    // menu bar each ask "full screen?" in their own way, so the live flag is kept to 0 or 1.
+    s->windowed = s->windowed == 1 ? 1 : 0;
     s->textSpeed = ClampOrDefault(s->textSpeed, 0, 4, 3);
     s->fontSize = ClampOrDefault(s->fontSize, 1, 64, 20);
     s->msPerChar = ClampOrDefault(s->msPerChar, 0, 1000, 50);

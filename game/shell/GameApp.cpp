@@ -300,7 +300,7 @@ void CGameApp::OnActivateApp(HWND hwnd, WPARAM wParam)
 {
     if (m_nState == APP_DESTROYED || wParam != 0)
         return;
-    if (g_settings.windowed == 0 && m_bInModal == 0 && m_nState != APP_CLOSING) {
+    if (g_settings.windowed != 1 && m_bInModal == 0 && m_nState != APP_CLOSING) {
         ToggleFullScreen(hwnd, 0);
         CloseWindow(hwnd);
         Sleep(1000);
@@ -341,7 +341,7 @@ LRESULT CGameApp::OnSysCommand(HWND hwnd, WPARAM wParam)
 
 void CGameApp::OnSysKeyUp(HWND hwnd, WPARAM wParam)
 {
-    if (wParam != VK_MENU || g_settings.windowed != 0 || g_menuBarShown != 0)
+    if (wParam != VK_MENU || g_settings.windowed == 1 || g_menuBarShown != 0)
         return;
     ::SetMenu(hwnd, g_hMenu);
     DrawMenuBar(hwnd);

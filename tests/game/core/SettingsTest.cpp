@@ -167,11 +167,13 @@ struct RangeCase {
 TEST_F(SettingsTest, OutOfRangeValuesTakeTheDefault)
 {
     const RangeCase cases[] = {
-        // Window mode is 0 or 1; anything else is the windowed default.
+        // Only 1 is windowed; anything else is full screen.
         {0, 0, &SystemSettings::windowed, 0},
         {0, 1, &SystemSettings::windowed, 1},
-        {0, 2, &SystemSettings::windowed, 1},
-        {0, -1, &SystemSettings::windowed, 1},
+        {0, 2, &SystemSettings::windowed, 0},
+        {0, -1, &SystemSettings::windowed, 0},
+        {0, 0x100, &SystemSettings::windowed, 0},
+        {0, 0x101, &SystemSettings::windowed, 0},
         {8, 4, &SystemSettings::textSpeed, 4},
         {8, 5, &SystemSettings::textSpeed, 3},
         {8, -1, &SystemSettings::textSpeed, 3},
@@ -195,6 +197,35 @@ TEST_F(SettingsTest, OutOfRangeValuesTakeTheDefault)
         DecodeSystemSettings(reinterpret_cast<const unsigned char*>(image.data()), image.size(),
                              &s);
         EXPECT_EQ(s.*c.field, c.expected);
+    }
+}
+
+TEST_F(SettingsTest, OnlyAStoredOneIsWindowedAndShutDownStoresTheLiveFlag)
+{
+    struct Case {
+        unsigned stored;
+        int live;
+    };
+    const Case cases[] = {
+        {0u, 0}, {1u, 1}, {2u, 0}, {0xFFFFFFFFu, 0} /* -1 */, {0x80000000u, 0}, {0x100u, 0},
+        {0x101u, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "stored " << c.stored);
+        std::string image = DefaultImage();
+        image.replace(0, 4, Le32(c.stored));
+        ASSERT_TRUE(WriteFileBytes(SavePath("system.dat"), image));
+        std::memset(&g_settings, 0, sizeof(g_settings));
+        LoadSystemSettings();
+        EXPECT_TRUE(m_boxes.Boxes().empty());
+        EXPECT_EQ(g_settings.windowed, c.live);
+        EXPECT_EQ(g_settings.musicLevel, 55) << "the rest of the record is read as it is";
+
+        // Shut-down stores the live flag; the rest of the record comes back unchanged.
+        std::string expected = image;
+        expected.replace(0, 4, Le32(static_cast<unsigned>(c.live)));
+        SaveSystemSettings();
+        EXPECT_EQ(ReadSystemDat(), expected);
     }
 }
 

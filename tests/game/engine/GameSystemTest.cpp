@@ -20,6 +20,7 @@
 #include "game/graphics/SceneGlobals.h"
 #include "game/graphics/VirtualScreen.h"
 #include "game/graphics/Vpk.h"
+#include "helpers/SettingsImage.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/TestFiles.h"
 
@@ -37,6 +38,7 @@ public:
     bool realArchives = false;
     bool realRecordTables = false;
     bool realBacklog = false;
+    bool realSettings = false;
     std::map<void*, size_t> live;
     std::vector<std::string> log;
     std::vector<std::string> archivePaths;
@@ -78,7 +80,12 @@ public:
         }
     }
     int DesktopBitsPerPixel() override { return bitsPerPixel; }
-    void LoadSettings() override { log.push_back("LoadSettings"); }
+    void LoadSettings() override
+    {
+        log.push_back("LoadSettings");
+        if (realSettings)
+            CGameSystemLinks::LoadSettings();
+    }
     void LoadGlobalVariables() override { log.push_back("LoadGlobalVariables"); }
     void LoadReadMarks() override { log.push_back("LoadReadMarks"); }
     void SetupMainMenu(HWND, HINSTANCE) override { log.push_back("SetupMainMenu"); }
@@ -165,7 +172,12 @@ public:
     }
     void MarkCurrentLineRead() override { log.push_back("MarkCurrentLineRead"); }
     void SaveReadMarks() override { log.push_back("SaveReadMarks"); }
-    void SaveSettings() override { log.push_back("SaveSettings"); }
+    void SaveSettings() override
+    {
+        log.push_back("SaveSettings");
+        if (realSettings)
+            CGameSystemLinks::SaveSettings();
+    }
     void PostQuit() override { log.push_back("PostQuit"); }
 
     bool Logged(const std::string& entry) const
@@ -427,6 +439,42 @@ TEST_F(GameSystemTest, FullScreenSettingSwitchesTheDisplayAndBack)
     ShutdownGameSystem();
     EXPECT_EQ((std::vector<std::string>{"CloseArchives", "LeaveFullScreen", "DeleteLocks"}),
               m_links.Only({"CloseArchives", "LeaveFullScreen", "DeleteLocks"}));
+}
+
+TEST_F(GameSystemTest, AStoredWindowModeOtherThanOneStartsFullScreen)
+{
+    struct Case {
+        unsigned stored;
+        bool fullScreen;
+    };
+    const Case cases[] = {{0u, true}, {1u, false}, {2u, true}, {0xFFFFFFFFu, true}, {0x100u, true}};
+    m_links.realSettings = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "stored " << c.stored);
+        CTempDir dir;
+        ASSERT_TRUE(CreateDirectoryA(dir.File("save").c_str(), NULL));
+        const std::string record =
+            SettingsImage({c.stored, 1u, 1u, 1u, 0u, 77u, 0u, 20u, 3u, 1u, 0u},
+                          {20u, 1u, 3u, 0u, 50u, 1u, 0u, 0u, 44u, 0u});
+        const std::string file = dir.File("save") + "\\system.dat";
+        ASSERT_TRUE(WriteFileBytes(file, record));
+        m_links.modulePath = dir.File("game.exe");
+        m_links.log.clear();
+        CMessageBoxRecorder boxes;
+
+        ASSERT_EQ(1, RunStartupChecks(NULL, NULL));
+        ASSERT_EQ(1, InitGameSystem(NULL, ""));
+        EXPECT_EQ(c.fullScreen, m_links.Logged("EnterFullScreen"));
+        ShutdownGameSystem();
+        EXPECT_EQ(c.fullScreen, m_links.Logged("LeaveFullScreen"));
+        EXPECT_TRUE(boxes.Boxes().empty());
+
+        std::string stored;
+        ASSERT_TRUE(ReadFileBytes(file, &stored));
+        std::string expected = record;
+        expected.replace(0, 4, std::string(c.fullScreen ? "\0\0\0\0" : "\1\0\0\0", 4));
+        EXPECT_EQ(expected, stored) << "the flag goes back as 0 or 1, the rest as it was";
+    }
 }
 
 TEST_F(GameSystemTest, StartsWithoutArchives)
