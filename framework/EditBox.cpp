@@ -100,6 +100,9 @@ LRESULT CEditBox::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         }
         break;
     case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+        // Alt keys belong to the main window, both edges: the full-screen menu bar comes on
+        // Alt's release.
         PostMessageA(m_hParent, msg, wParam, lParam);
         return 0;
     default:

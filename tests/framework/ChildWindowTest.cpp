@@ -307,7 +307,9 @@ TEST_F(ChildWindowTest, TabAndAltKeysGoOnToTheParent)
         UINT msg;
         WPARAM key;
     };
-    const Case cases[] = {{WM_KEYDOWN, VK_TAB}, {WM_SYSKEYDOWN, 'F'}, {WM_SYSKEYDOWN, VK_RETURN}};
+    const Case cases[] = {{WM_KEYDOWN, VK_TAB},      {WM_SYSKEYDOWN, 'F'},
+                          {WM_SYSKEYDOWN, VK_RETURN}, {WM_SYSKEYDOWN, VK_MENU},
+                          {WM_SYSKEYUP, VK_MENU},     {WM_SYSKEYUP, 'F'}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         EXPECT_EQ(0, SendMessageA(hwnd, c.msg, c.key, 0x1));

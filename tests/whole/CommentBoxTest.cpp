@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "helpers/SettingsImage.h"
 #include "support/TestFiles.h"
 #include "whole/Driver.h"
 #include "whole/Fixtures.h"
@@ -34,6 +36,107 @@ TEST(CommentBox, TheGameMakesTheHiddenCommentBoxAndEndsCleanlyWithIt)
     EXPECT_EQ(20, rc.bottom - rc.top);
     EXPECT_EQ(0, SendMessageA(box, WM_GETTEXTLENGTH, 0, 0));
 
+    QuitGame(&game, hwnd);
+}
+
+// The window that holds the keyboard focus in the thread of the game's window.
+HWND FocusOf(HWND hwnd)
+{
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof(info);
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(hwnd, nullptr), &info))
+        return NULL;
+    return info.hwndFocus;
+}
+
+// The window's top rows, where the full-screen menu bar appears: how many pixels are not the
+// save screen's blue ground, and how many differ from the strip's first pixel (text drawn).
+struct TopStrip {
+    int notBlue = 0;
+    int varied = 0;
+    int total = 0;
+};
+TopStrip ReadTopStrip(HWND hwnd)
+{
+    TopStrip strip;
+    RECT outer;
+    GetWindowRect(hwnd, &outer);
+    const int rows = GetSystemMetrics(SM_CYMENU) - 4;
+    std::vector<COLORREF> px = ScreenPixels(outer.left, outer.top + 2, 200, rows);
+    if (px.empty())
+        return strip;
+    strip.total = static_cast<int>(px.size());
+    for (COLORREF c : px) {
+        strip.notBlue += Near(c, 29, 59, 119, 12) ? 0 : 1;
+        strip.varied += Near(c, px[0], 24) ? 0 : 1;
+    }
+    return strip;
+}
+
+// A stored window mode of 2 counts as full screen; there, Alt pressed while the save screen's
+// comment box holds the keyboard brings the menu bar up as Alt over the game does.
+TEST(CommentBox, AltInTheCommentBoxShowsTheFullScreenMenuBar)
+{
+    CTempDir dir;
+    std::string exe = CopyGameTo(dir.Path());
+    ASSERT_FALSE(exe.empty());
+    ASSERT_TRUE(CopySampleFolderTo(dir.Path(), "grp"));
+    ASSERT_TRUE(
+        PutGameScript(dir.Path(), "START", Script({"saveenable", "loadenable", "float(1)"})));
+    CreateDirectoryA(dir.File("save").c_str(), NULL);
+    const std::string settings = SettingsImage({2u, 1u, 1u, 1u, 0u, 55u, 0u, 20u, 3u, 1u, 0u},
+                                               {20u, 1u, 3u, 0u, 50u, 1u, 0u, 0u, 44u, 0u});
+    ASSERT_TRUE(WriteFileBytes(dir.File("save\\system.dat"), settings));
+
+    CProgramDriver game;
+    HWND hwnd = RunGame(&game, exe);
+    ASSERT_TRUE(hwnd != NULL);
+    SetForegroundWindow(hwnd);
+    ASSERT_TRUE(CProgramDriver::WaitUntil(
+        [&]() { return Near(ClientPixel(hwnd, 10, 10), 29, 59, 119, 6); }, 20000))
+        << std::hex << ClientPixel(hwnd, 10, 10);
+    // Full screen: no frame, no menu, and the top rows show the save screen's ground.
+    EXPECT_FALSE(static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE)) & WS_CAPTION);
+    EXPECT_EQ(static_cast<HMENU>(NULL), GetMenu(hwnd));
+    TopStrip before = ReadTopStrip(hwnd);
+    ASSERT_GT(before.total, 0);
+    EXPECT_LT(before.notBlue * 10, before.total) << before.notBlue << " of " << before.total;
+
+    // The first slot row opens the panel with the box, which takes the keyboard.
+    HWND box = GetDlgItem(hwnd, 100);
+    ASSERT_TRUE(box != NULL);
+    bool opened = false;
+    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+        MoveMouseTo(hwnd, 600, 54 + 20);
+        PressMouse(false, 250);
+        opened = CProgramDriver::WaitUntil([&]() { return IsWindowVisible(box) != 0; }, 5000);
+    }
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(CProgramDriver::WaitUntil(
+        [&]() {
+            if (GetForegroundWindow() != hwnd)
+                SetForegroundWindow(hwnd);
+            return GetForegroundWindow() == hwnd && FocusOf(hwnd) == box;
+        },
+        10000))
+        << "foreground " << GetForegroundWindow() << ", focus " << FocusOf(hwnd) << ", box " << box;
+    // The cursor rests in the picture, where it does not call the bar up itself.
+    EXPECT_LT(ReadTopStrip(hwnd).notBlue * 10, before.total);
+
+    PressKey(VK_MENU);
+    TopStrip after;
+    EXPECT_TRUE(CProgramDriver::WaitUntil(
+        [&]() {
+            after = ReadTopStrip(hwnd);
+            return after.notBlue * 10 >= after.total * 9 && after.varied > 10;
+        },
+        10000))
+        << after.notBlue << " of " << after.total << " pixels are not the ground, " << after.varied
+        << " differ from the first; focus " << FocusOf(hwnd) << ", box " << box;
+    EXPECT_EQ(box, FocusOf(hwnd)) << "the box keeps the keyboard";
+
+    // Out of the keyboard menu, then quit.
+    PressKey(VK_ESCAPE);
     QuitGame(&game, hwnd);
 }
 
