@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <new>
 
 #include "framework/AppServices.h"
 #include "game/core/KeyManager.h"
@@ -84,24 +83,13 @@ public:
     }
     void GetBgmText(char* out, size_t size) override { GetBgmVariableText(out, size); }
     bool MusicOn() override { return g_settings.musicOn == 1; }
-    BYTE* ReadScriptArchiveEntry(const char* name, DWORD* size) override
+    int ScriptArchiveEntrySize(const char* name) override
     {
-        *size = 0;
-        if (!g_pScrArchive)
-            return nullptr;
-        int bytes = VpkGetEntryInfo(name, VPK_INFO_SIZE, g_pScrArchive);
-        if (bytes <= 0)
-            return nullptr;
-        BYTE* image = new (std::nothrow) BYTE[bytes];
-        if (!image)
-            return nullptr;
-        if (VpkReadEntry(name, image, static_cast<DWORD>(bytes), g_pScrArchive) !=
-            static_cast<DWORD>(bytes)) {
-            delete[] image;
-            return nullptr;
-        }
-        *size = static_cast<DWORD>(bytes);
-        return image;
+        return g_pScrArchive ? VpkGetEntryInfo(name, VPK_INFO_SIZE, g_pScrArchive) : -1;
+    }
+    bool ReadScriptArchiveEntry(const char* name, BYTE* buffer, DWORD size) override
+    {
+        return g_pScrArchive && size && VpkReadEntry(name, buffer, size, g_pScrArchive) == size;
     }
     void SetScriptResult(int value) override { ::SetScriptResult(value); }
     void CleanUpForReplay(int keepAdvance) override

@@ -25,11 +25,13 @@ void CPagedScreen::LoadList()
 {
     if (m_pList->IsLoaded())
         return;
+    BYTE* image = nullptr;
     DWORD size = 0;
-    bool missing = false;
-    BYTE* image = ReadListFile(m_Files.list, &size, &missing);
-    if (!image) {
-        ShowSystemMessageBox(m_hWnd, missing ? m_Files.listMissing : m_Files.listNoMemory,
+    ListReadResult result = ReadListFile(m_Files.list, &image, &size);
+    if (result != LISTREAD_OK) {
+        ShowSystemMessageBox(m_hWnd,
+                             result == LISTREAD_NO_MEMORY ? m_Files.listNoMemory
+                                                          : m_Files.listMissing,
                              "メッセージ", MB_OK);
         return;
     }

@@ -49,8 +49,10 @@ public:
     // The music is switched on in the settings.
     virtual bool MusicOn() { return true; }
 
-    // A whole entry of the script archive (new[]), or null.
-    virtual BYTE* ReadScriptArchiveEntry(const char*, DWORD*) { return nullptr; }
+    // The size of an entry of the script archive (0 or less: none), and the whole entry read
+    // into a buffer of that size (false when it could not be read).
+    virtual int ScriptArchiveEntrySize(const char*) { return -1; }
+    virtual bool ReadScriptArchiveEntry(const char*, BYTE*, DWORD) { return false; }
     // The script's result variable.
     virtual void SetScriptResult(int) {}
     // The chosen scene starts clean: backlog and page text emptied, the current window's cursor

@@ -138,12 +138,39 @@ bool IsGlobalVariableName(const char* name, void*)
     return false;
 }
 
-BYTE* ReadListFile(const char* name, DWORD* size, bool* missing)
+namespace {
+
+BYTE* NewListImage(size_t size)
 {
-    // A list larger than this is no list of this game.
-    const DWORD kMaxListBytes = 64u * 1024 * 1024;
+    return new (std::nothrow) BYTE[size];
+}
+
+ListImageAllocator s_allocateListImage = &NewListImage;
+
+// A list larger than this is no list of this game.
+const DWORD kMaxListBytes = 64u * 1024 * 1024;
+
+// Memory for a list of bytes bytes, or null when there is none for it.
+BYTE* AllocateListImage(DWORD bytes)
+{
+    if (bytes > kMaxListBytes)
+        return nullptr;
+    return s_allocateListImage(bytes ? bytes : 1);
+}
+
+} // namespace
+
+ListImageAllocator SetListImageAllocator(ListImageAllocator allocator)
+{
+    ListImageAllocator previous = s_allocateListImage;
+    s_allocateListImage = allocator ? allocator : &NewListImage;
+    return previous;
+}
+
+ListReadResult ReadListFile(const char* name, BYTE** out, DWORD* size)
+{
+    *out = nullptr;
     *size = 0;
-    *missing = false;
     char path[MAX_PATH + 1];
     int n = std::snprintf(path, sizeof(path), "%s\\%s", g_programFolder, name);
     if (n > 0 && static_cast<size_t>(n) < sizeof(path)) {
@@ -153,21 +180,36 @@ BYTE* ReadListFile(const char* name, DWORD* size, bool* missing)
             DWORD high = 0;
             DWORD bytes = GetFileSize(file, &high);
             BYTE* image = nullptr;
-            if (high == 0 && bytes != INVALID_FILE_SIZE && bytes <= kMaxListBytes)
-                image = new (std::nothrow) BYTE[bytes ? bytes : 1];
-            DWORD got = 0;
-            bool ok = image && (bytes == 0 || (ReadFile(file, image, bytes, &got, NULL) && got == bytes));
-            CloseHandle(file);
-            if (ok) {
-                *size = bytes;
-                return image;
+            if (high == 0 && bytes != INVALID_FILE_SIZE)
+                image = AllocateListImage(bytes);
+            if (!image) {
+                CloseHandle(file);
+                return LISTREAD_NO_MEMORY;
             }
-            delete[] image;
-            return nullptr;
+            DWORD got = 0;
+            bool ok = bytes == 0 || (ReadFile(file, image, bytes, &got, NULL) && got == bytes);
+            CloseHandle(file);
+            if (!ok) {
+                delete[] image;
+                return LISTREAD_MISSING;
+            }
+            *out = image;
+            *size = bytes;
+            return LISTREAD_OK;
         }
     }
-    BYTE* image = GetScreenLinks()->ReadScriptArchiveEntry(name, size);
+    CScreenLinks* links = GetScreenLinks();
+    int bytes = links->ScriptArchiveEntrySize(name);
+    if (bytes <= 0)
+        return LISTREAD_MISSING;
+    BYTE* image = AllocateListImage(static_cast<DWORD>(bytes));
     if (!image)
-        *missing = true;
-    return image;
+        return LISTREAD_NO_MEMORY;
+    if (!links->ReadScriptArchiveEntry(name, image, static_cast<DWORD>(bytes))) {
+        delete[] image;
+        return LISTREAD_MISSING;
+    }
+    *out = image;
+    *size = static_cast<DWORD>(bytes);
+    return LISTREAD_OK;
 }

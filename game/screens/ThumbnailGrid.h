@@ -21,10 +21,18 @@ int GridNavigationTarget(const ScreenButton* buttons, int page, int hover, unsig
 // letter case.
 bool IsGlobalVariableName(const char* name, void* context);
 
+enum ListReadResult {
+    LISTREAD_OK,
+    LISTREAD_MISSING,   // in neither place, or its bytes could not be read
+    LISTREAD_NO_MEMORY, // no memory for its image
+};
 // A list file read whole: the file of that name in the program folder, else the script
-// archive's entry. new[] and its size, or null with *missing set when neither place has it
-// (else the memory ran out).
-BYTE* ReadListFile(const char* name, DWORD* size, bool* missing);
+// archive's entry; *image (new[]) and its size when the result is LISTREAD_OK.
+ListReadResult ReadListFile(const char* name, BYTE** image, DWORD* size);
+// Where the list images' memory comes from (new[] of that many bytes, null when there is none);
+// null puts the ordinary allocation back. Returns the previous one.
+typedef BYTE* (*ListImageAllocator)(size_t size);
+ListImageAllocator SetListImageAllocator(ListImageAllocator allocator);
 // The integer value of the global variable of this name (any letter case); false when there is
 // none or it holds no integer.
 bool FindGlobalInt(const char* name, int* value);
