@@ -159,6 +159,7 @@ TEST_F(ListArchiveTest, MemoryThatRunsOutIsReportedAsSuchOnBothReadingPaths)
             EXPECT_TRUE(s_alloc.asked.empty());
         else
             EXPECT_EQ(std::vector<size_t>{list.size()}, s_alloc.asked);
+        CloseArchive(); // before its folder goes
     }
 }
 
@@ -183,6 +184,7 @@ TEST_F(ListArchiveTest, AnArchiveEntryClaimingMoreThanAnyListIsNoMemoryAndNothin
     EXPECT_EQ("m_pCGListDataのメモリ取得に失敗しました。", boxes.Boxes()[0].text);
     EXPECT_TRUE(s_alloc.asked.empty());
     EXPECT_FALSE(album.m_CGList.IsLoaded());
+    CloseArchive();
 }
 
 } // namespace

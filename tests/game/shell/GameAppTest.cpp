@@ -190,6 +190,7 @@ TEST(GameApp, AltPressedInTheCommentBoxShowsTheFullScreenMenuBar)
     const SystemSettings savedSettings = g_settings;
     const HMENU savedMenu = g_hMenu;
     const int savedShown = g_menuBarShown;
+    const AppState savedState = g_app.GetState();
 
     // The game's main window with the application object as its first listener, in full
     // screen without its menu, and the save screen's comment box focused in it.
@@ -268,6 +269,7 @@ TEST(GameApp, AltPressedInTheCommentBoxShowsTheFullScreenMenuBar)
     g_hMenu = savedMenu;
     g_menuBarShown = savedShown;
     g_settings = savedSettings;
+    g_app.SetState(savedState);
     SetImeCalls(previousIme);
 }
 
