@@ -10,6 +10,7 @@
 #include "setup/SetupApp.h"
 #include "setup/SetupSeams.h"
 #include "setup/common/FileHandle.h"
+#include "setup/common/InstallFolder.h"
 #include "setup/common/InstallKey.h"
 #include "setup/common/Text.h"
 
@@ -124,15 +125,17 @@ int CLaunchDialog::ReadInstallInfo()
         Message("フルインストールのファイルアイテムが指定されていません。", MB_ICONEXCLAMATION);
 
     std::string subKey = m_Ini.GetProfileString("Reg", "SubKey", "0");
-    std::string installed;
+    std::string registered, installed;
     if (subKey == "0") {
         Message("レジストリのサブキーが指定されていません。", MB_ICONEXCLAMATION);
-    } else if (ReadInstallPath(subKey, &installed) && !installed.empty()) {
+    } else if (ReadInstallPath(subKey, &registered) && !registered.empty() &&
+               // A folder the uninstaller would refuse holds no install of ours: installing again
+               // is the way to mend its registration, so the install button stays.
+               CheckRegisteredFolder(registered, &installed) == RFS_USABLE) {
         m_strGameProgram = m_Ini.GetProfileString("ItemFull", "1:1", "0");
         if (m_strGameProgram == "0")
             Message("フルインストールのファイルアイテムが指定されていません。",
                     MB_ICONEXCLAMATION);
-        AddBackslash(&installed);
         m_UninstPath.Assign(installed + "Uninst.exe");
         CFileHandle game;
         std::string gamePath = installed + m_strGameProgram;

@@ -2,6 +2,7 @@
 
 #include <shellapi.h>
 
+#include "setup/common/InstallFolder.h"
 #include "setup/common/InstallKey.h"
 #include "setup/common/InstallerMessage.h"
 #include "setup/common/Text.h"
@@ -13,6 +14,9 @@
 CUninstDialog::ShellExecuteSink CUninstDialog::s_pfnShellExecute = ShellExecuteA;
 
 namespace {
+
+// A registered value may run to 1024 bytes; the message shows enough of it to be recognised.
+const size_t kMaxShownFolder = 300;
 
 bool FileOpens(const std::string& path)
 {
@@ -126,9 +130,18 @@ int CUninstDialog::ReadInstallInfo()
     std::string game = m_Ini.GetProfileString("ItemFull", "1:1", "0");
     if (game == "0")
         Message("フルインストールのファイルアイテムが指定されていません。", MB_ICONEXCLAMATION);
-    // A registered folder that is no plain folder of a drive is not one of ours to empty.
+    // A registered folder that is no plain folder of a drive is not one of ours to empty; the
+    // player is told, since setup offers to install again over such a registration.
     std::string folder;
-    if (!NormalizeInstallFolder(registered, &folder)) {
+    RegisteredFolderState state = CheckRegisteredFolder(registered, &folder);
+    if (state != RFS_USABLE) {
+        const char* format = state == RFS_LINK
+                                 ? "登録されているインストール先フォルダ %s は別の場所へのリンクです。"
+                                   "何も削除しません。"
+                                 : "登録されているインストール先フォルダ %s が無効です。"
+                                   "何も削除しません。";
+        Message(FormatText(format, CutText(registered, kMaxShownFolder)).c_str(),
+                MB_ICONEXCLAMATION);
         EndQuietly();
         return 0;
     }

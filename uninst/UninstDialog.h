@@ -20,7 +20,8 @@ public:
     void OnCancel() override;
 
     // 1 installed; 0 when the install key, its Path or the install folder's setup.ini is missing
-    // (WM_CLOSE is then posted to the main window and the program ends without a message).
+    // (WM_CLOSE is then posted to the main window and the program ends without a message), and
+    // 0 when the registered folder is none to empty (the program says so, then ends alike).
     int ReadInstallInfo();
     // Starts the program to restart, when one was given, with the source path as its argument.
     void RunAtExit();

@@ -7,11 +7,6 @@
 // which are outside input: a name is only used when it stays inside the folder it is joined to.
 // All scans are Shift-JIS aware (a trail byte 0x5C is no separator).
 
-// Turns a registered install folder into the form "X:\dir\" (a trailing backslash added when
-// missing). false for anything else: no drive letter, a relative or UNC path, a part that is
-// not confined, or a result longer than 260 characters. A drive root "X:\" is accepted.
-bool NormalizeInstallFolder(const std::string& path, std::string* folder);
-
 // The folder as the file functions take it: without its trailing backslash, except for a drive
 // root, which keeps it ("X:" alone would name the drive's current folder).
 std::string FolderForRemoval(const std::string& folder);

@@ -265,6 +265,69 @@ TEST(LaunchDialog, InstallInfoFromSetupIniAndTheKey)
     EXPECT_EQ(1, d.launch.m_bOneDisc);
 }
 
+// Registered folders that the uninstaller refuses: whatever they lead to, the game counts as not
+// installed, so that the install button is there, and the install is offered under the default
+// root. Each one leads to a folder that holds the game program.
+TEST(LaunchDialog, AFolderTheUninstallerRefusesIsNoInstall)
+{
+    SetupDialogs d;
+    char module[MAX_PATH];
+    GetModuleFileNameA(NULL, module, MAX_PATH);
+    std::string ini = std::string(CPath(module).GetDir()) + "setup.ini";
+    ASSERT_TRUE(WriteFileBytes(ini, std::string("[Default]\r\nFolder=Sample\r\n[ItemFull]\r\n"
+                                                "1:1=game.exe\r\n[Reg]\r\nSubKey=") +
+                                        kSubKey + "\r\n"));
+    CTempDir current;
+    CTempDir theirs;
+    char previous[MAX_PATH + 1] = {};
+    ASSERT_NE(0u, GetCurrentDirectoryA(MAX_PATH, previous));
+    struct Cleanup {
+        std::string ini;
+        std::string previous;
+        ~Cleanup()
+        {
+            SetCurrentDirectoryA(previous.c_str());
+            DeleteFileA(ini.c_str());
+            RegDeleteKeyA(HKEY_LOCAL_MACHINE, InstallKeyPath(kSubKey).c_str());
+            RemoveTree("C:\\VelmoraLaunchRel");
+        }
+    } cleanup{ini, previous};
+    // Relative names resolve below the current folder (on drive C:), root-relative ones below
+    // C:\; the game program is there in both.
+    ASSERT_EQ('C', current.Path()[0] & ~0x20);
+    ASSERT_TRUE(SetCurrentDirectoryA(current.Path().c_str()));
+    ASSERT_TRUE(CreateDirectoryA(current.File("VelmoraLaunchRel").c_str(), NULL));
+    ASSERT_TRUE(WriteFileBytes(current.File("VelmoraLaunchRel\\game.exe"), "MZ"));
+    ASSERT_TRUE(CreateDirectoryA("C:\\VelmoraLaunchRel", NULL));
+    ASSERT_TRUE(WriteFileBytes("C:\\VelmoraLaunchRel\\game.exe", "MZ"));
+    ASSERT_TRUE(WriteFileBytes(theirs.File("game.exe"), "MZ"));
+    const std::string link = current.File("linked");
+    ASSERT_TRUE(PlantLink(link, theirs.Path()));
+    d.launch.m_WindowsDir.Assign("D:\\WINDOWS\\");
+
+    const std::string cases[] = {
+        "C:VelmoraLaunchRel\\",
+        "C:VelmoraLaunchRel",
+        "VelmoraLaunchRel\\",
+        "\\VelmoraLaunchRel\\",
+        link + "\\",
+        link,
+    };
+    CMessageBoxRecorder boxes;
+    for (const std::string& registered : cases) {
+        ASSERT_TRUE(WriteInstallKey(kSubKey, registered, 0, "game.exe"));
+        EXPECT_EQ(0, d.launch.ReadInstallInfo()) << registered;
+        EXPECT_EQ(0, d.launch.m_bInstalled) << registered;
+        EXPECT_EQ("D:\\Tarvo\\", d.launch.m_GamePath.Str()) << registered;
+    }
+    EXPECT_TRUE(boxes.Boxes().empty());
+    // The same folder registered in full is the install.
+    ASSERT_TRUE(WriteInstallKey(kSubKey, current.File("VelmoraLaunchRel"), 0, "game.exe"));
+    EXPECT_EQ(1, d.launch.ReadInstallInfo());
+    EXPECT_EQ(current.File("VelmoraLaunchRel\\game.exe"), d.launch.m_GamePath.Str());
+    EXPECT_EQ(current.File("VelmoraLaunchRel\\Uninst.exe"), d.launch.m_UninstPath.Str());
+}
+
 TEST(SetupApp, ArgumentsQuotingAndTheReplacingCopy)
 {
     struct Case {

@@ -119,9 +119,6 @@ TEST_F(UninstDialogs, QuietExits)
         {"no install key", false, "", false},
         {"no Path", true, "", false},
         {"no setup.ini in the folder", true, folder, false},
-        {"a relative Path", true, "Game\\", true},
-        {"a Path that steps up", true, folder + "..\\", true},
-        {"a network Path", true, "\\\\server\\share\\Game\\", true},
     };
     for (const Case& c : cases) {
         DeleteKeys();
@@ -138,6 +135,57 @@ TEST_F(UninstDialogs, QuietExits)
         EXPECT_TRUE(boxes.Boxes().empty()) << c.what;
         EXPECT_TRUE(m_Dialog.GetInstallFolder().empty()) << c.what;
     }
+}
+
+// A registered folder that the uninstaller refuses (as setup's launcher does, which then offers
+// to install again): the program says so, naming the folder, removes nothing and ends.
+TEST_F(UninstDialogs, RefusedFoldersAreNamedBeforeTheEnd)
+{
+    CTempDir theirs;
+    ASSERT_TRUE(WriteFileBytes(theirs.File("setup.ini"), SetupIni(kSubKey)));
+    ASSERT_TRUE(WriteFileBytes(theirs.File("game.exe"), "theirs"));
+    const std::string link = m_Installed.File("Game");
+    ASSERT_TRUE(PlantLink(link, theirs.Path()));
+    // The folder that steps out and back leads to an install with its setup.ini.
+    ASSERT_TRUE(WriteFileBytes(m_Installed.File("setup.ini"), SetupIni(kSubKey)));
+    const std::string name = m_Installed.Path().substr(m_Installed.Path().rfind('\\') + 1);
+    const std::string stepping = m_Installed.Path() + "\\..\\" + name + "\\";
+    const std::string tooLong = "C:\\" + std::string(400, 'a') + "\\";
+    struct Case {
+        std::string path;
+        std::string text;
+    } cases[] = {
+        {"C:RelGame\\", "登録されているインストール先フォルダ C:RelGame\\ が無効です。何も削除しません。"},
+        {"Game\\", "登録されているインストール先フォルダ Game\\ が無効です。何も削除しません。"},
+        {"\\Game\\", "登録されているインストール先フォルダ \\Game\\ が無効です。何も削除しません。"},
+        {stepping, "登録されているインストール先フォルダ " + stepping + " が無効です。何も削除しません。"},
+        {"\\\\server\\share\\Game\\",
+         "登録されているインストール先フォルダ \\\\server\\share\\Game\\ が無効です。何も削除しません。"},
+        // The message shows the first 300 characters of a long one.
+        {tooLong, "登録されているインストール先フォルダ " + tooLong.substr(0, 300) +
+                      " が無効です。何も削除しません。"},
+        {link + "\\", "登録されているインストール先フォルダ " + link +
+                          "\\ は別の場所へのリンクです。何も削除しません。"},
+    };
+    for (const Case& c : cases) {
+        DeleteKeys();
+        ASSERT_NO_FATAL_FAILURE(Register(c.path.c_str()));
+        CMessageBoxRecorder boxes;
+        EXPECT_EQ(0, m_Dialog.ReadInstallInfo()) << c.path;
+        EXPECT_EQ(0, m_Dialog.m_bInstalled) << c.path;
+        EXPECT_TRUE(TakeClose()) << c.path;
+        EXPECT_TRUE(m_Dialog.GetInstallFolder().empty()) << c.path;
+        ASSERT_EQ(1u, boxes.Boxes().size()) << c.path;
+        EXPECT_EQ(c.text, boxes.Boxes()[0].text);
+        EXPECT_EQ("アンインストール", boxes.Boxes()[0].caption);
+        EXPECT_EQ(static_cast<UINT>(MB_ICONEXCLAMATION), boxes.Boxes()[0].flags & MB_ICONMASK);
+        EXPECT_TRUE(MachineKeyExists(InstallKeyPath(kSubKey))) << c.path;
+    }
+    std::string bytes;
+    EXPECT_TRUE(ReadFileBytes(theirs.File("game.exe"), &bytes));
+    EXPECT_EQ("theirs", bytes);
+    EXPECT_TRUE(FileExists(theirs.File("setup.ini")));
+    EXPECT_TRUE(FileExists(m_Installed.File("setup.ini")));
 }
 
 TEST_F(UninstDialogs, InstalledGameIsFound)
@@ -417,16 +465,19 @@ TEST_F(DeleteDialogs, FoldersReplacedByLinksKeepTheUsersFiles)
     m_Delete.m_bDone = 0;
 }
 
-// A registered install folder that is a link: nothing is deleted, the player is told why and
-// the question comes back.
+// An install folder that became a link after the installation was read (a link at the start is
+// refused there): nothing is deleted, the player is told why and the question comes back.
 TEST_F(DeleteDialogs, AnInstallFolderThatIsALinkDeletesNothing)
 {
     CTempDir user;
     ASSERT_TRUE(WriteFileBytes(user.File("setup.ini"), SetupIni(kSubKey)));
     ASSERT_TRUE(WriteFileBytes(user.File("game.exe"), "user's"));
     const std::string link = m_Installed.File("Game");
-    ASSERT_TRUE(PlantLink(link, user.Path()));
+    ASSERT_TRUE(CreateDirectoryA(link.c_str(), NULL));
+    ASSERT_TRUE(WriteFileBytes(link + "\\setup.ini", SetupIni(kSubKey)));
     ASSERT_NO_FATAL_FAILURE(RegisterAndRead(link + "\\"));
+    RemoveTree(link);
+    ASSERT_TRUE(PlantLink(link, user.Path()));
 
     CMessageBoxRecorder boxes;
     ASSERT_NO_FATAL_FAILURE(RunDeleteStep());

@@ -50,45 +50,6 @@ TEST(UninstPaths, ConfinedNames)
     EXPECT_FALSE(IsConfinedName(std::string(261, 'a')));
 }
 
-struct FolderCase {
-    const char* path;
-    const char* folder; // null: refused
-};
-
-const FolderCase kFolderCases[] = {
-    {"C:\\Tarvo\\Game\\", "C:\\Tarvo\\Game\\"},
-    {"C:\\Tarvo\\Game", "C:\\Tarvo\\Game\\"},
-    {"d:\\My Games\\100% 表示\\", "d:\\My Games\\100% 表示\\"},
-    {"C:\\表", "C:\\表\\"},
-    {"C:\\", "C:\\"},
-    {"C:", nullptr},
-    {"C:Game\\", nullptr},
-    {"\\Game\\", nullptr},
-    {"Game\\", nullptr},
-    {"\\\\server\\share\\Game\\", nullptr},
-    {"C:\\Tarvo\\..\\", nullptr},
-    {"C:\\Tarvo\\..", nullptr},
-    {"C:\\Tarvo\\.\\Game\\", nullptr},
-    {"C:\\Tarvo\\\\Game\\", nullptr},
-    {"C:\\Tarvo\\Game\\\\", nullptr},
-    {"C:\\Tarvo/Game\\", nullptr},
-    {"1:\\Game\\", nullptr},
-    {"", nullptr},
-};
-
-TEST(UninstPaths, InstallFolders)
-{
-    for (const FolderCase& c : kFolderCases) {
-        std::string folder = "unchanged";
-        bool ok = NormalizeInstallFolder(c.path, &folder);
-        EXPECT_EQ(c.folder != nullptr, ok) << c.path;
-        EXPECT_EQ(c.folder ? c.folder : "unchanged", folder) << c.path;
-    }
-    std::string longPath = "C:\\" + std::string(257, 'a');
-    std::string folder;
-    EXPECT_FALSE(NormalizeInstallFolder(longPath, &folder));
-}
-
 TEST(UninstPaths, FolderForRemovalKeepsTheRootWhole)
 {
     EXPECT_EQ("C:\\Tarvo\\Game", FolderForRemoval("C:\\Tarvo\\Game\\"));

@@ -430,14 +430,10 @@ HWND WaitForLauncher(CProgramDriver& setup)
     return launcher;
 }
 
-// As an installer user: the sample game installed from the disc with setup.exe, then removed
-// again through the launcher's uninstall button; the launcher comes back, offering to install.
-TEST_F(UninstWholeBase, SetupInstallsAndItsUninstallButtonRemovesAgain)
+// The sample game's install disc in the fixture drive: setup, the game, the uninstaller, the
+// scripts, a few pictures and the lists, with the disc's own setup.ini.
+void LayOutSampleDisc(const CFixtureDisc& disc)
 {
-    // No batch of the user's at the drive root this time: the uninstaller takes "Delete.bat".
-    ASSERT_TRUE(DeleteFileA(kUsersBatch));
-    CFixtureDisc disc;
-    ASSERT_NE(0, disc.Letter());
     const std::string discFolder = disc.Folder();
     ASSERT_TRUE(CopyFileA(BuildPath("setup/setup.exe").c_str(),
                           (discFolder + "\\setup.exe").c_str(), FALSE));
@@ -466,18 +462,25 @@ TEST_F(UninstWholeBase, SetupInstallsAndItsUninstallButtonRemovesAgain)
         ini.replace(at, std::strlen(key), std::string(key, std::strlen(key) - 1) + "1000000");
     }
     ASSERT_TRUE(disc.Put("setup.ini", ini));
-    const std::string discSetup = std::string(1, disc.Letter()) + ":\\setup.exe";
+}
 
+// setup started from the disc as a user starts it: it ends, and setup's copy in the temporary
+// folder shows the launcher (setup then drives that copy).
+void StartLauncherFromDisc(const CFixtureDisc& disc, CProgramDriver* setup, HWND* launcher)
+{
     CProgramDriver fromDisc;
-    ASSERT_TRUE(fromDisc.Start(discSetup));
+    ASSERT_TRUE(fromDisc.Start(std::string(1, disc.Letter()) + ":\\setup.exe"));
     EXPECT_TRUE(fromDisc.WaitForExit(30000));
-    CProgramDriver setup;
-    ASSERT_TRUE(setup.AttachToWindowOf(TempSetupCopy(), "#32770", 30000));
-    HWND launcher = WaitForLauncher(setup);
-    ASSERT_NE(nullptr, launcher);
-    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(launcher, 1044)));
-    ASSERT_TRUE(CProgramDriver::PressButton(launcher, 3));
+    ASSERT_TRUE(setup->AttachToWindowOf(TempSetupCopy(), "#32770", 30000));
+    *launcher = WaitForLauncher(*setup);
+    ASSERT_NE(nullptr, *launcher);
+}
 
+// The launcher's install button pressed and the install into kInstallFolder run to its end;
+// proposed gets the folder the destination dialog offered first.
+void InstallIntoTheInstallFolder(CProgramDriver& setup, HWND launcher, std::string* proposed)
+{
+    ASSERT_TRUE(CProgramDriver::PressButton(launcher, 3));
     HWND destination = NULL;
     ASSERT_TRUE(CProgramDriver::WaitUntil([&] {
         for (HWND dialog : setup.FindDialogs())
@@ -485,6 +488,9 @@ TEST_F(UninstWholeBase, SetupInstallsAndItsUninstallButtonRemovesAgain)
                 destination = dialog;
         return destination != NULL;
     }));
+    char text[300] = {};
+    GetDlgItemTextA(destination, 1001, text, sizeof(text));
+    *proposed = text;
     ASSERT_TRUE(SetDlgItemTextA(destination, 1001, kInstallFolder));
     ASSERT_TRUE(CProgramDriver::PressButton(destination, IDOK));
     HWND installed = AnswerUntil(setup,
@@ -493,6 +499,38 @@ TEST_F(UninstWholeBase, SetupInstallsAndItsUninstallButtonRemovesAgain)
                                  "インストールは終了しました", 400000);
     ASSERT_NE(nullptr, installed);
     ASSERT_TRUE(CProgramDriver::PressButton(installed, IDOK));
+}
+
+// A string value of a key under HKEY_LOCAL_MACHINE, "<none>" when it is not there.
+std::string MachineText(const std::string& key, const char* name)
+{
+    HKEY h = NULL;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS)
+        return "<none>";
+    char value[1100] = {};
+    DWORD size = sizeof(value) - 1;
+    DWORD type = 0;
+    LONG result = RegQueryValueExA(h, name, NULL, &type, reinterpret_cast<BYTE*>(value), &size);
+    RegCloseKey(h);
+    return result == ERROR_SUCCESS && type == REG_SZ ? std::string(value) : "<none>";
+}
+
+// As an installer user: the sample game installed from the disc with setup.exe, then removed
+// again through the launcher's uninstall button; the launcher comes back, offering to install.
+TEST_F(UninstWholeBase, SetupInstallsAndItsUninstallButtonRemovesAgain)
+{
+    // No batch of the user's at the drive root this time: the uninstaller takes "Delete.bat".
+    ASSERT_TRUE(DeleteFileA(kUsersBatch));
+    CFixtureDisc disc;
+    ASSERT_NE(0, disc.Letter());
+    ASSERT_NO_FATAL_FAILURE(LayOutSampleDisc(disc));
+
+    CProgramDriver setup;
+    HWND launcher = NULL;
+    ASSERT_NO_FATAL_FAILURE(StartLauncherFromDisc(disc, &setup, &launcher));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(launcher, 1044)));
+    std::string proposed;
+    ASSERT_NO_FATAL_FAILURE(InstallIntoTheInstallFolder(setup, launcher, &proposed));
     EXPECT_TRUE(FileExists(std::string(kInstallFolder) + "game.exe"));
     EXPECT_TRUE(FileExists(std::string(kInstallFolder) + "txt\\START.TXT"));
     EXPECT_TRUE(FileExists(Uninst()));
@@ -521,6 +559,140 @@ TEST_F(UninstWholeBase, SetupInstallsAndItsUninstallButtonRemovesAgain)
     EXPECT_TRUE(again.WaitForExit(30000));
 
     ExpectAllRemoved(kSampleSubKey, kSampleGroup, false);
+}
+
+// An install that an earlier version registered with a drive-relative Path: its files lie where
+// that setup, running in the temporary folder, made the folder the Path names, and that is
+// where the launcher finds them through the registration.
+const char kStrandedPath[] = "C:RelGame\\";
+
+std::string StrandedFolder()
+{
+    std::string copy = TempSetupCopy();
+    return copy.empty() ? std::string() : copy.substr(0, copy.size() - 9) + "RelGame\\";
+}
+
+void StrandInstall(const char* subKey, const std::string& setupIni)
+{
+    const std::string folder = StrandedFolder();
+    ASSERT_FALSE(folder.empty());
+    ASSERT_EQ('C', folder[0]);
+    RemoveTree(folder.substr(0, folder.size() - 1));
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), NULL));
+    ASSERT_TRUE(CopyFileA(GameExe().c_str(), (folder + "game.exe").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA(BuildPath("uninst/uninst.exe").c_str(), (folder + "Uninst.exe").c_str(),
+                          FALSE));
+    ASSERT_TRUE(WriteFileBytes(folder + "setup.ini", setupIni));
+    ASSERT_TRUE(WriteKey(InstallKey(subKey), {{"Path", kStrandedPath}, {"Exe", "game.exe"}}));
+    ASSERT_TRUE(WriteKey(UninstallEntry(subKey),
+                         {{"DisplayName", "VelmoraSample"},
+                          {"UninstallString", std::string(kStrandedPath) + "Uninst.exe"}}));
+}
+
+// What the stranded install holds, untouched.
+void ExpectStrandedFilesKept()
+{
+    const std::string folder = StrandedFolder();
+    EXPECT_TRUE(FileExists(folder + "game.exe"));
+    EXPECT_TRUE(FileExists(folder + "Uninst.exe"));
+    EXPECT_TRUE(FileExists(folder + "setup.ini"));
+}
+
+class StrandedWhole : public UninstWholeBase {
+protected:
+    void TearDown() override
+    {
+        const std::string folder = StrandedFolder();
+        if (!folder.empty())
+            RemoveTree(folder.substr(0, folder.size() - 1));
+        UninstWholeBase::TearDown();
+    }
+};
+
+// The uninstaller given the stranded registration says why it removes nothing, then ends as it
+// ends with nothing installed: the launcher it was given comes back, and no batch runs.
+TEST_F(StrandedWhole, TheUninstallerNamesTheRegisteredFolderAndDeletesNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(StrandInstall(kSubKey, kSetupIni));
+    ASSERT_TRUE(CreateDirectoryA(GroupFolder().c_str(), NULL));
+    ASSERT_TRUE(WriteFileBytes(GroupFolder() + "\\Sample.LNK", "L"));
+    std::string launcher = ArgRecorderCopy(kBase);
+    ASSERT_FALSE(launcher.empty());
+    CProgramDriver uninst;
+    ASSERT_TRUE(uninst.Start(StrandedFolder() + "Uninst.exe", "\"" + launcher + "\""));
+
+    HWND refused = WaitForText(
+        uninst, "登録されているインストール先フォルダ C:RelGame\\ が無効です。何も削除しません。");
+    ASSERT_NE(nullptr, refused);
+    EXPECT_EQ("アンインストール", CProgramDriver::WindowText(refused));
+    // The question is not asked, and the launcher waits for the message to be read.
+    for (HWND dialog : uninst.FindDialogs())
+        EXPECT_NE("アンインストールを開始します。\nよろしいですか？", CProgramDriver::DialogText(dialog));
+    EXPECT_FALSE(FileExists(launcher + ".args"));
+    ASSERT_TRUE(CProgramDriver::PressButton(refused, IDOK));
+    EXPECT_TRUE(uninst.WaitForExit(30000));
+
+    std::string args;
+    EXPECT_TRUE(CProgramDriver::WaitUntil(
+        [&] { return ReadFileBytes(launcher + ".args", &args) && !args.empty(); }, 30000));
+    EXPECT_NE(std::string::npos, args.find(StrandedFolder() + "Uninst.exe")) << args;
+    ExpectStrandedFilesKept();
+    EXPECT_EQ(kStrandedPath, MachineText(InstallKey(), "Path"));
+    EXPECT_TRUE(MachineKeyExists(UninstallEntry()));
+    EXPECT_TRUE(FileExists(GroupFolder() + "\\Sample.LNK"));
+    Sleep(500);
+    EXPECT_FALSE(FileExists("C:\\Delete1.bat"));
+    EXPECT_FALSE(FileExists("C:\\Delete1.pif"));
+    ExpectUsersFiles();
+}
+
+// Over the stranded registration the launcher offers the install (under the default root, not
+// the stranded folder); the install registers its absolute folder, and that install is then
+// removed as any other. The stranded files are no install of the new registration's and stay.
+TEST_F(StrandedWhole, SetupInstallsOverTheRegistrationAndThatInstallUninstalls)
+{
+    ASSERT_TRUE(DeleteFileA(kUsersBatch));
+    std::string discIni;
+    ASSERT_TRUE(ReadFileBytes(SourcePath("sample/disc/setup.ini"), &discIni));
+    ASSERT_NO_FATAL_FAILURE(StrandInstall(kSampleSubKey, discIni));
+    CFixtureDisc disc;
+    ASSERT_NE(0, disc.Letter());
+    ASSERT_NO_FATAL_FAILURE(LayOutSampleDisc(disc));
+
+    CProgramDriver setup;
+    HWND launcher = NULL;
+    ASSERT_NO_FATAL_FAILURE(StartLauncherFromDisc(disc, &setup, &launcher));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(launcher, 3)));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(launcher, 1041)));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(launcher, 1044)));
+    std::string proposed;
+    ASSERT_NO_FATAL_FAILURE(InstallIntoTheInstallFolder(setup, launcher, &proposed));
+    EXPECT_EQ("C:\\Tarvo\\VelmoraSample\\", proposed);
+    EXPECT_EQ(kInstallFolder, MachineText(InstallKey(kSampleSubKey), "Path"));
+    EXPECT_EQ(Uninst(), MachineText(UninstallEntry(kSampleSubKey), "UninstallString"));
+    EXPECT_TRUE(FileExists(std::string(kInstallFolder) + "game.exe"));
+
+    // Now the game is installed: start and uninstall are offered, install no more.
+    ASSERT_TRUE(CProgramDriver::WaitUntil(
+        [&] { return IsWindowEnabled(GetDlgItem(launcher, 1044)) != FALSE; }, 30000));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(launcher, 1041)));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(launcher, 3)));
+    ASSERT_TRUE(CProgramDriver::PressButton(launcher, 1044));
+    EXPECT_TRUE(setup.WaitForExit(30000));
+    CProgramDriver uninst;
+    ASSERT_TRUE(uninst.AttachToWindowOf(Uninst(), "#32770", 30000));
+    UninstallToTheEnd(uninst, kSampleSubKey, kSampleGroup);
+
+    CProgramDriver again;
+    ASSERT_TRUE(again.AttachToWindowOf(TempSetupCopy(), "#32770", 60000));
+    HWND launcherAgain = WaitForLauncher(again);
+    ASSERT_NE(nullptr, launcherAgain);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(launcherAgain, 3)));
+    ASSERT_TRUE(CProgramDriver::PressButton(launcherAgain, IDCANCEL));
+    EXPECT_TRUE(again.WaitForExit(30000));
+
+    ExpectAllRemoved(kSampleSubKey, kSampleGroup, false);
+    ExpectStrandedFilesKept();
 }
 
 }
