@@ -205,6 +205,14 @@ int CCopyDialog::CopyFiles()
             continue;
         }
         existing.Close();
+        // An old file that shares its bytes with another name (a hard link) would pass the new
+        // bytes on to it: that name goes and the file is made anew. A file link in its place
+        // meanwhile would take its target with the name, so it is looked for once more.
+        if (HasOtherNames(to) && (IsLink(to) || !DeleteFileA(to.c_str()))) {
+            Message("インストールに失敗しました。", MB_ICONERROR);
+            completed = 0;
+            break;
+        }
         if (!out.Open(to.c_str(), FILE_MODE_CREATE)) {
             CPath target(to.c_str());
             CInstallDialog::CreateFolderChain(target.GetDrive(), target.GetDirPart(), nullptr);
@@ -358,6 +366,10 @@ int CCopyDialog::CreateShortcut(const std::string& installFolder, const std::str
     std::string targetPath = installFolder + "\\" + target;
     std::string linkPath = groupFolder + "\\" + linkName;
     std::string iconPath = installFolder + "\\" + icon;
+    // The shortcut is saved over an old one: never through a link, nor into a second name.
+    if (!FindLinkOnTheWay(groupFolder, linkName, true, true).empty() ||
+        (HasOtherNames(linkPath) && !DeleteFileA(linkPath.c_str())))
+        return 0;
     return CreateShellLink(targetPath, linkPath, target, iconPath, installFolder);
 }
 

@@ -212,6 +212,7 @@ int CDeleteDialog::WriteSelfDeleteBatch()
     SelfDeleteBatchPaths paths;
     paths.folder = folder;
     paths.target = folder + FileNamePart(m_pConfirmation->m_OwnPath.Str());
+    KeepLinks(&paths, *m_pFs);
     bool written = false;
     int number = 0;
     while (!written && ChooseBatchFiles(drive, *m_pFs, &paths.batch, &paths.signal, number,

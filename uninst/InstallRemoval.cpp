@@ -13,7 +13,8 @@ std::string WithoutTrailingSeparator(const std::string& dir)
 }
 
 // Whether one of the folders of name (the innermost included) is a link. The system's removal
-// of a folder link may take its target's contents with it, so a link is left as it is.
+// of a link may take what it leads to with it (a file, an empty folder), so a link is left as
+// it is.
 bool ReachedThroughLink(const std::string& installFolder, const std::string& name,
                         IUninstFileSystem& fs)
 {
@@ -28,6 +29,12 @@ bool ReachedThroughLink(const std::string& installFolder, const std::string& nam
             return true;
     }
     return false;
+}
+
+// Whether name itself, or a folder on the way to it, is a link.
+bool LinkOnTheWay(const std::string& installFolder, const std::string& name, IUninstFileSystem& fs)
+{
+    return ReachedThroughLink(installFolder, name, fs) || fs.IsLink(installFolder + name);
 }
 
 }
@@ -45,7 +52,7 @@ bool DeleteInstalledFiles(const std::string& installFolder, const std::vector<st
         if (!progress.KeepGoing())
             return false;
         if (!IsConfinedName(name) || EqualsNoCase(name, kSetupIni) ||
-            ReachedThroughLink(installFolder, name, fs))
+            LinkOnTheWay(installFolder, name, fs))
             continue;
         progress.ShowDeleting(name);
         fs.RemoveFile(installFolder + name);
@@ -86,7 +93,10 @@ bool RemoveShortcuts(const std::string& programsFolder, const std::string& group
         std::string name = entry.value.substr(comma + 1);
         if (!IsConfinedName(name))
             continue;
-        fs.RemoveFile(groupFolder + "\\" + name + ".LNK");
+        // A shortcut replaced by a link leads to someone else's file.
+        const std::string shortcut = groupFolder + "\\" + name + ".LNK";
+        if (!fs.IsLink(shortcut))
+            fs.RemoveFile(shortcut);
     }
     if (fs.FolderExists(groupFolder))
         fs.RemoveFolder(groupFolder);

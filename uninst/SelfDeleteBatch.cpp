@@ -66,15 +66,23 @@ std::string BuildSelfDeleteBatch(const SelfDeleteBatchPaths& paths, int retryDig
     const std::string target = QuoteBatchPath(paths.target);
     const std::string signal = QuoteBatchPath(paths.signal);
     std::string out;
-    RetryLoop(&out, retryDigits, "Repeat", "Deleted",
-              {"del " + target, "if not exist " + target + " goto Deleted"});
-    Line(&out, "del " + QuoteBatchPath(paths.folder + "setup.ini"));
+    if (!paths.keepTarget)
+        RetryLoop(&out, retryDigits, "Repeat", "Deleted",
+                  {"del " + target, "if not exist " + target + " goto Deleted"});
+    if (!paths.keepSetupIni)
+        Line(&out, "del " + QuoteBatchPath(paths.folder + "setup.ini"));
     Line(&out, "rmdir " + QuoteBatchPath(FolderForRemoval(paths.folder)));
     RetryLoop(&out, retryDigits, "Repeat2", "Signaled", {"if exist " + signal + " goto Signaled"});
     RetryLoop(&out, retryDigits, "Repeat3", "Cleared",
               {"del " + signal, "if not exist " + signal + " goto Cleared"});
     Line(&out, "del " + QuoteBatchPath(paths.batch));
     return out;
+}
+
+void KeepLinks(SelfDeleteBatchPaths* paths, IUninstFileSystem& fs)
+{
+    paths->keepTarget = fs.IsLink(paths->target);
+    paths->keepSetupIni = fs.IsLink(paths->folder + "setup.ini");
 }
 
 bool ChooseBatchFiles(const std::string& drive, IUninstFileSystem& fs, std::string* batch,

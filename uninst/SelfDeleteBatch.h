@@ -10,7 +10,14 @@ struct SelfDeleteBatchPaths {
     std::string folder; // the install folder, "X:\dir\"
     std::string batch;  // the batch itself, at the root of the install drive
     std::string signal; // its signal file, beside it
+    // A link in the place of the program or of setup.ini stays: deleting it would delete what
+    // it leads to.
+    bool keepTarget = false;
+    bool keepSetupIni = false;
 };
+
+// Sets the keep flags of paths for each of the two files that is a link.
+void KeepLinks(SelfDeleteBatchPaths* paths, IUninstFileSystem& fs);
 
 // Each wait of the batch ends after this many tries, so a file that never goes cannot keep
 // it running for ever.

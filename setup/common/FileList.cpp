@@ -85,8 +85,13 @@ FileListNode* CFileList::ExpandWildcard(const char* pattern, FileListNode* tail,
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
             continue;
         std::string name = dir + found.cFileName;
-        if (IsConfinedName(name))
-            tail = Append(tail, disc, name);
+        if (!IsConfinedName(name))
+            continue;
+        // A hit that is a link is the user's own file, not one that was installed.
+        if (m_bStopAtLinks && ((found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
+                               IsLink(std::string(searchFolder ? searchFolder : "") + name)))
+            continue;
+        tail = Append(tail, disc, name);
     } while (FindNextFileA(h, &found));
     if (!FindClose(h))
         InstallerMessageBox(owner, "FindClose()に失敗しました。", MB_ICONERROR);

@@ -32,8 +32,9 @@ public:
                                  const char* searchFolder, HWND owner);
     FileListNode* Append(FileListNode* tail, int disc, const std::string& name);
     void Free();
-    // With it set, a pattern whose folder is reached through a link expands to nothing (the
-    // uninstaller: the files behind a link were never installed there).
+    // With it set, a pattern whose folder is reached through a link expands to nothing, and a
+    // hit that is a link itself is left out (the uninstaller: the files behind a link were never
+    // installed there).
     void SetStopAtLinks(bool stop) { m_bStopAtLinks = stop; }
 
     FileListNode* First() const { return m_Head.pNext; }

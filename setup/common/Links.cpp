@@ -36,6 +36,23 @@ bool FinalPath(const std::string& path, std::string* final)
     return true;
 }
 
+// A name that the system shows nothing of and yet will not let be created: a link that leads
+// nowhere (Wine hides it from every look, and a create goes through it to where it leads). The
+// probe leaves nothing behind: a file it makes is its own, deleted as it is closed.
+bool TakenButUnseen(const std::string& path)
+{
+    if (path.find_first_of("*?") != std::string::npos)
+        return false;
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE | DELETE, 0, NULL, CREATE_NEW,
+                           FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, NULL);
+    if (h != INVALID_HANDLE_VALUE) {
+        CloseHandle(h);
+        return false;
+    }
+    DWORD error = GetLastError();
+    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+}
+
 std::string WithoutTrailingBackslash(const std::string& path)
 {
     std::string text = path;
@@ -52,7 +69,7 @@ bool IsLink(const std::string& path)
     std::string text = WithoutTrailingBackslash(path);
     DWORD attributes = GetFileAttributesA(text.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
-        return false;
+        return GetLastError() == ERROR_FILE_NOT_FOUND && TakenButUnseen(text);
     if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
         return true;
     if (attributes & FILE_ATTRIBUTE_DIRECTORY)
@@ -101,4 +118,16 @@ std::string FindLinkOnTheWay(const std::string& folder, const std::string& name,
             return WithoutTrailingBackslash(path);
     }
     return std::string();
+}
+
+bool HasOtherNames(const std::string& path)
+{
+    HANDLE h = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           NULL, OPEN_EXISTING, 0, NULL);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    bool shared = GetFileInformationByHandle(h, &info) && info.nNumberOfLinks > 1;
+    CloseHandle(h);
+    return shared;
 }

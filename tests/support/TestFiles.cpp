@@ -65,6 +65,59 @@ bool FileExists(const std::string& path)
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+namespace {
+
+typedef DWORD(WINAPI* FinalPathFunction)(HANDLE, LPSTR, DWORD, DWORD);
+
+bool FinalPath(const std::string& path, std::string* final)
+{
+    static FinalPathFunction s_function = reinterpret_cast<FinalPathFunction>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"),
+                                               "GetFinalPathNameByHandleA")));
+    if (!s_function)
+        return false;
+    HANDLE h = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           NULL, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    char buffer[1024] = {};
+    DWORD n = s_function(h, buffer, sizeof(buffer), 0);
+    CloseHandle(h);
+    if (n == 0 || n >= sizeof(buffer))
+        return false;
+    *final = buffer;
+    return true;
+}
+
+// A file of folder that Wine shows as the file it leads to: its final path is elsewhere.
+bool IsFileLink(const std::string& folder, const std::string& name)
+{
+    std::string file, parent;
+    if (!FinalPath(folder + "\\" + name, &file) || !FinalPath(folder, &parent))
+        return false;
+    return lstrcmpiA(file.c_str(), (parent + "\\" + name).c_str()) != 0;
+}
+
+bool HoldsNothingShown(const std::string& path)
+{
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((path + "\\*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE)
+        return true;
+    bool empty = true;
+    do {
+        std::string name = fd.cFileName;
+        if (name != "." && name != "..")
+            empty = false;
+    } while (empty && FindNextFileA(h, &fd));
+    FindClose(h);
+    return empty;
+}
+
+bool StartHostProgram(const std::vector<std::string>& utf8Arguments);
+
+}
+
 void RemoveTree(const std::string& path)
 {
     // A link goes as a link: what it leads to is not the tree's.
@@ -85,6 +138,11 @@ void RemoveTree(const std::string& path)
                 RemoveLink(full);
                 continue;
             }
+            // Deleting a file link under Wine would delete what it leads to.
+            if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsFileLink(path, name)) {
+                RemoveLink(full);
+                continue;
+            }
             SetFileAttributesA(full.c_str(), FILE_ATTRIBUTE_NORMAL);
             if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
                 RemoveTree(full);
@@ -93,7 +151,15 @@ void RemoveTree(const std::string& path)
         } while (FindNextFileA(h, &fd));
         FindClose(h);
     }
-    RemoveDirectoryA(path.c_str());
+    if (RemoveDirectoryA(path.c_str()) || top == INVALID_FILE_ATTRIBUTES || !HoldsNothingShown(path))
+        return;
+    // Only links that lead nowhere are left: Wine shows none of them.
+    std::string unixPath = UnixPath(path);
+    if (unixPath.empty() ||
+        !StartHostProgram({"Z:\\bin\\find", unixPath, "-maxdepth", "1", "-type", "l", "-delete"}))
+        return;
+    for (int i = 0; i < 1500 && !RemoveDirectoryA(path.c_str()); ++i)
+        Sleep(10);
 }
 
 std::string UnixPath(const std::string& path)
@@ -166,6 +232,16 @@ bool PlantLink(const std::string& link, const std::string& target)
         return false;
     return GetFileAttributesA(link.c_str()) == INVALID_FILE_ATTRIBUTES &&
            StartHostProgram({"Z:\\bin\\ln", "-s", unixTarget, unixLink}) && WaitForPath(link, true);
+}
+
+bool PlantHardLink(const std::string& link, const std::string& target)
+{
+    std::string unixTarget = UnixPath(target);
+    std::string unixLink = UnixPath(link);
+    if (unixTarget.empty() || unixLink.empty())
+        return false;
+    return GetFileAttributesA(link.c_str()) == INVALID_FILE_ATTRIBUTES &&
+           StartHostProgram({"Z:\\bin\\ln", unixTarget, unixLink}) && WaitForPath(link, true);
 }
 
 bool RemoveLink(const std::string& link)

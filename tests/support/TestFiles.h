@@ -18,14 +18,16 @@ private:
 bool WriteFileBytes(const std::string& path, const std::string& bytes);
 bool ReadFileBytes(const std::string& path, std::string* bytes);
 bool FileExists(const std::string& path);
-// Removes path and everything in it; a link in it (or path itself, when it is one) is removed as
-// a link, and what it leads to stays.
+// Removes path and everything in it; a link in it (or path itself, when it is one), of a folder
+// or of a file, even one that leads nowhere, is removed as a link, and what it leads to stays.
 void RemoveTree(const std::string& path);
 // The Unix path of a Windows path in this Wine session (UTF-8), "" when there is none.
 std::string UnixPath(const std::string& path);
 // Makes link a symbolic link of the build machine to target (a folder or file), as Windows makes
 // a junction: Wine shows it as a reparse point. true when the link is there.
 bool PlantLink(const std::string& link, const std::string& target);
+// Makes link a second name of the file target (a hard link of the build machine).
+bool PlantHardLink(const std::string& link, const std::string& target);
 // Removes a link itself; its target stays.
 bool RemoveLink(const std::string& link);
 // A Unix path of the build machine as Wine sees it (drive Z: is the root).

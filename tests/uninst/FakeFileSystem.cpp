@@ -34,6 +34,12 @@ void CFakeFileSystem::AddLink(const std::string& path)
     m_links.insert(Key(path));
 }
 
+void CFakeFileSystem::AddFileLink(const std::string& path)
+{
+    m_files[Key(path)] = path;
+    m_links.insert(Key(path));
+}
+
 bool CFakeFileSystem::Has(const std::string& path) const
 {
     std::string key = Key(path);

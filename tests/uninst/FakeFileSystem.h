@@ -14,6 +14,8 @@ public:
     void AddFolder(const std::string& path);
     // A link to a folder: it reads as an existing folder that is a link.
     void AddLink(const std::string& path);
+    // A link to a file: it reads as an existing file that is a link.
+    void AddFileLink(const std::string& path);
     bool Has(const std::string& path) const;
 
     bool RemoveFile(const std::string& path) override;

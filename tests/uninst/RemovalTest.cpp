@@ -263,6 +263,42 @@ TEST(InstallRemoval, NothingIsDeletedThroughALink)
     }
 }
 
+// Installed files replaced by links to the user's own files: each link stays (deleting it would
+// delete the user's file), and so does the folder that holds it; the rest goes.
+TEST(InstallRemoval, AFileThatIsALinkIsLeftInPlace)
+{
+    struct Case {
+        std::vector<const char*> links; // below the install folder
+        std::vector<const char*> gone;
+        std::vector<const char*> kept; // besides the links themselves
+    } cases[] = {
+        {{"game.exe"}, {"Uninst.exe", "GRP.VPK", "bgm", "data\\deep"}, {}},
+        {{"bgm\\01.ogg"}, {"game.exe", "bgm\\02.ogg", "data\\deep"}, {"bgm"}},
+        {{"data\\deep\\a.bin", "GRP.VPK"}, {"game.exe", "bgm"}, {"data\\deep", "data"}},
+    };
+    for (const Case& c : cases) {
+        CFakeFileSystem fs;
+        MakeTree(&fs);
+        for (const char* link : c.links)
+            fs.AddFileLink(std::string(kFolder) + link);
+        CProgress progress;
+        EXPECT_TRUE(DeleteInstalledFiles(kFolder, kListed, fs, progress)) << c.links[0];
+        for (const char* gone : c.gone)
+            EXPECT_FALSE(fs.Has(std::string(kFolder) + gone)) << c.links[0] << ": " << gone;
+        for (const char* kept : c.kept)
+            EXPECT_TRUE(fs.Has(std::string(kFolder) + kept)) << c.links[0] << ": " << kept;
+        for (const char* link : c.links) {
+            const std::string path = std::string(kFolder) + link;
+            EXPECT_TRUE(fs.Has(path)) << link;
+            for (const std::string& removal : fs.Removals())
+                EXPECT_FALSE(StartsWithNoCase(removal, path)) << link << ": " << removal;
+            for (const std::string& shown : progress.m_shown)
+                EXPECT_NE(link, shown);
+        }
+        EXPECT_TRUE(fs.Has("C:\\Tarvo\\Game")) << c.links[0];
+    }
+}
+
 // An install folder that is itself a link: nothing in it or of it is touched.
 TEST(InstallRemoval, AnInstallFolderThatIsALinkIsLeftWhole)
 {
@@ -285,6 +321,28 @@ TEST(InstallRemoval, AGroupFolderThatIsALinkIsLeftAlone)
     EXPECT_TRUE(RemoveShortcuts(kPrograms, "Game", {{"Group", "Game"}, {"1", "g.exe,Game"}}, fs));
     EXPECT_TRUE(fs.Removals().empty());
     EXPECT_TRUE(fs.Has(group + "\\Game.LNK"));
+}
+
+}
+
+namespace {
+
+// A shortcut replaced by a link to a file of the user's stays with the group folder; the other
+// shortcut goes.
+TEST(InstallRemoval, AShortcutThatIsALinkIsLeftInPlace)
+{
+    CFakeFileSystem fs;
+    const std::string group = std::string(kPrograms) + "\\Game";
+    fs.AddFolder(group);
+    fs.AddFileLink(group + "\\Game.LNK");
+    fs.AddFile(group + "\\Uninstall.LNK");
+    EXPECT_TRUE(RemoveShortcuts(
+        kPrograms, "Game", {{"Group", "Game"}, {"1", "g.exe,Game"}, {"2", "u.exe,Uninstall"}}, fs));
+    EXPECT_TRUE(fs.Has(group + "\\Game.LNK"));
+    EXPECT_FALSE(fs.Has(group + "\\Uninstall.LNK"));
+    EXPECT_TRUE(fs.Has(group));
+    for (const std::string& path : fs.Removals())
+        EXPECT_NE(group + "\\Game.LNK", path);
 }
 
 }

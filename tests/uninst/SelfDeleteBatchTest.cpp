@@ -93,6 +93,42 @@ TEST(SelfDeleteBatch, GoldenText)
     EXPECT_EQ(std::string::npos, oneDigit.find("_vd1"));
 }
 
+// A link in the place of the program or of setup.ini gets no del line: del would delete what it
+// leads to. The rest of the batch is as before.
+TEST(SelfDeleteBatch, ALinkGetsNoDeleteLine)
+{
+    struct Case {
+        bool targetLink;
+        bool iniLink;
+    } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    for (const Case& c : cases) {
+        CFakeFileSystem fs;
+        SelfDeleteBatchPaths paths;
+        paths.folder = "C:\\Game\\";
+        paths.target = "C:\\Game\\Uninst.exe";
+        paths.batch = "C:\\Delete.bat";
+        paths.signal = "C:\\Delete.pif";
+        if (c.targetLink)
+            fs.AddFileLink(paths.target);
+        else
+            fs.AddFile(paths.target);
+        if (c.iniLink)
+            fs.AddFileLink("C:\\Game\\setup.ini");
+        else
+            fs.AddFile("C:\\Game\\setup.ini");
+        KeepLinks(&paths, fs);
+        EXPECT_EQ(c.targetLink, paths.keepTarget);
+        EXPECT_EQ(c.iniLink, paths.keepSetupIni);
+        std::string text = BuildSelfDeleteBatch(paths);
+        EXPECT_EQ(!c.targetLink, text.find("del \"C:\\Game\\Uninst.exe\"") != std::string::npos);
+        EXPECT_EQ(!c.targetLink, text.find(":Repeat\r\n") != std::string::npos);
+        EXPECT_EQ(!c.iniLink, text.find("del \"C:\\Game\\setup.ini\"") != std::string::npos);
+        EXPECT_NE(std::string::npos, text.find("rmdir \"C:\\Game\"\r\n"));
+        EXPECT_NE(std::string::npos, text.find("del \"C:\\Delete.pif\""));
+        EXPECT_NE(std::string::npos, text.find("del \"C:\\Delete.bat\""));
+    }
+}
+
 TEST(SelfDeleteBatch, RootFolderIsNeverNamedAsABareDrive)
 {
     SelfDeleteBatchPaths paths;
@@ -251,6 +287,35 @@ TEST(SelfDeleteBatch, RunKeepsAFolderThatIsNotEmpty)
 }
 
 namespace {
+
+// setup.ini replaced by a link to a file of the user's: the batch run for real keeps the user's
+// file and the link, and so the folder that holds it; the rest of its work is done.
+TEST(SelfDeleteBatch, RunLeavesASetupIniThatIsALink)
+{
+    CTempDir temp;
+    CTempDir user;
+    ASSERT_FALSE(temp.Path().empty());
+    SelfDeleteBatchPaths paths = InstallIn(temp);
+    ASSERT_TRUE(FileExists(paths.target));
+    ASSERT_TRUE(WriteFileBytes(user.File("setup.ini"), "[the user's own]\r\n"));
+    ASSERT_TRUE(PlantLink(paths.folder + "setup.ini", user.File("setup.ini")));
+    CWin32UninstFileSystem fs;
+    KeepLinks(&paths, fs);
+    EXPECT_FALSE(paths.keepTarget);
+    EXPECT_TRUE(paths.keepSetupIni);
+    ASSERT_TRUE(WriteFileBytes(paths.batch, BuildSelfDeleteBatch(paths)));
+
+    DWORD exitCode = 0;
+    ASSERT_TRUE(RunBatch(paths.batch, 60000, &exitCode));
+    EXPECT_FALSE(FileExists(paths.target));
+    EXPECT_FALSE(FileExists(paths.signal));
+    EXPECT_FALSE(FileExists(paths.batch));
+    std::string bytes;
+    EXPECT_TRUE(ReadFileBytes(user.File("setup.ini"), &bytes));
+    EXPECT_EQ("[the user's own]\r\n", bytes);
+    EXPECT_TRUE(ReadFileBytes(paths.folder + "setup.ini", &bytes)) << "the link stays";
+    EXPECT_TRUE(FileExists(paths.folder));
+}
 
 // A program that never lets go of its file: the batch gives up on it after its bounded tries and
 // still cleans up after itself, leaving the folder with the file in place.

@@ -629,4 +629,82 @@ TEST_F(SetupWhole, NothingIsWrittenThroughALinkInTheDestination)
     EXPECT_EQ("the user's own", bytes);
 }
 
+// The destination already holds two names of the install list: one a link to a file of the
+// user's that is gone, one a second name (a hard link) of a file of the user's. The first stops
+// the copy before anything is made where it leads; once it is gone, the install replaces the
+// second name by a file of its own, and the user's file keeps its bytes.
+TEST_F(SetupWhole, NoFileOfTheUsersIsWrittenThroughABrokenLinkOrASecondName)
+{
+    const std::string theirs = "C:\\VelmoraSetupTest\\theirs";
+    ASSERT_TRUE(CreateDirectoryA("C:\\VelmoraSetupTest", NULL));
+    ASSERT_TRUE(CreateDirectoryA(theirs.c_str(), NULL));
+    ASSERT_TRUE(CreateDirectoryA(kInstallFolder, NULL));
+    const std::string usersBytes = "the user's own data, forty-eight bytes long.\r\n\r\n";
+    ASSERT_EQ(48u, usersBytes.size());
+    ASSERT_TRUE(WriteFileBytes(theirs + "\\data.dat", usersBytes));
+    std::string installersBytes;
+    for (int i = 0; i < 30000; ++i)
+        installersBytes += static_cast<char>('A' + i % 26);
+    ASSERT_TRUE(WriteFileBytes(m_disc.Folder() + "\\broken.dat", "installed"));
+    ASSERT_TRUE(WriteFileBytes(m_disc.Folder() + "\\data.dat", installersBytes));
+    ASSERT_TRUE(m_disc.AddToFullList("1:90=broken.dat"));
+    ASSERT_TRUE(m_disc.AddToFullList("1:91=data.dat"));
+    const std::string broken = std::string(kInstallFolder) + "broken.dat";
+    const std::string gone = theirs + "\\gone.dat";
+    ASSERT_TRUE(WriteFileBytes(gone, "gone"));
+    ASSERT_TRUE(PlantLink(broken, gone));
+    ASSERT_TRUE(DeleteFileA(gone.c_str()));
+    const std::string data = std::string(kInstallFolder) + "data.dat";
+    ASSERT_TRUE(PlantHardLink(data, theirs + "\\data.dat"));
+
+    CProgramDriver setup;
+    HWND launcher = StartInPlace(&setup, m_disc, "H_Disk");
+    ASSERT_TRUE(launcher != NULL);
+    HWND install = OpenDestinationDialog(setup, launcher);
+    ASSERT_TRUE(install != NULL);
+    ASSERT_NO_FATAL_FAILURE(ChooseDestination(install, kInstallFolder));
+    Answer(setup, "インストールしてよろしいですか？", IDOK);
+    Answer(setup, "インストール先の " + broken + " は別の場所へのリンクです。インストールを中止します。",
+           IDOK, 120000);
+    ASSERT_TRUE(WaitForLauncherBack(launcher));
+    EXPECT_EQ("<no key>", RegisteredPath());
+    EXPECT_FALSE(FileExists(gone)) << "made through the broken link";
+    std::string bytes;
+    EXPECT_TRUE(ReadFileBytes(theirs + "\\data.dat", &bytes));
+    EXPECT_EQ(usersBytes, bytes);
+
+    // The link taken away (led somewhere again first, so that its going can be seen).
+    ASSERT_TRUE(WriteFileBytes(gone, "gone"));
+    ASSERT_TRUE(RemoveLink(broken));
+    ASSERT_TRUE(DeleteFileA(gone.c_str()));
+    // The game's shortcut is already there, a link to a file of the user's: it is not saved.
+    const std::string group = ProgramsFolder() + "\\Velmora";
+    ASSERT_TRUE(CreateDirectoryA(group.c_str(), NULL));
+    const std::string usersShortcut = theirs + "\\Velmora.LNK";
+    ASSERT_TRUE(WriteFileBytes(usersShortcut, "the user's own shortcut"));
+    ASSERT_TRUE(PlantLink(group + "\\Velmora.LNK", usersShortcut));
+    install = OpenDestinationDialog(setup, launcher);
+    ASSERT_TRUE(install != NULL);
+    ASSERT_NO_FATAL_FAILURE(ChooseDestination(install, kInstallFolder));
+    Answer(setup, "インストールしてよろしいですか？", IDOK);
+    Answer(setup, "ショートカット Velmora の作成に失敗しました。", IDOK, 120000);
+    Answer(setup, "インストールは終了しました", IDOK, 30000);
+    EXPECT_TRUE(ReadFileBytes(usersShortcut, &bytes));
+    EXPECT_EQ("the user's own shortcut", bytes);
+    if (m_disc.HaveUninst()) {
+        EXPECT_TRUE(FileExists(group + "\\Uninstall.LNK"));
+    }
+    EXPECT_EQ(kInstallFolder, RegisteredPath());
+    EXPECT_TRUE(ReadFileBytes(theirs + "\\data.dat", &bytes));
+    EXPECT_TRUE(bytes == usersBytes) << "the user's file holds " << bytes.size() << " bytes";
+    EXPECT_TRUE(ReadFileBytes(data, &bytes));
+    EXPECT_TRUE(bytes == installersBytes) << "installed " << bytes.size() << " bytes";
+    EXPECT_TRUE(ReadFileBytes(broken, &bytes));
+    EXPECT_EQ("installed", bytes);
+    EXPECT_FALSE(FileExists(gone));
+    ASSERT_TRUE(WaitForLauncherBack(launcher));
+    ASSERT_TRUE(CProgramDriver::PressButton(launcher, IDCANCEL));
+    EXPECT_TRUE(setup.WaitForExit());
+}
+
 } // namespace

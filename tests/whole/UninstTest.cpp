@@ -775,6 +775,84 @@ TEST_F(UninstWhole, AFolderReplacedByALinkKeepsEveryFileBehindIt)
     ExpectUsersFiles();
 }
 
+// The user replaced installed files by links to files of their own: a listed name, a hit of a
+// pattern, a file in a folder of its own, the install's setup.ini and a shortcut; one more
+// listed name is a link to a file that is gone, and one a second name of a file of theirs.
+// Uninstalling keeps every file of theirs byte for byte, makes none where the broken link
+// leads, and leaves each link with the folder that holds it; the rest of the install goes.
+TEST_F(UninstWhole, FileLinksKeepTheUsersFilesBehindThem)
+{
+    const std::string theirs = std::string(kUserFolder) + "\\theirs";
+    ASSERT_TRUE(CreateDirectoryA(theirs.c_str(), NULL));
+    std::string ini = kSetupIni;
+    const std::string lastListed = "1:5=grp\\*\r\n";
+    ASSERT_NE(std::string::npos, ini.find(lastListed));
+    ini.insert(ini.find(lastListed) + lastListed.size(),
+               "1:6=cglist.dat\r\n1:7=movie\\op.mpg\r\n1:8=hmlist.dat\r\n1:9=data.dat\r\n");
+    const std::string folder = kInstallFolder;
+    // The install's name -> the user's file it leads to, with the user's bytes.
+    const std::vector<std::pair<std::string, std::pair<std::string, std::string>>> links = {
+        {"cglist.dat", {"cglist.dat", "the user's own list"}},
+        {"txt\\B.TXT", {"B.TXT", "the user's own script"}},
+        {"movie\\op.mpg", {"op.mpg", "the user's own movie"}},
+        {"setup.ini", {"setup.ini", ini}},
+    };
+    for (const auto& link : links)
+        ASSERT_TRUE(WriteFileBytes(theirs + "\\" + link.second.first, link.second.second));
+    ASSERT_TRUE(CreateDirectoryA((folder + "movie").c_str(), NULL));
+    ASSERT_TRUE(DeleteFileA((folder + "setup.ini").c_str()));
+    for (const auto& link : links)
+        ASSERT_TRUE(PlantLink(folder + link.first, theirs + "\\" + link.second.first)) << link.first;
+    ASSERT_TRUE(WriteFileBytes(theirs + "\\gone.dat", "gone"));
+    ASSERT_TRUE(PlantLink(folder + "hmlist.dat", theirs + "\\gone.dat"));
+    ASSERT_TRUE(DeleteFileA((theirs + "\\gone.dat").c_str()));
+    ASSERT_TRUE(WriteFileBytes(theirs + "\\shared.dat", "the user's shared file"));
+    ASSERT_TRUE(PlantHardLink(folder + "data.dat", theirs + "\\shared.dat"));
+    const std::string shortcut = GroupFolder() + "\\Sample.LNK";
+    ASSERT_TRUE(DeleteFileA(shortcut.c_str()));
+    ASSERT_TRUE(WriteFileBytes(theirs + "\\Sample.LNK", "the user's own shortcut"));
+    ASSERT_TRUE(PlantLink(shortcut, theirs + "\\Sample.LNK"));
+
+    CProgramDriver uninst;
+    ASSERT_TRUE(uninst.Start(Uninst()));
+    ASSERT_NO_FATAL_FAILURE(ConfirmBothQuestions(uninst));
+    HWND done = WaitForText(uninst, "アンインストールは終了しました", 60000);
+    ASSERT_NE(nullptr, done);
+    ASSERT_TRUE(CProgramDriver::PressButton(done, IDOK));
+    EXPECT_TRUE(uninst.WaitForExit(30000));
+    EXPECT_TRUE(CProgramDriver::WaitUntil(
+        [&] {
+            return !FileExists(Uninst()) && !FileExists("C:\\Delete1.bat") &&
+                   !FileExists("C:\\Delete1.pif");
+        },
+        300000));
+
+    std::string bytes;
+    for (const auto& link : links) {
+        EXPECT_TRUE(ReadFileBytes(theirs + "\\" + link.second.first, &bytes)) << link.first;
+        EXPECT_EQ(link.second.second, bytes) << link.first;
+        EXPECT_TRUE(ReadFileBytes(folder + link.first, &bytes)) << link.first << ": the link stays";
+        EXPECT_EQ(link.second.second, bytes) << link.first;
+    }
+    EXPECT_FALSE(FileExists(theirs + "\\gone.dat")) << "made through the broken link";
+    EXPECT_TRUE(ReadFileBytes(theirs + "\\shared.dat", &bytes));
+    EXPECT_EQ("the user's shared file", bytes);
+    EXPECT_FALSE(FileExists(folder + "data.dat")) << "the install's second name goes";
+    EXPECT_TRUE(ReadFileBytes(theirs + "\\Sample.LNK", &bytes));
+    EXPECT_EQ("the user's own shortcut", bytes);
+    EXPECT_TRUE(ReadFileBytes(shortcut, &bytes)) << "the shortcut's link stays";
+    EXPECT_FALSE(FileExists(GroupFolder() + "\\Uninstall.LNK"));
+    // What was installed goes; the folders that hold a link stay.
+    EXPECT_FALSE(FileExists(folder + "game.exe"));
+    EXPECT_FALSE(FileExists(folder + "txt\\SAVE.TXT"));
+    EXPECT_FALSE(FolderExists(folder + "grp"));
+    EXPECT_TRUE(FolderExists(folder + "txt"));
+    EXPECT_TRUE(FolderExists(folder + "movie"));
+    EXPECT_FALSE(MachineKeyExists(InstallKey()));
+    EXPECT_FALSE(MachineKeyExists(UninstallEntry()));
+    ExpectUsersFiles();
+}
+
 struct BoxSearch {
     const std::string* text;
     bool found;
