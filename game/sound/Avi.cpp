@@ -12,6 +12,16 @@ MCIDEVICEID g_aviDevice = 0;
 
 namespace {
 const char* const CAPTION_WARNING = "警告";
+
+// Whether the device says it plays; a device that cannot tell is taken as playing.
+bool DevicePlays(MCIDEVICEID device)
+{
+    MCI_STATUS_PARMS status = {};
+    status.dwItem = MCI_STATUS_MODE;
+    if (mciSendCommandA(device, MCI_STATUS, MCI_STATUS_ITEM, reinterpret_cast<DWORD_PTR>(&status)) != 0)
+        return true;
+    return status.dwReturn == MCI_MODE_PLAY;
+}
 }
 
 int PlayAvi(const char* path)
@@ -77,7 +87,9 @@ MCIERROR StopAvi()
     MCI_GENERIC_PARMS stop = {};
     stop.dwCallback = reinterpret_cast<DWORD_PTR>(GetMainHwnd());
     MCIERROR error = mciSendCommandA(g_aviDevice, MCI_STOP, 0, reinterpret_cast<DWORD_PTR>(&stop));
-    if (error != 0) {
+    // A driver may fail the stop of a movie without sound (it resets a sound device it never
+    // opened) and still have stopped it: a device that no longer plays is closed all the same.
+    if (error != 0 && DevicePlays(g_aviDevice)) {
         ShowSystemMessageBox(GetMainHwnd(), "AVI 再生の中断に失敗しました。", CAPTION_WARNING, MB_OK);
         return error;
     }

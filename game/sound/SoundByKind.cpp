@@ -155,21 +155,38 @@ CSoundHost* GetSoundHost()
     return s_pHost;
 }
 
-bool IsPlainSoundName(const char* name)
+bool IsSoundNameInFolder(const char* name)
 {
-    if (!name || !name[0])
+    if (!name || !name[0] || name[0] == '\\' || name[0] == '/')
         return false;
-    for (const char* p = name; *p; ++p) {
-        if (IsSjisLeadByte(static_cast<unsigned char>(*p)) && p[1]) {
+    // Each component between real separators (a trail byte may be 0x5C): none may climb out.
+    size_t dots = 0;
+    bool onlyDots = true;
+    for (const char* p = name;; ++p) {
+        char c = *p;
+        if (c == '\0' || c == '\\' || c == '/') {
+            if (onlyDots && dots >= 2)
+                return false;
+            if (c == '\0')
+                return true;
+            dots = 0;
+            onlyDots = true;
+            continue;
+        }
+        if (c == ':')
+            return false;
+        if (IsSjisLeadByte(static_cast<unsigned char>(c)) && p[1]) {
+            onlyDots = false;
             ++p;
             continue;
         }
-        if (*p == '\\' || *p == '/' || *p == ':')
-            return false;
-        if (p[0] == '.' && p[1] == '.')
-            return false;
+        // Windows drops a component's trailing dots and spaces: one of only those, with two dots
+        // or more, is refused as ".." is.
+        if (c == '.')
+            ++dots;
+        else if (c != ' ')
+            onlyDots = false;
     }
-    return true;
 }
 
 void OpenVoiceArchive()
@@ -247,8 +264,8 @@ int PlaySoundByKind(const char* name, const char* kind, int mode, int, int slot)
         return 0;
     }
 
-    // The name comes from a script: it names a file of the kind's folder and nothing else.
-    if (!IsPlainSoundName(name)) {
+    // The name comes from a script: it names a file in the kind's folder or below it.
+    if (!IsSoundNameInFolder(name)) {
         ShowNotFound(name);
         return 0;
     }
@@ -261,6 +278,11 @@ int PlaySoundByKind(const char* name, const char* kind, int mode, int, int slot)
         AppMessageBox(text, MB_OK);
     }
     SjisCopy(base, limit + 1, name);
+    // Cutting may leave a last component of dots.
+    if (!IsSoundNameInFolder(base)) {
+        ShowNotFound(name);
+        return 0;
+    }
     char first[SOUND_STATE_NAME_SIZE];
     char second[SOUND_STATE_NAME_SIZE];
     char voiceData[SOUND_STATE_NAME_SIZE];
@@ -306,6 +328,7 @@ int PlaySoundByKind(const char* name, const char* kind, int mode, int, int slot)
     const char* path = nullptr;
     const char* used = nullptr;
     bool fromArchive = false;
+    bool firstInArchive = false;
     if (firstFits && LooseFileExists(firstPath)) {
         path = firstPath;
         used = first;
@@ -315,6 +338,7 @@ int PlaySoundByKind(const char* name, const char* kind, int mode, int, int slot)
     } else if (ArchiveHolds(first)) {
         path = used = first;
         fromArchive = true;
+        firstInArchive = true;
     } else if (ArchiveHolds(second)) {
         path = used = second;
         fromArchive = true;
@@ -324,7 +348,10 @@ int PlaySoundByKind(const char* name, const char* kind, int mode, int, int slot)
         return 0;
     }
 
-    bool heldBack = s_pHost->Skipping() && (channel == SND_ENV || channel >= SND_SE0);
+    // Skipping holds back ambient sound and effects; of the first candidate found in the voice
+    // archive only the ambient sound and effect slot 0.
+    bool heldBack = s_pHost->Skipping() &&
+                    (channel == SND_ENV || (firstInArchive ? channel == SND_SE0 : channel >= SND_SE0));
     if (!heldBack) {
         SoundChannel* ch = &g_sound.channels[channel];
         ch->pArchive = fromArchive ? g_pCvArchive : nullptr;

@@ -79,8 +79,9 @@ int SoundFadeLevel(int base, int delta, DWORD elapsed, DWORD duration);
 void OpenVoiceArchive();
 void CloseVoiceArchive();
 
-// A sound name from a script: no drive, no folder separators, no "..".
-bool IsPlainSoundName(const char* name);
+// A sound name from a script names a file in the kind's folder or a folder below it: no drive
+// or stream colon, no leading separator, no component of dots that climbs out.
+bool IsSoundNameInFolder(const char* name);
 
 // Whether back-to-title stops the music: its keep flag is 0 and a music name is set.
 bool MusicStopsOnTitle();

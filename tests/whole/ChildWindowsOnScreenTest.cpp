@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/TestBitmaps.h"
 #include "support/TestFiles.h"
 #include "whole/Driver.h"
 #include "whole/Fixtures.h"
@@ -178,6 +179,71 @@ TEST(ChildWindowsOnScreen, AnAviOfOneColourCoversTheClientAreaWhileItPlays)
     EXPECT_TRUE(WaitForPixel(hwnd, 400, 300, 0, 0, 0, 4, 15000))
         << std::hex << ClientPixel(hwnd, 400, 300);
     EXPECT_TRUE(game.FindDialogs().empty());
+    QuitGame(&game, hwnd);
+}
+
+// The soundless test AVI's colour after MS Video 1.
+bool IsAviCyan(COLORREF c)
+{
+    return Near(c, 0x31, 0xB5, 0xC6, 10);
+}
+
+// A movie without a sound track: the click ends it, and where it played the picture from before
+// is seen again, with no message.
+TEST(ChildWindowsOnScreen, AnAviWithoutSoundEndsAtAClickAndThePictureIsBack)
+{
+    CTempDir dir;
+    std::string exe = CopyGameTo(dir.Path());
+    ASSERT_FALSE(exe.empty());
+    ASSERT_TRUE(CopySampleFolderTo(dir.Path(), "grp"));
+    DeleteFileA(dir.File("grp\\ld_logo.bmp").c_str());
+    // Orange on the left, purple on the right.
+    const COLORREF left = RGB(224, 128, 32), right = RGB(96, 32, 160);
+    ASSERT_TRUE(WriteFileBytes(dir.File("grp\\halves.bmp"),
+                               PixelBmp(800, 600, [&](int x, int) { return x < 400 ? left : right; })));
+    std::string movie =
+        HostPath(std::string(VELMORA_SOURCE_DIR) + "/tests/game/sound/data/cyan160.avi");
+    ASSERT_TRUE(CopyFileA(movie.c_str(), dir.File("cyan160.avi").c_str(), FALSE));
+    ASSERT_TRUE(PutGameScript(dir.Path(), "START",
+                              Script({"spr(2)", "bgon(\"halves\", 0, 0)", "ud(OL_RGB, 200)",
+                                      "title(\"movie\")", "avi(\"cyan160\")", "title(\"after\")"})));
+    CProgramDriver game;
+    HWND hwnd = RunGame(&game, exe);
+    ASSERT_TRUE(hwnd != NULL);
+    ASSERT_TRUE(WaitForCaption(hwnd, "movie"));
+    const POINT probes[] = {{8, 8}, {200, 300}, {399, 590}, {400, 10}, {600, 300}, {791, 591}};
+    EXPECT_TRUE(CProgramDriver::WaitUntil(
+        [&]() {
+            for (const POINT& p : probes)
+                if (!IsAviCyan(ClientPixel(hwnd, p.x, p.y)))
+                    return false;
+            return true;
+        },
+        15000))
+        << std::hex << ClientPixel(hwnd, 400, 300);
+
+    SetForegroundWindow(hwnd);
+    MoveMouseTo(hwnd, 400, 300);
+    PressMouse(false, 250);
+    EXPECT_TRUE(WaitForCaption(hwnd, "after", 15000));
+    // The whole client area shows the picture again: no frame of the movie is left over it.
+    EXPECT_TRUE(CProgramDriver::WaitUntil(
+        [&]() {
+            for (const POINT& p : probes)
+                if (!Near(ClientPixel(hwnd, p.x, p.y), p.x < 400 ? left : right, 6))
+                    return false;
+            return true;
+        },
+        15000))
+        << std::hex << ClientPixel(hwnd, 200, 300) << " " << ClientPixel(hwnd, 600, 300);
+    std::vector<COLORREF> all = ClientPixels(hwnd, RECT{0, 0, 800, 600});
+    ASSERT_EQ(800u * 600u, all.size());
+    size_t cyan = 0;
+    for (COLORREF c : all)
+        cyan += IsAviCyan(c) ? 1 : 0;
+    EXPECT_EQ(0u, cyan);
+    EXPECT_TRUE(game.FindDialogs().empty()) << "a message about the stop";
+    EXPECT_TRUE(FindMovieWindow(hwnd) == NULL);
     QuitGame(&game, hwnd);
 }
 

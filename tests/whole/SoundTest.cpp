@@ -68,6 +68,50 @@ TEST(SoundWhole, MusicReachesTheDeviceUntilBgmoffEndsIt)
     EXPECT_LT(Rms(after, 0, after.size()), 0.0005);
 }
 
+// The voice escape of a text line puts the cv prefix in front of its name: with "v\\" the voice
+// comes from the voice folder's v folder, and nothing says it could not be opened.
+TEST(SoundWhole, AVoiceUnderTheCvPrefixIsHeard)
+{
+    CSoundCapture capture("voice");
+    CTempDir dir;
+    CProgramDriver game;
+    std::string exe = CopyGameTo(dir.Path());
+    ASSERT_FALSE(exe.empty());
+    ASSERT_TRUE(CopySampleSoundsTo(dir.Path()));
+    // The voice only in cv\v: the prefix must be used to find it.
+    ASSERT_TRUE(CreateDirectoryA(dir.File("cv\\v").c_str(), NULL));
+    ASSERT_TRUE(MoveFileA(dir.File("cv\\aa0001.ogg").c_str(), dir.File("cv\\v\\aa0001.ogg").c_str()));
+    DeleteFileA(dir.File("cv\\aa0001.cog").c_str());
+    ASSERT_TRUE(PutGameScript(dir.Path(), "START",
+                              Script({"wnd(1,NUM)", "wnd(0,POS,100,380)", "wnd(0,SIZE,600,200)",
+                                      "wnd(0,CEL,0,0,600,200,0xFFFFFF)", "wnd(0,TXT,20,20,2,4,4,20)",
+                                      "fnt(20,0x000080,0,0)", "cls(0)", "cv(\"v\\\\\")",
+                                      "title(\"line\")", "\\caa0001あいうえお", "",
+                                      "title(\"after\")"})));
+    ASSERT_TRUE(capture.Start(&game, exe));
+    HWND window = game.WaitForWindow("KVT", 20000);
+    ASSERT_TRUE(window != NULL);
+    ASSERT_TRUE(WaitForCaption(window, "line"));
+    // The voice: 1.2 s of a tone gliding from 220 to 330 Hz. Tenths of a second that are loud
+    // and cross zero at that rate (44 to 66 times) are counted.
+    auto voiceWindows = [&]() {
+        std::vector<float> all = capture.Samples(0, capture.Size());
+        size_t frames = all.size() / 2, voiced = 0;
+        for (size_t f = 0; f + 4800 <= frames; f += 4800) {
+            if (Rms(all, 2 * f, 2 * 4800) < 0.01)
+                continue;
+            int crossings = ZeroCrossings(all, f, 4800);
+            voiced += crossings >= 35 && crossings <= 80 ? 1 : 0;
+        }
+        return voiced;
+    };
+    size_t voiced = 0;
+    CProgramDriver::WaitUntil([&]() { return (voiced = voiceWindows()) >= 5; }, 20000);
+    EXPECT_GE(voiced, 5u);
+    EXPECT_TRUE(game.FindDialogs().empty()) << "a message instead of the voice";
+    QuitGame(&game, window);
+}
+
 TEST(SoundWhole, AnAviPlaysInAChildWindowOverTheClientArea)
 {
     CTempDir dir;

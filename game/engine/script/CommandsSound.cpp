@@ -62,7 +62,8 @@ void CmdCv()
         NodeAppend(&g_scriptVars, "cv", SIGIL_STRING, ArgText(0));
         return;
     }
-    // The prefix is a text whatever the variable held before.
+    // The prefix becomes a text whatever the variable held: kept under a number's or a
+    // container's type, the voices would not see it and a saved game would not keep it.
     SetNodeValue(node, SIGIL_STRING, ArgText(0));
 }
 

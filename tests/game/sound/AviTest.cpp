@@ -126,4 +126,44 @@ TEST_F(AviTest, TheFramesAreStretchedOverTheClientArea)
     EXPECT_EQ(0u, g_aviDevice);
 }
 
+// A movie without a sound track, playing, is stopped and closed without a message: its window
+// goes and no device is left open, whatever the driver answered to the stop.
+TEST_F(AviTest, AMovieWithoutSoundStopsAndCloses)
+{
+    ASSERT_TRUE(s_hParent != NULL);
+    EXPECT_EQ(0, PlayAvi(SoundData("cyan160.avi").c_str()));
+    ASSERT_NE(0u, g_aviDevice);
+    MCIDEVICEID device = g_aviDevice;
+    Pump();
+    MCI_STATUS_PARMS status = {};
+    status.dwItem = MCI_STATUS_MODE;
+    ASSERT_EQ(0u, mciSendCommandA(device, MCI_STATUS, MCI_STATUS_ITEM,
+                                  reinterpret_cast<DWORD_PTR>(&status)));
+    EXPECT_EQ(static_cast<DWORD_PTR>(MCI_MODE_PLAY), status.dwReturn);
+    ASSERT_EQ(1u, Children().size());
+    CMessageBoxRecorder boxes;
+    EXPECT_EQ(0u, StopAvi());
+    EXPECT_EQ(0u, g_aviDevice);
+    EXPECT_TRUE(boxes.Boxes().empty());
+    Pump();
+    EXPECT_TRUE(Children().empty());
+    // The device was closed: it no longer answers.
+    EXPECT_NE(0u, mciSendCommandA(device, MCI_STATUS, MCI_STATUS_ITEM,
+                                  reinterpret_cast<DWORD_PTR>(&status)));
+}
+
+// A device that neither stops nor tells its mode is reported and kept.
+TEST_F(AviTest, AStopThatFailsOnADeviceThatCannotTellIsReported)
+{
+    const MCIDEVICEID bogus = 0x7A7A;
+    g_aviDevice = bogus;
+    CMessageBoxRecorder boxes;
+    EXPECT_NE(0u, StopAvi());
+    EXPECT_EQ(bogus, g_aviDevice);
+    ASSERT_EQ(1u, boxes.Boxes().size());
+    EXPECT_EQ("警告", boxes.Boxes()[0].caption);
+    EXPECT_EQ("AVI 再生の中断に失敗しました。", boxes.Boxes()[0].text);
+    g_aviDevice = 0;
+}
+
 } // namespace

@@ -166,14 +166,111 @@ TEST_F(SoundByKindTest, NamesThatLeaveTheKindsFolderAreRefused)
 {
     Put("bgm", "m1.ogg", "s44_1500.ogg");
     CreateDirectoryA(m_dir.File("bgm\\sub").c_str(), nullptr);
-    const char* names[] = {"..\\bgm\\m1", "sub\\m1", "sub/m1", "C:m1", "Z:\\x\\m1.ogg", "..m1"};
+    Put("bgm", "sub\\m1.ogg", "s44_1500.ogg");
+    ASSERT_TRUE(CopyFileA(SoundData("s44_1500.ogg").c_str(), m_dir.File("m1.ogg").c_str(), FALSE));
+    // Each of these would reach the game folder's m1.ogg, another drive or a stream.
+    const char* names[] = {"..\\m1",  "sub\\..\\..\\m1", "../m1",    "sub/../../m1",
+                           "C:m1",     "Z:\\x\\m1.ogg",    "\\m1",    "/m1",
+                           "m1.ogg:x", ".. \\m1",          "...\\m1"};
     for (const char* name : names) {
         CMessageBoxRecorder boxes;
         EXPECT_EQ(0, PlaySoundByKind(name, "bgm", 0, 0, 0)) << name;
         EXPECT_EQ("", Name(SND_BGM)) << name;
-        EXPECT_EQ(1u, boxes.Boxes().size()) << name;
+        EXPECT_EQ(std::vector<std::string>{std::string("警告: 「 ") + name +
+                                           " 」　サウンドファイルオープンに失敗しました。"},
+                  Texts(boxes));
     }
-    EXPECT_EQ(1, PlaySoundByKind("m1", "bgm", 0, 0, 0));
+    // A name that the length rule cuts to a last component of dots.
+    CMessageBoxRecorder boxes;
+    EXPECT_EQ(0, PlaySoundByKind("aaaaaaaaaaaa\\..x", "bgm", 0, 0, 0));
+    ASSERT_EQ(2u, boxes.Boxes().size());
+    EXPECT_EQ("「 aaaaaaaaaaaa\\..x 」　サウンドファイルオープンに失敗しました。", boxes.Boxes()[1].text);
+    EXPECT_STREQ("", g_soundState.musicName);
+}
+
+TEST_F(SoundByKindTest, NamesMayNameAFolderBelowTheKindsFolder)
+{
+    CreateDirectoryA(m_dir.File("se\\sub").c_str(), nullptr);
+    CreateDirectoryA(m_dir.File("se\\sub\\in").c_str(), nullptr);
+    Put("se", "sub\\e1.ogg", "s22_400.ogg");
+    Put("se", "sub\\in\\e2.wav", "s22_300.wav");
+    Put("se", "..e3.ogg", "s22_400.ogg");
+    // None of the files lies in the folder itself. The channel carries the file's own name, the
+    // sound state the candidate as it was asked for.
+    struct Case {
+        const char* name;
+        int slot;
+        const char* file;
+        const char* remembered;
+    };
+    const Case cases[] = {
+        {"sub\\e1", 1, "e1.ogg", "sub\\e1.ogg"},
+        {"sub/e1", 2, "e1.ogg", "sub/e1.ogg"},
+        {"sub\\in\\e2", 3, "e2.wav", "sub\\in\\e2.wav"},
+        {"sub\\.\\e1.ogg", 4, "e1.ogg", "sub\\.\\e1.ogg"},
+        {"..e3.ogg", 5, "..e3.ogg", "..e3.ogg"}, // a file name, not a way out
+    };
+    for (const Case& c : cases) {
+        CMessageBoxRecorder boxes;
+        EXPECT_EQ(1, PlaySoundByKind(c.name, "se", 0, 0, c.slot)) << c.name;
+        EXPECT_EQ(c.file, Name(SND_SE0 + c.slot)) << c.name;
+        EXPECT_TRUE(m_buffers[SND_SE0 + c.slot]->m_bPlaying) << c.name;
+        EXPECT_STREQ(c.remembered, g_soundState.seName) << c.name;
+        EXPECT_TRUE(boxes.Boxes().empty()) << c.name;
+    }
+}
+
+// Only real separators part a name: the trail byte of a two-byte character may be 0x5C.
+TEST(SoundNames, ComponentsArePartedAtRealSeparatorsOnly)
+{
+    ASSERT_EQ('\\', "表"[1]);
+    struct Case {
+        const char* name;
+        bool inFolder;
+    };
+    const Case cases[] = {
+        {"表..", true},        {"表\\..", false},  {"v\\表..\\a", true}, {"表\\..\\a", false},
+        {"表", true},          {"a\\", true},      {"", false},          {nullptr, false},
+        {"a\\\\b", true},      {"a\\. .\\b", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.inFolder, IsSoundNameInFolder(c.name)) << (c.name ? c.name : "null");
+}
+
+TEST_F(SoundByKindTest, AVoiceFolderPrefixIsPartOfTheNameAndOfItsLength)
+{
+    CreateDirectoryA(m_dir.File("cv\\v").c_str(), nullptr);
+    Put("cv", "v\\zz05.ogg", "m44_500.ogg");
+    Put("cv", "v\\zz0123456.ogg", "m44_500.ogg");
+    m_host.voiceArchive = m_dir.File("CV.VPK");
+    ASSERT_TRUE(WriteFileBytes(m_host.voiceArchive, Archive({{"zz09.ogg", FileBytes(SoundData("m44_500.ogg"))}})));
+    {
+        CMessageBoxRecorder boxes;
+        EXPECT_EQ(1, PlaySoundByKind("v\\zz05", "cv", 1, 0, 0));
+        EXPECT_EQ("zz05.ogg", Name(SND_CV)) << "found only in cv\\v";
+        EXPECT_TRUE(m_buffers[SND_CV]->m_bPlaying);
+        EXPECT_TRUE(boxes.Boxes().empty());
+    }
+    {
+        // Twelve characters with the prefix: reported, then cut to eleven.
+        CMessageBoxRecorder boxes;
+        EXPECT_EQ(1, PlaySoundByKind("v\\zz01234567", "cv", 1, 0, 0));
+        EXPECT_EQ("zz0123456.ogg", Name(SND_CV));
+        ASSERT_EQ(1u, boxes.Boxes().size());
+        EXPECT_EQ("ファイル名の指定が長すぎます\n「 v\\zz01234567 」", boxes.Boxes()[0].text);
+    }
+    StopSoundChannel(SND_CV);
+    ASSERT_EQ(nullptr, g_pCvArchive);
+    {
+        // Out of the voice folder: refused before anything, the voice archive included, opens.
+        CMessageBoxRecorder boxes;
+        EXPECT_EQ(0, PlaySoundByKind("..\\x", "cv", 1, 0, 0));
+        EXPECT_EQ("", Name(SND_CV));
+        EXPECT_EQ(nullptr, g_pCvArchive);
+        EXPECT_EQ(std::vector<std::string>{"警告: 「 ..\\x 」　サウンドファイルオープンに失敗しました。"},
+                  Texts(boxes));
+    }
+    CloseVoiceArchive();
 }
 
 TEST_F(SoundByKindTest, SwitchedOffKindsRememberButDoNotPlay)
@@ -300,6 +397,42 @@ TEST_F(SoundByKindTest, SkippingHoldsBackAmbientAndEffectsButRemembersThem)
     EXPECT_EQ("m1.ogg", Name(SND_BGM)) << "music is not held back";
     EXPECT_STREQ("e1.ogg", g_soundState.envName);
     EXPECT_STREQ("e1.ogg", g_soundState.seName);
+}
+
+TEST_F(SoundByKindTest, SkippingStartsEffectsOfLaterSlotsFoundFirstInTheVoiceArchive)
+{
+    m_host.voiceArchive = m_dir.File("CV.VPK");
+    ASSERT_TRUE(WriteFileBytes(m_host.voiceArchive,
+                               Archive({{"zz02.ogg", FileBytes(SoundData("m44_500.ogg"))},
+                                        {"a1.ogg", FileBytes(SoundData("s22_400.ogg"))},
+                                        {"a2.wav", FileBytes(SoundData("s22_300.wav"))}})));
+    ASSERT_EQ(1, PlaySoundByKind("zz02", "cv", 1, 0, 0)) << "the voice opens the archive";
+    ASSERT_NE(nullptr, g_pCvArchive);
+    m_host.skipping = true;
+    struct Case {
+        const char* name;
+        const char* kind;
+        int slot;
+        int channel;
+        const char* playing; // "" when held back
+    };
+    const Case cases[] = {
+        {"a1", "env", 0, SND_ENV, ""},
+        {"a1", "se", 0, SND_SE0, ""},
+        {"a1", "se", 4, SND_SE0 + 4, "a1.ogg"},
+        {"a1.ogg", "se", 15, SND_SE15, "a1.ogg"},
+        // The second candidate found in the archive is held back on every slot.
+        {"a2", "se", 5, SND_SE0 + 5, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(1, PlaySoundByKind(c.name, c.kind, 0, 0, c.slot)) << c.name << " " << c.slot;
+        EXPECT_EQ(c.playing, Name(c.channel)) << c.name << " " << c.slot;
+    }
+    EXPECT_STREQ("a1.ogg", g_soundState.envName);
+    EXPECT_STREQ("a2.wav", g_soundState.seName) << "remembered all the same";
+    for (int channel = SOUND_CHANNEL_COUNT - 1; channel >= SND_ENV; --channel)
+        StopSoundChannel(channel);
+    CloseVoiceArchive();
 }
 
 TEST_F(SoundByKindTest, FadesStepOnTheClockAndStopAtTheirEnd)

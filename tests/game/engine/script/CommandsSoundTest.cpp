@@ -215,6 +215,16 @@ TEST_F(SoundCommandTest, CvSetsThePrefixAsAText)
     EXPECT_EQ("voice\\", TextValue(Var("cv")));
 }
 
+// A container under the name would hide the prefix from the voices and lose it in a saved game:
+// it becomes the text, its elements freed.
+TEST_F(SoundCommandTest, CvMakesAContainerOfItsNameTheText)
+{
+    ASSERT_TRUE(Run({"que(\"cv\",5)", "enque(\"cv\",6)"}).empty());
+    ASSERT_EQ(SIGIL_LIST, Var("cv")->sigil);
+    EXPECT_TRUE(Run({"cv(\"v\\\\\")"}).empty());
+    EXPECT_EQ("v\\", TextValue(Var("cv")));
+}
+
 TEST_F(SoundCommandTest, AviWaitsForTheClickAndRefusesPathsItCannotHold)
 {
     EXPECT_TRUE(Run({"avi(\"absent\")"}).empty());
