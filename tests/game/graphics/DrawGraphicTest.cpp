@@ -269,6 +269,13 @@ TEST_F(DrawTest, StripFramesShowTheirRowsOnly)
         EXPECT_TRUE(Near(FrameColour(kind, 2), At(g_pVsDisplay, 1, 1)));
         EXPECT_EQ(Rgb(3, 2, 1), At(g_pVsDisplay, 0, 2));
         EXPECT_EQ(Rgb(3, 2, 1), At(g_pVsDisplay, 2, 0));
+        // The first frame above the top edge and left of the screen: nothing of the next frame
+        // below its rows, nothing beyond its columns.
+        VsFill(g_pVsDisplay, RGB(1, 2, 3));
+        DrawGraphic(&g, -1, -3, g_pVsDisplay, 0, 2, 0);
+        EXPECT_TRUE(Near(FrameColour(kind, 0), At(g_pVsDisplay, 2, 1)));
+        EXPECT_EQ(Rgb(3, 2, 1), At(g_pVsDisplay, 0, 2)) << "a row of frame 1";
+        EXPECT_EQ(Rgb(3, 2, 1), At(g_pVsDisplay, 3, 0)) << "a column beyond the picture";
 
         // No strips draws one strip; frames outside the strip draw nothing.
         VsFill(g_pVsDisplay, RGB(1, 2, 3));
@@ -283,6 +290,25 @@ TEST_F(DrawTest, StripFramesShowTheirRowsOnly)
             DrawGraphic(&g, p.x, p.y, g_pVsDisplay, 0, 2, 0);
         EXPECT_EQ(Rgb(3, 2, 1), At(g_pVsDisplay, 0, 0));
         EXPECT_EQ(Rgb(3, 2, 1), At(g_pVsDisplay, 799, 599));
+    }
+}
+
+TEST_F(DrawTest, PicturesWiderThanTheScreenLeftOfItReachItsRightEdge)
+{
+    // 810 columns at x = −10: the columns 10 … 809 of the picture fill the whole width.
+    std::vector<Px> row;
+    for (int x = 0; x < 810; ++x)
+        row.push_back({x & 255, x >> 8, 7, 255});
+    CGraphic still, frames;
+    still.Load(Rgba32(810, 1, ByteRuns(row)));
+    frames.Load(Animated(3, 810, 1, 1, {ByteRuns(row)}, Sequence(0, {0})));
+    for (Graphic* g : {static_cast<Graphic*>(&still), static_cast<Graphic*>(&frames)}) {
+        SCOPED_TRACE(g->kind);
+        VsFill(g_pVsDisplay, RGB(1, 2, 3));
+        DrawGraphic(g, -10, 0, g_pVsDisplay, 0, 0, 0);
+        for (int x : {0, 789, 790, 799})
+            EXPECT_TRUE(Near(Rgb((x + 10) & 255, (x + 10) >> 8, 7), At(g_pVsDisplay, x, 0))) << x;
+        EXPECT_EQ(Rgb(3, 2, 1), At(g_pVsDisplay, 0, 1));
     }
 }
 
