@@ -274,7 +274,8 @@ bool DecodeGraphic(Graphic* g, const BYTE* data, size_t size, int mode)
         return false;
     }
 
-    // Nothing can fail from here on: decode and take the buffers over.
+    // Nothing can fail from here on: decode and take the buffers over. Rows are stored in either
+    // order; masks too come out upright whichever order their file has.
     const bool bottomUp = h.height > 0;
     switch (d.kind) {
     case PIC_INDEXED:

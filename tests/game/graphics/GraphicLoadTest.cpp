@@ -219,11 +219,47 @@ TEST(GraphicLoad, Masks)
         EXPECT_EQ(2, m.pixels[1]);
     }
 
+    // Top-down at another size: scaled the right way up, into the buffers of the mask before.
+    std::string topDown = Indexed8(640, 480, rows, false);
+    ASSERT_TRUE(DecodeGraphic(&g, B(topDown), topDown.size(), GRAPHIC_MODE_MASK));
+    EXPECT_EQ(7, g.pixels[0]);
+    EXPECT_EQ(7, g.pixels[799]);
+    EXPECT_EQ(1, g.pixels[800]);
+    EXPECT_EQ(1, g.pixels[800 * 599]);
+    std::string fullTopDown = Indexed8(800, 600, full, false);
+    ASSERT_TRUE(DecodeGraphic(&g, B(fullTopDown), fullTopDown.size(), GRAPHIC_MODE_MASK));
+    EXPECT_EQ(9, g.pixels[0]);
+    EXPECT_EQ(2, g.pixels[800 * 599]);
+
     // Another kind is a mask only at 800 × 600.
     CGraphic other;
     std::string small = Rgba32(2, 1, ByteRuns(Solid(2, {1, 1, 1, 255})));
     EXPECT_FALSE(DecodeGraphic(&other, B(small), small.size(), GRAPHIC_MODE_MASK));
     EXPECT_EQ(nullptr, other.pixels);
+}
+
+TEST(GraphicLoad, MaskMadeByImageMagick)
+{
+    // convert -size 66x40 xc:black -fill '#C8C8C8' -draw 'rectangle 0,0 65,9'
+    //   -fill '#404040' -draw 'rectangle 0,10 32,35' (a grey ramp in rows 36 … 39)
+    //   -type Palette -compress none BMP3:mask_66x40.bmp
+    // 8 bits, bottom-up, rows padded to 68 bytes: the plane is scaled to 800 × 600 upright.
+    std::string bmp;
+    ASSERT_TRUE(ReadFileBytes(HostPath(VELMORA_SOURCE_DIR "/tests/game/graphics/data/mask_66x40.bmp"), &bmp));
+    CGraphic g;
+    ASSERT_TRUE(DecodeGraphic(&g, B(bmp), bmp.size(), GRAPHIC_MODE_MASK));
+    ASSERT_EQ(800, g.width);
+    ASSERT_EQ(600, g.height);
+    ASSERT_NE(nullptr, g.palette);
+    struct Point {
+        int x, y, grey;
+    };
+    for (Point p : {Point{60, 30, 0xC8}, Point{790, 100, 0xC8}, Point{60, 400, 0x40}, Point{380, 300, 0x40},
+                    Point{700, 400, 0}, Point{450, 200, 0}}) {
+        const RGBQUAD& c = g.palette[g.pixels[static_cast<size_t>(p.y) * 800 + p.x]];
+        EXPECT_EQ(p.grey, c.rgbRed) << p.x << "," << p.y;
+        EXPECT_EQ(p.grey, c.rgbBlue) << p.x << "," << p.y;
+    }
 }
 
 std::string FourGroups(const std::string& table)
