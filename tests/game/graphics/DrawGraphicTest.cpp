@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/AppServices.h"
 #include "game/core/Settings.h"
 #include "game/engine/GameSystem.h"
 #include "game/graphics/DrawGraphic.h"
@@ -602,6 +603,86 @@ TEST_F(DrawTest, PartsBlinkAfterACountdown)
     g.partStates[1]->countdown = 3;
     DrawGraphicParts(&g, g_pVsDisplay, 0, 0);
     EXPECT_TRUE(Near(Rgb(50, 50, 50), At(g_pVsDisplay, 1, 0)));
+}
+
+// The plain blend of an opaque source pixel: d + ((s − d) × 255 >> 8), rounding down.
+int OpaqueOver(int d, int s)
+{
+    int t = (s - d) * 255;
+    return d + (t >= 0 ? t / 256 : -((-t + 255) / 256));
+}
+
+DWORD OpaqueOver(DWORD d, const Px& s)
+{
+    return Rgb(OpaqueOver(d & 255, s.b), OpaqueOver((d >> 8) & 255, s.g), OpaqueOver((d >> 16) & 255, s.r));
+}
+
+TEST_F(DrawTest, ManyPartsDrawFrameByFrameAsAPlainReference)
+{
+    // A 40 × 40 base of two frames and 299 groups of one pixel each, two parts apiece, whose
+    // sequences have one to three steps and several types: every draw must show each group's
+    // frame of that draw, read from its own record of the table.
+    const int side = 40, groups = 300;
+    const Px base0 = {30, 60, 90, 255}, base1 = {33, 66, 99, 255};
+    auto partA = [](int s) { return Px{s & 255, s >> 8, 1, 255}; };
+    auto partB = [](int s) { return Px{s & 255, s >> 8, 2, 255}; };
+    auto voice = [](int s) { return s % 7 == 3; };
+    std::vector<Part> parts = {{0, 0, side, side, 0, ByteRuns(Solid(side * side, base0))},
+                               {0, 0, side, side, 0, ByteRuns(Solid(side * side, base1))}};
+    std::vector<std::vector<int>> steps(groups);
+    steps[0] = {0, 1};
+    std::string table = Sequence(0, {0, 1});
+    for (int s = 1; s < groups; ++s) {
+        int x = (s - 1) % side, y = (s - 1) / side;
+        parts.push_back({x, y, 1, 1, s, ByteRuns({partA(s)})});
+        parts.push_back({x, y, 1, 1, s, ByteRuns({partB(s)})});
+        int a = 2 * s, b = 2 * s + 1;
+        steps[s] = s % 3 == 0 ? std::vector<int>{a} : s % 3 == 1 ? std::vector<int>{0, b} : std::vector<int>{a, 0, b};
+        int type = voice(s) ? 2 : (s % 7 == 5 ? 4 : 0);
+        std::string record = Bytes({0, type}) + U16(static_cast<unsigned>(steps[s].size()));
+        for (int f : steps[s])
+            record += U16(static_cast<unsigned>(f));
+        table += record;
+    }
+    CGraphic g;
+    g.Load(Parts(side, side, groups, parts, table));
+    ASSERT_EQ(groups, g.sequenceCount);
+    ASSERT_EQ(2 * groups, g.frameCount);
+    int plain = 0;
+    int* savedFlag = AppMMXFlag();
+    SetAppMMXFlag(&plain);
+    const DWORD fill = Rgb(90, 80, 70);
+    const int ox = 100, oy = 50;
+    DWORD* bits = reinterpret_cast<DWORD*>(VsGetBits(g_pVsDisplay));
+    for (int draw = 0; draw < 6; ++draw) {
+        SCOPED_TRACE(draw);
+        std::fill(bits, bits + 800 * 600, fill);
+        DrawGraphicParts(&g, g_pVsDisplay, ox, oy);
+        const Px& base = draw % 2 ? base1 : base0;
+        int wrong = 0;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                int s = y * side + x + 1;
+                DWORD expected;
+                if (s >= groups) {
+                    expected = OpaqueOver(fill, base);
+                } else {
+                    // The base has a hole at every group but group 3.
+                    DWORD under = s == 3 ? OpaqueOver(fill, base) : fill;
+                    int index = voice(s) ? 0 : steps[s][draw % steps[s].size()];
+                    Px shown = index == 0 ? base0 : (index % 2 ? partB(s) : partA(s));
+                    expected = OpaqueOver(under, shown);
+                }
+                DWORD got = At(g_pVsDisplay, ox + x, oy + y);
+                if (got != expected && wrong++ < 5)
+                    ADD_FAILURE() << "pixel " << x << "," << y << " (group " << s << "): " << std::hex << got
+                                  << " instead of " << expected;
+            }
+        EXPECT_EQ(0, wrong);
+        EXPECT_EQ(fill, At(g_pVsDisplay, ox - 1, oy)) << "nothing outside the picture";
+        EXPECT_EQ(fill, At(g_pVsDisplay, ox + side, oy + side - 1));
+    }
+    SetAppMMXFlag(savedFlag);
 }
 
 TEST_F(DrawTest, ComposeSceneLayersSpritesAndButtons)

@@ -319,6 +319,40 @@ TEST(GraphicLoad, PartsWithFourGroups)
     EXPECT_EQ(0, GetGraphicSequenceType(&g, 9));
 }
 
+TEST(GraphicLoad, SequenceCursorReadsAsTheLookups)
+{
+    // Records of different lengths, sought forwards, backwards, again and out of range.
+    CGraphic g;
+    std::string file = FourGroups(Sequence(5, {0, 1}) + Sequence(1, {0, 2, 0}) + Sequence(2, {3}) + Sequence(7, {4, 0}));
+    ASSERT_TRUE(DecodeGraphic(&g, B(file), file.size(), 0));
+    CSequenceCursor cursor(&g);
+    for (int s : {0, 1, 2, 3, 3, 1, 0, 9, 2, -1, 3}) {
+        SCOPED_TRACE(s);
+        EXPECT_EQ(s >= 0 && s < 4, cursor.Seek(s));
+        EXPECT_EQ(GetGraphicSequenceType(&g, s), cursor.Type());
+        EXPECT_EQ(GetGraphicSequenceLength(&g, s), cursor.Length());
+        for (WORD step = 0; step < 4; ++step)
+            EXPECT_EQ(GetGraphicSequenceFrame(&g, s, step), cursor.Frame(step)) << step;
+    }
+    const BYTE expectedTypes[] = {5, 1, 2, 7};
+    const WORD expectedLengths[] = {2, 3, 1, 2};
+    for (int s = 0; s < 4; ++s) {
+        ASSERT_TRUE(cursor.Seek(s));
+        EXPECT_EQ(expectedTypes[s], cursor.Type()) << s;
+        EXPECT_EQ(expectedLengths[s], cursor.Length()) << s;
+    }
+    EXPECT_EQ(4, cursor.Frame(0));
+    // A picture without a table reads 0 everywhere.
+    Graphic empty = {};
+    CSequenceCursor none(&empty);
+    EXPECT_FALSE(none.Seek(0));
+    EXPECT_EQ(0, none.Type());
+    EXPECT_EQ(0, none.Frame(0));
+    CSequenceCursor null(nullptr);
+    EXPECT_FALSE(null.Seek(0));
+    EXPECT_EQ(0, null.Length());
+}
+
 // Valid files of every kind whose every byte is needed, so that every truncation is malformed.
 std::vector<std::pair<const char*, std::string>> ValidFiles()
 {
