@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "bench/BenchClock.h"
+#include "bench/BenchPictures.h"
+#include "bench/BenchRun.h"
+#include "framework/AppServices.h"
 #include "game/core/Settings.h"
 #include "game/engine/Effects.h"
 #include "game/engine/EventMode.h"
@@ -35,7 +38,8 @@ namespace {
 const int W = 800;
 const int H = 600;
 
-// Mean time of one call over a slice of at least 5 ms, in milliseconds.
+// Mean time of one call over a slice of at least 5 ms, in milliseconds (one call in the short
+// form).
 double Slice(const std::function<void()>& f)
 {
     int n = 0;
@@ -45,9 +49,17 @@ double Slice(const std::function<void()>& f)
         f();
         ++n;
         elapsed = BenchNow() - start;
-    } while (elapsed < 0.005);
+    } while (!g_benchShort && elapsed < 0.005);
     return elapsed / n * 1000.0;
 }
+
+int Rounds()
+{
+    return g_benchShort ? 2 : 61;
+}
+
+// Rows that could not run as they should; the run then ends with 1.
+int s_nFailures = 0;
 
 double Median(std::vector<double> v)
 {
@@ -65,11 +77,10 @@ struct Timing {
 // of the machine; the median of the per-round ratios does not swing with it.
 Timing Time(const std::function<void()>& f, const std::function<void()>& baseline)
 {
-    const int kRounds = 61;
     f();
     baseline();
     std::vector<double> times, ratios;
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < Rounds(); ++round) {
         double before = Slice(baseline);
         double t = Slice(f);
         double after = Slice(baseline);
@@ -233,25 +244,62 @@ void TimeEffectTicks(const CSurface& newPicture, const CSurface& oldPicture, std
     g_pLayerBits = g_pSceneBits = g_pBackupBits = g_pDisplayBits = nullptr;
 }
 
+// One draw of a kind-2 picture of N and of 2N parts, each between two runs of the baseline: a
+// draw that costs one step per part takes about twice as long for twice the parts.
+void TimePartsDraw(const std::function<void()>& baseline)
+{
+    const int kParts = 4096;
+    VsSetDepth(32);
+    VirtualScreen* screen = VsCreate(W, H);
+    if (!screen) {
+        std::printf("cannot create a virtual screen\n");
+        ++s_nFailures;
+        return;
+    }
+    Timing timings[2] = {};
+    bool drawn = true;
+    for (int k = 0; k < 2 && drawn; ++k) {
+        int parts = kParts << k;
+        std::string file = bench::ManyGroups(parts);
+        Graphic g = {};
+        drawn = DecodeGraphic(&g, reinterpret_cast<const BYTE*>(file.data()), file.size(), 0);
+        if (drawn) {
+            timings[k] = Time([&] { DrawGraphicParts(&g, screen, 100, 100); }, baseline);
+            std::printf("%-26s %10.3f %8.2f\n", ("kind-2 draw " + std::to_string(parts) + " parts").c_str(),
+                        timings[k].ms, timings[k].ratio);
+        } else {
+            std::printf("the kind-2 picture of %d parts was refused\n", parts);
+            ++s_nFailures;
+        }
+        FreeGraphic(&g);
+    }
+    if (drawn)
+        std::printf("%-26s %10s %8.2f\n", "kind-2 draw 2N / N parts", "",
+                    timings[0].ratio > 0 ? timings[1].ratio / timings[0].ratio : 0.0);
+    VsRelease(screen);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     // With arguments only the routines whose names contain one of them are timed; "--sse2" runs
-    // the SSE2 forms even where the processor has wider units.
-    int first = 1;
-    if (argc > 1 && std::strcmp(argv[1], "--sse2") == 0) {
+    // the SSE2 forms even where the processor has wider units; "--short" runs every row in two
+    // rounds of one call each.
+    BenchStart(&argc, argv);
+    if (TakeBenchFlag(&argc, argv, "--sse2"))
         SetVectorLevelLimit(VECTOR_SSE2);
-        first = 2;
-    }
-    const bool only = argc > first;
+    const bool only = argc > 1;
     auto chosen = [&](const char* name) {
-        for (int k = first; k < argc; ++k)
+        for (int k = 1; k < argc; ++k)
             if (std::strstr(name, argv[k]))
                 return true;
         return !only;
     };
+    // The application's MMX flag, registered as the game registers its own: the routines'
+    // surfaces, the screens' views and the text all take their paths from it.
     int flag = 0;
+    SetAppMMXFlag(&flag);
     CSurface a, b, dst;
     if (!Make(a, &flag) || !Make(b, &flag) || !Make(dst, &flag))
         return 1;
@@ -329,7 +377,7 @@ int main(int argc, char** argv)
 
     std::printf("vector level: %s\n", GetVectorLevel() >= VECTOR_AVX2 ? "AVX2" : "SSE2");
     std::printf("baseline memcpy of %u bytes: %.3f ms\n", static_cast<unsigned>(bytes), Slice(copy));
-    std::printf("ratios: median of %d rounds, each routine timed between two runs of the baseline\n", 61);
+    std::printf("ratios: median of %d rounds, each routine timed between two runs of the baseline\n", Rounds());
     std::printf("%-26s %10s %8s %10s %8s\n", "routine", "plain ms", "ratio", "packed ms", "ratio");
     for (const Item& item : items) {
         if (!chosen(item.name))
@@ -341,9 +389,13 @@ int main(int argc, char** argv)
         std::printf("%-26s %10.3f %8.2f %10.3f %8.2f\n", item.name, plain.ms, plain.ratio, packed.ms,
                     packed.ratio);
     }
+    flag = 0;
+    if (chosen("kind-2 draw"))
+        TimePartsDraw(copy);
     if (only) {
         g_alphaTable = nullptr;
-        return 0;
+        SetAppMMXFlag(nullptr);
+        return s_nFailures ? 1 : 0;
     }
 
     // Text and message windows, on the application's own path.
@@ -466,5 +518,6 @@ int main(int argc, char** argv)
     a.Release();
     b.Release();
     dst.Release();
-    return 0;
+    SetAppMMXFlag(nullptr);
+    return s_nFailures ? 1 : 0;
 }

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "bench/BenchClock.h"
+#include "bench/BenchPictures.h"
+#include "bench/BenchRun.h"
 #include "framework/ProgramFolder.h"
 #include "game/core/NodeList.h"
 #include "game/core/SaveFile.h"
@@ -25,11 +27,11 @@
 
 namespace {
 
-// The median of a few timed calls, in milliseconds.
+// The median of a few timed calls, in milliseconds (one call in the short form).
 double Time(const std::function<void()>& f)
 {
     std::vector<double> v;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < (g_benchShort ? 1 : 5); ++i) {
         double start = BenchNow();
         f();
         v.push_back((BenchNow() - start) * 1000.0);
@@ -49,16 +51,6 @@ bool WriteFile(const std::string& path, const std::string& bytes)
               put == bytes.size();
     CloseHandle(h);
     return ok;
-}
-
-std::string U16(unsigned v)
-{
-    return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
-}
-
-std::string U32(unsigned v)
-{
-    return U16(v & 0xFFFF) + U16(v >> 16);
 }
 
 // "::START", count body lines, "::END".
@@ -96,67 +88,6 @@ std::string MarksFile(int count)
     return std::string(out.Bytes().begin(), out.Bytes().end());
 }
 
-// A picture file of kind 2 or 3: headers, frame offsets, table, frames.
-std::string Animated(int kind, int width, int height, int sequences,
-                     const std::vector<std::string>& frames, const std::string& table)
-{
-    std::string header(54, '\0');
-    header[0] = 'B';
-    header[1] = 'M';
-    header.replace(14, 4, U32(40));
-    header.replace(18, 4, U32(static_cast<unsigned>(width)));
-    header.replace(22, 4, U32(static_cast<unsigned>(height)));
-    header.replace(26, 2, U16(1));
-    header.replace(28, 2, U16(static_cast<unsigned>(kind)));
-    std::string anim(12, '\0');
-    anim.replace(2, 2, U16(static_cast<unsigned>(sequences)));
-    anim.replace(4, 2, U16(static_cast<unsigned>(frames.size())));
-    anim.replace(8, 4, U32(static_cast<unsigned>(table.size())));
-    std::string file = header + anim;
-    size_t offset = file.size() + 4 * frames.size() + table.size();
-    for (const std::string& f : frames) {
-        file += U32(static_cast<unsigned>(offset));
-        offset += f.size();
-    }
-    file += table;
-    for (const std::string& f : frames)
-        file += f;
-    return file;
-}
-
-std::string OpaqueRuns(int pixels)
-{
-    std::string s;
-    for (int i = 0; i < pixels; ++i)
-        s += std::string{'\xFF', '\x03', '\x0A', '\x14', '\x1E'};
-    return s;
-}
-
-// Kind 2 of 4 × 4: a whole base part and one 1 × 1 part per further group, each its sequence.
-std::string ManyGroups(int groups)
-{
-    std::vector<std::string> parts;
-    std::string table;
-    for (int s = 0; s < groups; ++s) {
-        int side = s == 0 ? 4 : 1;
-        parts.push_back(U32(static_cast<unsigned>(s % 4)) + U32(static_cast<unsigned>((s / 4) % 4)) +
-                        U32(static_cast<unsigned>(side)) + U32(static_cast<unsigned>(side)) +
-                        std::string(1, static_cast<char>(s & 0xFF)) + OpaqueRuns(side * side));
-        table += std::string{0, static_cast<char>(s % 3 == 2 ? 2 : 0)} + U16(1) +
-                 U16(static_cast<unsigned>(s));
-    }
-    return Animated(2, 4, 4, groups, parts, table);
-}
-
-// Kind 3 of one 1 × 1 frame and as many sequences, each listing it once.
-std::string ManySequences(int sequences)
-{
-    std::string table;
-    for (int s = 0; s < sequences; ++s)
-        table += std::string{0, 0} + U16(1) + U16(0);
-    return Animated(3, 1, 1, sequences, {OpaqueRuns(1)}, table);
-}
-
 struct Case {
     const char* name;
     int full;
@@ -168,6 +99,8 @@ struct Case {
 
 int main(int argc, char** argv)
 {
+    // "--short" loads a sixteenth of each size once.
+    BenchStart(&argc, argv);
     char temp[MAX_PATH];
     GetTempPathA(sizeof(temp), temp);
     std::string folder = std::string(temp) + "bench_loading_" + std::to_string(GetCurrentProcessId());
@@ -181,10 +114,13 @@ int main(int argc, char** argv)
     g_pFileBuffer = fileBuffer.data();
 
     std::string picture;
+    int failed = 0;
     auto loadPicture = [&] {
         Graphic g = {};
-        if (!DecodeGraphic(&g, reinterpret_cast<const BYTE*>(picture.data()), picture.size(), 0))
+        if (!DecodeGraphic(&g, reinterpret_cast<const BYTE*>(picture.data()), picture.size(), 0)) {
             std::printf("the picture was refused\n");
+            ++failed;
+        }
         FreeGraphic(&g);
     };
     auto loadScript = [] {
@@ -212,35 +148,38 @@ int main(int argc, char** argv)
          }},
         {"kind-2 picture groups", 65535,
          [&](int n) {
-             picture = ManyGroups(n);
+             picture = bench::ManyGroups(n);
              return true;
          },
          loadPicture},
         {"kind-3 picture sequences", 65535,
          [&](int n) {
-             picture = ManySequences(n);
+             picture = bench::ManySequences(n);
              return true;
          },
          loadPicture},
     };
 
     std::printf("%-26s %9s %11s %11s %7s\n", "load", "records", "half ms", "full ms", "ratio");
-    int failed = 0;
     for (const Case& c : cases) {
         bool chosen = argc < 2;
         for (int k = 1; k < argc; ++k)
             chosen = chosen || std::strstr(c.name, argv[k]) != nullptr;
         if (!chosen)
             continue;
-        if (!c.prepare(c.full / 2)) {
+        const int size = g_benchShort ? c.full / 16 : c.full;
+        double half = 0, full = 0;
+        bool written = c.prepare(size / 2);
+        if (written)
+            half = Time(c.load);
+        written = written && c.prepare(size);
+        if (!written) {
             std::printf("%-26s cannot write its input\n", c.name);
             ++failed;
             continue;
         }
-        double half = Time(c.load);
-        c.prepare(c.full);
-        double full = Time(c.load);
-        std::printf("%-26s %9d %11.2f %11.2f %7.2f\n", c.name, c.full, half, full,
+        full = Time(c.load);
+        std::printf("%-26s %9d %11.2f %11.2f %7.2f\n", c.name, size, half, full,
                     half > 0 ? full / half : 0.0);
     }
     NodeFreeList(&g_globalVars);

@@ -61,11 +61,18 @@ BYTE* TargetBits(VirtualScreen* vs)
     return VsGetBits(vs);
 }
 
-// The frame of a sequence at a step, kept inside the picture's frames.
+// The frame at a step of the sequence a cursor is on, kept inside the picture's frames.
+int CursorFrame(const CSequenceCursor& cursor, int step, int limit)
+{
+    int f = cursor.Frame(static_cast<WORD>(step));
+    return f >= 0 && f < limit ? f : 0;
+}
+
 int SequenceFrame(const Graphic* g, int sequence, int step, int limit)
 {
-    int f = GetGraphicSequenceFrame(g, sequence, static_cast<WORD>(step));
-    return f >= 0 && f < limit ? f : 0;
+    CSequenceCursor cursor(g);
+    cursor.Seek(sequence);
+    return CursorFrame(cursor, step, limit);
 }
 
 WORD NextStep(WORD step, WORD length)
@@ -381,31 +388,36 @@ void DrawGraphicParts(Graphic* g, VirtualScreen* vs, int x, int y)
     g->x = static_cast<short>(x);
     g->y = static_cast<short>(y);
     CScreenView dst(bits);
+    // The list counted and the table walked once per draw, however many parts the picture has.
+    const CPartBufferList buffers(g);
+    CSequenceCursor cursor(g);
     auto drawPart = [&](int entry, int px, int py, const int* rect) {
         BYTE* pixels;
         int w, h;
-        if (!GetPartBuffer(g, entry, &pixels, &w, &h))
+        if (!buffers.Get(entry, &pixels, &w, &h))
             return;
         CPixelView src(pixels, w, h);
         BlendByMode(&dst, px, py, w < rect[2] ? w : rect[2], h < rect[3] ? h : rect[3], &src, 0, 0, g->blend);
     };
 
     PartState* base = g->partStates[0];
-    int baseFrame = base->enabled ? SequenceFrame(g, 0, base->step, g->frameCount) : 0;
+    cursor.Seek(0);
+    int baseFrame = base->enabled ? CursorFrame(cursor, base->step, g->frameCount) : 0;
     drawPart(baseFrame, x, y, base->rect);
     base->step = NextStep(base->step, base->stepCount);
 
     bool voiceResting = false;
     for (int s = 1; s < states; ++s) {
         PartState* p = g->partStates[s];
-        BYTE type = GetGraphicSequenceType(g, s);
+        cursor.Seek(s);
+        BYTE type = cursor.Type();
         int index;
         if (type == SEQUENCE_VOICE && p->enabled == 1) {
             if (!voiceResting && s_voiceRest)
                 voiceResting = s_voiceRest();
-            index = voiceResting ? 0 : SequenceFrame(g, s, p->step, g->frameCount);
+            index = voiceResting ? 0 : CursorFrame(cursor, p->step, g->frameCount);
         } else {
-            index = p->enabled ? SequenceFrame(g, s, p->step, g->frameCount) : 0;
+            index = p->enabled ? CursorFrame(cursor, p->step, g->frameCount) : 0;
         }
         int entry = index == 0 ? g->frameCount + s - 1 : index;
         drawPart(entry, x + p->rect[0], y + p->rect[1], p->rect);

@@ -274,7 +274,8 @@ bool DecodeGraphic(Graphic* g, const BYTE* data, size_t size, int mode)
         return false;
     }
 
-    // Nothing can fail from here on: decode and take the buffers over.
+    // Nothing can fail from here on: decode and take the buffers over. Rows are stored in either
+    // order; masks too come out upright whichever order their file has.
     const bool bottomUp = h.height > 0;
     switch (d.kind) {
     case PIC_INDEXED:
@@ -456,31 +457,62 @@ void SetGraphicPos(Graphic* g, WORD x, WORD y, BYTE stripsMinus1)
 
 // The table was checked at load; its copy holds a record for each of the sequenceCount sequences,
 // listing frames below frameCount.
-static const BYTE* SequenceRecord(const Graphic* g, int sequence)
+CSequenceCursor::CSequenceCursor(const Graphic* g)
+    : m_pGraphic(g), m_pRecord(g ? g->animTable : nullptr), m_nSequence(0), m_bValid(false)
 {
-    if (!g || !g->animTable || sequence < 0 || sequence >= g->sequenceCount)
-        return nullptr;
-    return AnimRecordAt(g->animTable, sequence);
+}
+
+bool CSequenceCursor::Seek(int sequence)
+{
+    const Graphic* g = m_pGraphic;
+    m_bValid = g && g->animTable && sequence >= 0 && sequence < g->sequenceCount;
+    if (!m_bValid)
+        return false;
+    if (sequence < m_nSequence) {
+        m_pRecord = g->animTable;
+        m_nSequence = 0;
+    }
+    for (; m_nSequence < sequence; ++m_nSequence)
+        m_pRecord += 4 + 2 * static_cast<size_t>(AnimRecordCount(m_pRecord));
+    return true;
+}
+
+short CSequenceCursor::Frame(WORD step) const
+{
+    if (!m_bValid || step >= AnimRecordCount(m_pRecord))
+        return 0;
+    return static_cast<short>(AnimRecordFrame(m_pRecord, step));
+}
+
+WORD CSequenceCursor::Length() const
+{
+    return m_bValid ? AnimRecordCount(m_pRecord) : 0;
+}
+
+BYTE CSequenceCursor::Type() const
+{
+    return m_bValid ? m_pRecord[1] : 0;
 }
 
 short GetGraphicSequenceFrame(const Graphic* g, int sequence, WORD step)
 {
-    const BYTE* record = SequenceRecord(g, sequence);
-    if (!record || step >= AnimRecordCount(record))
-        return 0;
-    return static_cast<short>(AnimRecordFrame(record, step));
+    CSequenceCursor cursor(g);
+    cursor.Seek(sequence);
+    return cursor.Frame(step);
 }
 
 WORD GetGraphicSequenceLength(const Graphic* g, int sequence)
 {
-    const BYTE* record = SequenceRecord(g, sequence);
-    return record ? AnimRecordCount(record) : 0;
+    CSequenceCursor cursor(g);
+    cursor.Seek(sequence);
+    return cursor.Length();
 }
 
 BYTE GetGraphicSequenceType(const Graphic* g, int sequence)
 {
-    const BYTE* record = SequenceRecord(g, sequence);
-    return record ? record[1] : 0;
+    CSequenceCursor cursor(g);
+    cursor.Seek(sequence);
+    return cursor.Type();
 }
 
 void ApplyFilterRoutine(CSurface* surface, int filter, int x, int y, int w, int h)
@@ -523,14 +555,17 @@ void FilterGraphicFrames(Graphic* g, int filter)
     ApplyFilterRoutine(&view, filter, 0, 0, g->width, rows);
 }
 
-// Entry i of a part-buffer list of count entries.
-static bool PartBufferEntry(const Graphic* g, size_t count, int i, BYTE** pixels, int* width,
-                            int* height)
+CPartBufferList::CPartBufferList(const Graphic* g)
+    : m_pGraphic(g), m_nCount(g && g->partBuffers ? ListLength(reinterpret_cast<void* const*>(g->partBuffers)) : 0)
 {
-    if (i < 0 || static_cast<size_t>(i) >= count || !g->partBuffers[i])
+}
+
+bool CPartBufferList::Get(int i, BYTE** pixels, int* width, int* height) const
+{
+    if (i < 0 || static_cast<size_t>(i) >= m_nCount || !m_pGraphic->partBuffers[i])
         return false;
-    const int* sizes = PartBufferSizes(g->partBuffers, count);
-    *pixels = g->partBuffers[i];
+    const int* sizes = PartBufferSizes(m_pGraphic->partBuffers, m_nCount);
+    *pixels = m_pGraphic->partBuffers[i];
     *width = sizes[2 * i];
     *height = sizes[2 * i + 1];
     return *width > 0 && *height > 0;
@@ -538,10 +573,7 @@ static bool PartBufferEntry(const Graphic* g, size_t count, int i, BYTE** pixels
 
 bool GetPartBuffer(const Graphic* g, int i, BYTE** pixels, int* width, int* height)
 {
-    if (!g || !g->partBuffers || i < 0)
-        return false;
-    size_t count = ListLength(reinterpret_cast<void* const*>(g->partBuffers));
-    return PartBufferEntry(g, count, i, pixels, width, height);
+    return CPartBufferList(g).Get(i, pixels, width, height);
 }
 
 void FilterGraphicParts(Graphic* g, int filter)
@@ -549,11 +581,11 @@ void FilterGraphicParts(Graphic* g, int filter)
     if (!g || g->kind != PIC_PARTS || !g->partBuffers)
         return;
     // One walk of the list and of the table, however many groups the picture has.
-    const size_t count = ListLength(reinterpret_cast<void* const*>(g->partBuffers));
+    const CPartBufferList list(g);
     auto filterEntry = [&](int i) {
         BYTE* pixels;
         int w, h;
-        if (PartBufferEntry(g, count, i, &pixels, &w, &h)) {
+        if (list.Get(i, &pixels, &w, &h)) {
             CView view(pixels, w, h);
             ApplyFilterRoutine(&view, filter, 0, 0, w, h);
         }

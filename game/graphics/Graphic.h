@@ -92,6 +92,38 @@ void FreeGraphic(Graphic* g);
 // entry); false for an index past the end.
 bool GetPartBuffer(const Graphic* g, int i, BYTE** pixels, int* width, int* height);
 
+// The sequences of a picture read in ascending order with one pass over its table: moving on to
+// the next sequence costs one record, where the lookups above walk from the table's head. The
+// readings are those of GetGraphicSequenceFrame, GetGraphicSequenceLength and
+// GetGraphicSequenceType.
+class CSequenceCursor {
+public:
+    explicit CSequenceCursor(const Graphic* g);
+    // Moves to the sequence; false (readings 0) for one the picture does not have.
+    bool Seek(int sequence);
+    short Frame(WORD step) const;
+    WORD Length() const;
+    BYTE Type() const;
+
+private:
+    const Graphic* m_pGraphic;
+    const BYTE* m_pRecord;
+    int m_nSequence;
+    bool m_bValid;
+};
+
+// The part buffers of a kind-2 picture with the list counted once, for the many lookups of a draw.
+class CPartBufferList {
+public:
+    explicit CPartBufferList(const Graphic* g);
+    // As GetPartBuffer.
+    bool Get(int i, BYTE** pixels, int* width, int* height) const;
+
+private:
+    const Graphic* m_pGraphic;
+    size_t m_nCount;
+};
+
 // The routine of a filter number applied in place to (x, y, w, h) of surface.
 class CSurface;
 void ApplyFilterRoutine(CSurface* surface, int filter, int x, int y, int w, int h);

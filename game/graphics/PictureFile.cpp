@@ -246,14 +246,6 @@ size_t AnimRecordsLength(const BYTE* table, size_t tableSize, int records, int* 
     return pos;
 }
 
-const BYTE* AnimRecordAt(const BYTE* table, int k)
-{
-    const BYTE* p = table;
-    for (int i = 0; i < k; ++i)
-        p += 4 + 2 * static_cast<size_t>(ReadU16(p + 2));
-    return p;
-}
-
 bool ReadPartLayout(const BYTE* data, size_t size, const PictureHeader& header, PartLayout* parts)
 {
     if (header.kind != PIC_PARTS || header.sequenceCount == 0)

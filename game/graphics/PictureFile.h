@@ -101,8 +101,7 @@ bool CheckAnimTable(const BYTE* table, size_t tableSize, int records, int limit)
 // The bytes of the first records records that the table holds whole (fewer when it ends before
 // them); *held (when given) is how many there are.
 size_t AnimRecordsLength(const BYTE* table, size_t tableSize, int records, int* held);
-// Unchecked walks of a table that CheckAnimTable accepted for at least k + 1 records.
-const BYTE* AnimRecordAt(const BYTE* table, int k);
+// Unchecked reads of a record of a table that CheckAnimTable accepted.
 inline WORD AnimRecordCount(const BYTE* record)
 {
     return ReadU16(record + 2);

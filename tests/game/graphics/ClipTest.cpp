@@ -24,6 +24,18 @@ const ClipCase kCases[] = {
     {"negative sx moves dx", 800, 600, 100, 100, 10, 0, 20, 10, -5, 0, true, 15, 0, 15, 10, 0, 0},
     {"larger of both left cuts", 800, 600, 100, 100, -3, 0, 20, 10, -7, 0, true, 4, 0, 13, 10, 0, 0},
     {"oversized source", 800, 600, 2000, 2000, 0, 0, 2000, 2000, 0, 0, true, 0, 0, 800, 600, 0, 0},
+    // Left of or above the destination, the rectangle loses what lies outside it and no more:
+    // what is left is bounded by the rectangle less the cut, by the destination and the source.
+    {"wider than the destination from the left", 800, 600, 1000, 100, -10, 0, 810, 10, 0, 0, true,
+     0, 0, 800, 10, 10, 0},
+    {"destination's width from the left", 800, 600, 800, 100, -10, 0, 800, 10, 0, 0, true, 0, 0, 790, 10, 10, 0},
+    {"narrower than its source from the left", 800, 600, 100, 100, -10, 0, 50, 10, 0, 0, true,
+     0, 0, 40, 10, 10, 0},
+    {"first strip frame above the top", 800, 600, 10, 150, 0, -10, 10, 50, 0, 0, true, 0, 0, 10, 40, 0, 10},
+    {"middle strip frame above the top", 800, 600, 10, 150, 0, -10, 10, 50, 0, 50, true, 0, 0, 10, 40, 0, 60},
+    {"last strip frame above the top", 800, 600, 10, 150, 0, -10, 10, 50, 0, 100, true, 0, 0, 10, 40, 0, 110},
+    {"source rectangle at its right edge from the left", 800, 600, 100, 100, -10, 0, 50, 10, 50, 0, true,
+     0, 0, 40, 10, 60, 0},
     {"zero width", 800, 600, 100, 100, 0, 0, 0, 10, 0, 0, false, 0, 0, 0, 0, 0, 0},
     {"negative width", 800, 600, 100, 100, 0, 0, -5, 10, 0, 0, false, 0, 0, 0, 0, 0, 0},
     {"dx at right edge", 800, 600, 100, 100, 800, 0, 10, 10, 0, 0, false, 0, 0, 0, 0, 0, 0},

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/AppServices.h"
 #include "game/core/Settings.h"
 #include "game/engine/GameSystem.h"
 #include "game/graphics/DrawGraphic.h"
@@ -269,6 +270,13 @@ TEST_F(DrawTest, StripFramesShowTheirRowsOnly)
         EXPECT_TRUE(Near(FrameColour(kind, 2), At(g_pVsDisplay, 1, 1)));
         EXPECT_EQ(Rgb(3, 2, 1), At(g_pVsDisplay, 0, 2));
         EXPECT_EQ(Rgb(3, 2, 1), At(g_pVsDisplay, 2, 0));
+        // The first frame above the top edge and left of the screen: nothing of the next frame
+        // below its rows, nothing beyond its columns.
+        VsFill(g_pVsDisplay, RGB(1, 2, 3));
+        DrawGraphic(&g, -1, -3, g_pVsDisplay, 0, 2, 0);
+        EXPECT_TRUE(Near(FrameColour(kind, 0), At(g_pVsDisplay, 2, 1)));
+        EXPECT_EQ(Rgb(3, 2, 1), At(g_pVsDisplay, 0, 2)) << "a row of frame 1";
+        EXPECT_EQ(Rgb(3, 2, 1), At(g_pVsDisplay, 3, 0)) << "a column beyond the picture";
 
         // No strips draws one strip; frames outside the strip draw nothing.
         VsFill(g_pVsDisplay, RGB(1, 2, 3));
@@ -283,6 +291,25 @@ TEST_F(DrawTest, StripFramesShowTheirRowsOnly)
             DrawGraphic(&g, p.x, p.y, g_pVsDisplay, 0, 2, 0);
         EXPECT_EQ(Rgb(3, 2, 1), At(g_pVsDisplay, 0, 0));
         EXPECT_EQ(Rgb(3, 2, 1), At(g_pVsDisplay, 799, 599));
+    }
+}
+
+TEST_F(DrawTest, PicturesWiderThanTheScreenLeftOfItReachItsRightEdge)
+{
+    // 810 columns at x = −10: the columns 10 … 809 of the picture fill the whole width.
+    std::vector<Px> row;
+    for (int x = 0; x < 810; ++x)
+        row.push_back({x & 255, x >> 8, 7, 255});
+    CGraphic still, frames;
+    still.Load(Rgba32(810, 1, ByteRuns(row)));
+    frames.Load(Animated(3, 810, 1, 1, {ByteRuns(row)}, Sequence(0, {0})));
+    for (Graphic* g : {static_cast<Graphic*>(&still), static_cast<Graphic*>(&frames)}) {
+        SCOPED_TRACE(g->kind);
+        VsFill(g_pVsDisplay, RGB(1, 2, 3));
+        DrawGraphic(g, -10, 0, g_pVsDisplay, 0, 0, 0);
+        for (int x : {0, 789, 790, 799})
+            EXPECT_TRUE(Near(Rgb((x + 10) & 255, (x + 10) >> 8, 7), At(g_pVsDisplay, x, 0))) << x;
+        EXPECT_EQ(Rgb(3, 2, 1), At(g_pVsDisplay, 0, 1));
     }
 }
 
@@ -576,6 +603,86 @@ TEST_F(DrawTest, PartsBlinkAfterACountdown)
     g.partStates[1]->countdown = 3;
     DrawGraphicParts(&g, g_pVsDisplay, 0, 0);
     EXPECT_TRUE(Near(Rgb(50, 50, 50), At(g_pVsDisplay, 1, 0)));
+}
+
+// The plain blend of an opaque source pixel: d + ((s − d) × 255 >> 8), rounding down.
+int OpaqueOver(int d, int s)
+{
+    int t = (s - d) * 255;
+    return d + (t >= 0 ? t / 256 : -((-t + 255) / 256));
+}
+
+DWORD OpaqueOver(DWORD d, const Px& s)
+{
+    return Rgb(OpaqueOver(d & 255, s.b), OpaqueOver((d >> 8) & 255, s.g), OpaqueOver((d >> 16) & 255, s.r));
+}
+
+TEST_F(DrawTest, ManyPartsDrawFrameByFrameAsAPlainReference)
+{
+    // A 40 × 40 base of two frames and 299 groups of one pixel each, two parts apiece, whose
+    // sequences have one to three steps and several types: every draw must show each group's
+    // frame of that draw, read from its own record of the table.
+    const int side = 40, groups = 300;
+    const Px base0 = {30, 60, 90, 255}, base1 = {33, 66, 99, 255};
+    auto partA = [](int s) { return Px{s & 255, s >> 8, 1, 255}; };
+    auto partB = [](int s) { return Px{s & 255, s >> 8, 2, 255}; };
+    auto voice = [](int s) { return s % 7 == 3; };
+    std::vector<Part> parts = {{0, 0, side, side, 0, ByteRuns(Solid(side * side, base0))},
+                               {0, 0, side, side, 0, ByteRuns(Solid(side * side, base1))}};
+    std::vector<std::vector<int>> steps(groups);
+    steps[0] = {0, 1};
+    std::string table = Sequence(0, {0, 1});
+    for (int s = 1; s < groups; ++s) {
+        int x = (s - 1) % side, y = (s - 1) / side;
+        parts.push_back({x, y, 1, 1, s, ByteRuns({partA(s)})});
+        parts.push_back({x, y, 1, 1, s, ByteRuns({partB(s)})});
+        int a = 2 * s, b = 2 * s + 1;
+        steps[s] = s % 3 == 0 ? std::vector<int>{a} : s % 3 == 1 ? std::vector<int>{0, b} : std::vector<int>{a, 0, b};
+        int type = voice(s) ? 2 : (s % 7 == 5 ? 4 : 0);
+        std::string record = Bytes({0, type}) + U16(static_cast<unsigned>(steps[s].size()));
+        for (int f : steps[s])
+            record += U16(static_cast<unsigned>(f));
+        table += record;
+    }
+    CGraphic g;
+    g.Load(Parts(side, side, groups, parts, table));
+    ASSERT_EQ(groups, g.sequenceCount);
+    ASSERT_EQ(2 * groups, g.frameCount);
+    int plain = 0;
+    int* savedFlag = AppMMXFlag();
+    SetAppMMXFlag(&plain);
+    const DWORD fill = Rgb(90, 80, 70);
+    const int ox = 100, oy = 50;
+    DWORD* bits = reinterpret_cast<DWORD*>(VsGetBits(g_pVsDisplay));
+    for (int draw = 0; draw < 6; ++draw) {
+        SCOPED_TRACE(draw);
+        std::fill(bits, bits + 800 * 600, fill);
+        DrawGraphicParts(&g, g_pVsDisplay, ox, oy);
+        const Px& base = draw % 2 ? base1 : base0;
+        int wrong = 0;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                int s = y * side + x + 1;
+                DWORD expected;
+                if (s >= groups) {
+                    expected = OpaqueOver(fill, base);
+                } else {
+                    // The base has a hole at every group but group 3.
+                    DWORD under = s == 3 ? OpaqueOver(fill, base) : fill;
+                    int index = voice(s) ? 0 : steps[s][draw % steps[s].size()];
+                    Px shown = index == 0 ? base0 : (index % 2 ? partB(s) : partA(s));
+                    expected = OpaqueOver(under, shown);
+                }
+                DWORD got = At(g_pVsDisplay, ox + x, oy + y);
+                if (got != expected && wrong++ < 5)
+                    ADD_FAILURE() << "pixel " << x << "," << y << " (group " << s << "): " << std::hex << got
+                                  << " instead of " << expected;
+            }
+        EXPECT_EQ(0, wrong);
+        EXPECT_EQ(fill, At(g_pVsDisplay, ox - 1, oy)) << "nothing outside the picture";
+        EXPECT_EQ(fill, At(g_pVsDisplay, ox + side, oy + side - 1));
+    }
+    SetAppMMXFlag(savedFlag);
 }
 
 TEST_F(DrawTest, ComposeSceneLayersSpritesAndButtons)

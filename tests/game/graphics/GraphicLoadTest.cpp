@@ -219,11 +219,47 @@ TEST(GraphicLoad, Masks)
         EXPECT_EQ(2, m.pixels[1]);
     }
 
+    // Top-down at another size: scaled the right way up, into the buffers of the mask before.
+    std::string topDown = Indexed8(640, 480, rows, false);
+    ASSERT_TRUE(DecodeGraphic(&g, B(topDown), topDown.size(), GRAPHIC_MODE_MASK));
+    EXPECT_EQ(7, g.pixels[0]);
+    EXPECT_EQ(7, g.pixels[799]);
+    EXPECT_EQ(1, g.pixels[800]);
+    EXPECT_EQ(1, g.pixels[800 * 599]);
+    std::string fullTopDown = Indexed8(800, 600, full, false);
+    ASSERT_TRUE(DecodeGraphic(&g, B(fullTopDown), fullTopDown.size(), GRAPHIC_MODE_MASK));
+    EXPECT_EQ(9, g.pixels[0]);
+    EXPECT_EQ(2, g.pixels[800 * 599]);
+
     // Another kind is a mask only at 800 × 600.
     CGraphic other;
     std::string small = Rgba32(2, 1, ByteRuns(Solid(2, {1, 1, 1, 255})));
     EXPECT_FALSE(DecodeGraphic(&other, B(small), small.size(), GRAPHIC_MODE_MASK));
     EXPECT_EQ(nullptr, other.pixels);
+}
+
+TEST(GraphicLoad, MaskMadeByImageMagick)
+{
+    // convert -size 66x40 xc:black -fill '#C8C8C8' -draw 'rectangle 0,0 65,9'
+    //   -fill '#404040' -draw 'rectangle 0,10 32,35' (a grey ramp in rows 36 … 39)
+    //   -type Palette -compress none BMP3:mask_66x40.bmp
+    // 8 bits, bottom-up, rows padded to 68 bytes: the plane is scaled to 800 × 600 upright.
+    std::string bmp;
+    ASSERT_TRUE(ReadFileBytes(HostPath(VELMORA_SOURCE_DIR "/tests/game/graphics/data/mask_66x40.bmp"), &bmp));
+    CGraphic g;
+    ASSERT_TRUE(DecodeGraphic(&g, B(bmp), bmp.size(), GRAPHIC_MODE_MASK));
+    ASSERT_EQ(800, g.width);
+    ASSERT_EQ(600, g.height);
+    ASSERT_NE(nullptr, g.palette);
+    struct Point {
+        int x, y, grey;
+    };
+    for (Point p : {Point{60, 30, 0xC8}, Point{790, 100, 0xC8}, Point{60, 400, 0x40}, Point{380, 300, 0x40},
+                    Point{700, 400, 0}, Point{450, 200, 0}}) {
+        const RGBQUAD& c = g.palette[g.pixels[static_cast<size_t>(p.y) * 800 + p.x]];
+        EXPECT_EQ(p.grey, c.rgbRed) << p.x << "," << p.y;
+        EXPECT_EQ(p.grey, c.rgbBlue) << p.x << "," << p.y;
+    }
 }
 
 std::string FourGroups(const std::string& table)
@@ -281,6 +317,40 @@ TEST(GraphicLoad, PartsWithFourGroups)
     EXPECT_EQ(0, GetGraphicSequenceFrame(&g, 4, 0)) << "sequence past the table";
     EXPECT_EQ(0, GetGraphicSequenceFrame(&g, -1, 0));
     EXPECT_EQ(0, GetGraphicSequenceType(&g, 9));
+}
+
+TEST(GraphicLoad, SequenceCursorReadsAsTheLookups)
+{
+    // Records of different lengths, sought forwards, backwards, again and out of range.
+    CGraphic g;
+    std::string file = FourGroups(Sequence(5, {0, 1}) + Sequence(1, {0, 2, 0}) + Sequence(2, {3}) + Sequence(7, {4, 0}));
+    ASSERT_TRUE(DecodeGraphic(&g, B(file), file.size(), 0));
+    CSequenceCursor cursor(&g);
+    for (int s : {0, 1, 2, 3, 3, 1, 0, 9, 2, -1, 3}) {
+        SCOPED_TRACE(s);
+        EXPECT_EQ(s >= 0 && s < 4, cursor.Seek(s));
+        EXPECT_EQ(GetGraphicSequenceType(&g, s), cursor.Type());
+        EXPECT_EQ(GetGraphicSequenceLength(&g, s), cursor.Length());
+        for (WORD step = 0; step < 4; ++step)
+            EXPECT_EQ(GetGraphicSequenceFrame(&g, s, step), cursor.Frame(step)) << step;
+    }
+    const BYTE expectedTypes[] = {5, 1, 2, 7};
+    const WORD expectedLengths[] = {2, 3, 1, 2};
+    for (int s = 0; s < 4; ++s) {
+        ASSERT_TRUE(cursor.Seek(s));
+        EXPECT_EQ(expectedTypes[s], cursor.Type()) << s;
+        EXPECT_EQ(expectedLengths[s], cursor.Length()) << s;
+    }
+    EXPECT_EQ(4, cursor.Frame(0));
+    // A picture without a table reads 0 everywhere.
+    Graphic empty = {};
+    CSequenceCursor none(&empty);
+    EXPECT_FALSE(none.Seek(0));
+    EXPECT_EQ(0, none.Type());
+    EXPECT_EQ(0, none.Frame(0));
+    CSequenceCursor null(nullptr);
+    EXPECT_FALSE(null.Seek(0));
+    EXPECT_EQ(0, null.Length());
 }
 
 // Valid files of every kind whose every byte is needed, so that every truncation is malformed.
