@@ -262,10 +262,9 @@ void ReturnToTitle(HWND hwnd)
         return;
     ResetReplayPage();
     CKVT* core = GetCore();
-    if (core) {
+    if (core)
         core->m_bStopBatch = 1;
-        core->m_bFullRedraw = 0;
-    }
+    g_fullRedraw = 0;
     g_advanceMode = ADV_NORMAL;
     CheckItem(MENU_SKIP_TO_CHOICE, false);
     // The music's mode goes too: a save at the title, or music switched off and on, would bring

@@ -77,7 +77,7 @@ void ComposeScene(int allSprites)
             DrawShown(g, g->x, g->y);
     }
     if (!allSprites)
-        CoreFullRedraw() = 1;
+        g_fullRedraw = 1;
     if (g_ppButtons) {
         for (size_t i = 0; g_ppButtons[i] != GRAPHIC_LIST_END(Graphic*); ++i) {
             Graphic* b = g_ppButtons[i];

@@ -6,19 +6,14 @@ Graphic** g_ppButtons = nullptr;
 Graphic** g_ppMaskPicture = nullptr;
 DWORD g_fillColour = 0;
 int g_colorFilter = 0;
+int g_fullRedraw = 0;
 
 namespace {
 int s_rasterVariant = 0;
-int s_fullRedraw = 0;
 } // namespace
 
 int& CoreRasterVariant()
 {
     return s_rasterVariant;
-}
-
-int& CoreFullRedraw()
-{
-    return s_fullRedraw;
 }
 

@@ -189,13 +189,6 @@ bool Inside(int v, int low, long long length)
 
 } // namespace
 
-bool CWindowDrawHost::TakeFullRedraw()
-{
-    bool full = CoreFullRedraw() == 1;
-    CoreFullRedraw() = 0;
-    return full;
-}
-
 CWindowDrawHost* SetWindowDrawHost(CWindowDrawHost* host)
 {
     CWindowDrawHost* previous = s_pHost;
@@ -271,7 +264,9 @@ void DrawMessageWindow(MessageWindow* win, int source, int present)
     if (!win)
         return;
     bool whole = false;
-    if (s_pHost->TakeFullRedraw()) {
+    if (g_fullRedraw == 1) {
+        // Cleared first: the redraw draws the windows again and must not redraw once more.
+        g_fullRedraw = 0;
         s_pHost->RedrawWindowsAndLayers();
         whole = true;
     }

@@ -211,9 +211,7 @@ void CmdEf()
             win->state = WND_SHOWN;
     } else {
         SetAllWindowStates(WND_OFF);
-        CoreFullRedraw() = 1;
-        if (CKVT* core = GetCore())
-            core->m_bFullRedraw = 1;
+        g_fullRedraw = 1;
     }
     BeginEffectWait();
 }

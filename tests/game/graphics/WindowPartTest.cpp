@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/graphics/Graphic.h"
+#include "game/graphics/SceneGlobals.h"
 #include "game/graphics/Surface.h"
 #include "game/graphics/VirtualScreen.h"
 #include "game/graphics/WindowDraw.h"
@@ -221,6 +222,7 @@ protected:
     void TearDown() override
     {
         SetWindowDrawHost(m_previous);
+        g_fullRedraw = 0;
         FreeWindowPictures(&m_win);
         FreeGameScreens();
     }
@@ -229,12 +231,6 @@ protected:
         return reinterpret_cast<const DWORD*>(g_pDisplayBits)[static_cast<size_t>(y) * 800 + x] & 0xFFFFFF;
     }
 
-    bool TakeFullRedraw() override
-    {
-        bool full = m_bFull;
-        m_bFull = false;
-        return full;
-    }
     void RedrawWindowsAndLayers() override
     {
         ++m_nRedraws;
@@ -262,7 +258,7 @@ protected:
     CPictureFolder m_folder;
     MessageWindow m_win;
     CWindowDrawHost* m_previous = nullptr;
-    bool m_bFull = false, m_bCell = false, m_bNameCell = false, m_bActive = false;
+    bool m_bCell = false, m_bNameCell = false, m_bActive = false;
     int m_nRedraws = 0;
     POINT m_cursor = {0, 0};
     std::vector<std::vector<int>> m_cells, m_nameCells, m_nameWindows;
@@ -370,10 +366,10 @@ TEST_F(MessageWindowDraw, AWindowOffTheScreenEdgesIsClipped)
 
 TEST_F(MessageWindowDraw, TheFullRedrawFlagIsClearedBeforeTheRedrawSoItCannotRecurse)
 {
-    m_bFull = true;
+    g_fullRedraw = 1;
     DrawMessageWindow(&m_win, 1, 0);
     EXPECT_EQ(1, m_nRedraws);
-    EXPECT_FALSE(m_bFull);
+    EXPECT_EQ(0, g_fullRedraw);
 }
 
 TEST_F(MessageWindowDraw, TheButtonUnderTheCursorShowsItsHoverFrame)
