@@ -234,8 +234,13 @@ protected:
     void RedrawWindowsAndLayers() override
     {
         ++m_nRedraws;
-        // A redraw draws the windows again, as the engine's does.
+        // A redraw draws the windows again, as the engine's does, and lays the page text out
+        // again, which leaves the cursor behind that text.
         DrawMessageWindow(&m_win, 1, 0);
+        m_win.cursorX = 300;
+        m_win.cursorY = 72;
+        m_win.column = 14;
+        m_win.line = 2;
     }
     bool MessageCellLoaded() override { return m_bCell; }
     bool NameCellLoaded() override { return m_bNameCell; }
@@ -370,6 +375,23 @@ TEST_F(MessageWindowDraw, TheFullRedrawFlagIsClearedBeforeTheRedrawSoItCannotRec
     DrawMessageWindow(&m_win, 1, 0);
     EXPECT_EQ(1, m_nRedraws);
     EXPECT_EQ(0, g_fullRedraw);
+}
+
+// The plate covers what the redraw laid into the window: the text that follows the draw starts
+// where the caller put the cursor, not behind the page text of the redraw.
+TEST_F(MessageWindowDraw, AFullRedrawLeavesTheWindowsCursorWhereTheCallerPutIt)
+{
+    m_win.originX = 20;
+    m_win.originY = 24;
+    m_win.cursorX = m_win.originX;
+    m_win.cursorY = m_win.originY;
+    g_fullRedraw = 1;
+    DrawMessageWindow(&m_win, 1, 0);
+    ASSERT_EQ(1, m_nRedraws);
+    EXPECT_EQ(20, m_win.cursorX);
+    EXPECT_EQ(24, m_win.cursorY);
+    EXPECT_EQ(0, m_win.column);
+    EXPECT_EQ(0, m_win.line);
 }
 
 TEST_F(MessageWindowDraw, TheButtonUnderTheCursorShowsItsHoverFrame)
