@@ -418,7 +418,10 @@ TEST(TextLineTest, ParagraphEndGetsAPageWaitOnlyInNormalMode)
         {0, {A, ""}, A + "\\f"},
         {0, {A, "%x = 1"}, A},
         {2, {A, ""}, A},
-        {0, {A + "\\f", ""}, A + "\\f"},
+        // After "\f" or "\i" as well; typing ends at the first escape either way.
+        {0, {A + "\\f", ""}, A + "\\f\\f"},
+        {0, {A + "\\i", ""}, A + "\\i\\f"},
+        {0, {A + "\\i", "%x = 1"}, A + "\\i"},
     };
     for (const Case& c : cases) {
         CMessageFixture f;
