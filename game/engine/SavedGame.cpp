@@ -581,9 +581,16 @@ void RestoreState(const SaveGameState& s)
     g_rootContext.msgStart = g_msgBuffer;
     g_rootContext.msgPos = g_msgBuffer;
     s_pLinks->ExpandMessageText(NodeText(lineNode));
-    // The stored offset points into the text at most.
+    // A line that does not read as the page stands gives way to the page text.
+    bool byPage = g_msgBuffer[0] && g_pageText && !SjisEqualNoCase(g_msgBuffer, g_pageText);
+    if (byPage)
+        SjisCopy(g_msgBuffer, kMsgBufferSize, g_pageText);
+    // The stored offset points into the text at most. It counts in the line's message; the page
+    // is on the screen whole, so none of it is left to type (a redraw shows it once).
     size_t length = std::strlen(g_msgBuffer);
     size_t offset = s.messageOffset < 0 ? 0 : static_cast<size_t>(s.messageOffset);
+    if (byPage)
+        offset = length;
     g_rootContext.msgPos = g_msgBuffer + (offset < length ? offset : length);
 
     DWORD now = GetEffectLinks()->Now();
