@@ -1,5 +1,7 @@
 #include "game/graphics/SceneGlobals.h"
 
+#include "game/graphics/Graphic.h"
+
 VpkHandle* g_pGrpArchive = nullptr;
 Graphic** g_ppSprites = nullptr;
 Graphic** g_ppButtons = nullptr;
@@ -17,3 +19,16 @@ int& CoreRasterVariant()
     return s_rasterVariant;
 }
 
+int SpriteListCount()
+{
+    int n = 0;
+    if (g_ppSprites)
+        while (g_ppSprites[n] != GRAPHIC_LIST_END(Graphic*))
+            ++n;
+    return n;
+}
+
+bool IsGraphicShown(const Graphic* g)
+{
+    return g && g->name[0] != 0;
+}

@@ -28,6 +28,11 @@ int& CoreRasterVariant();
 // the scene composing, the effect commands, the return to the title and the window draw share.
 extern int g_fullRedraw;
 
+// The entries of g_ppSprites before its end entry; 0 without the array.
+int SpriteListCount();
+// A picture record is shown while it has a name.
+bool IsGraphicShown(const Graphic* g);
+
 // A colour filter applied in place to a shown picture of display mode 0 (kinds 8 and 0xF8 stay).
 void ApplyColorFilter(Graphic* g, int filter);
 // The same on every picture of g_ppSprites, background included.
