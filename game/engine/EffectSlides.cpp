@@ -17,20 +17,6 @@ namespace {
 
 const int BOX_STEPS = 16;
 
-int SpriteTotal()
-{
-    int n = 0;
-    if (g_ppSprites)
-        while (g_ppSprites[n] != GRAPHIC_LIST_END(Graphic*))
-            ++n;
-    return n;
-}
-
-bool IsShown(const Graphic* g)
-{
-    return g && g->name[0] != 0;
-}
-
 void CopyWhole(VirtualScreen* from, VirtualScreen* to)
 {
     if (from && to)
@@ -50,10 +36,10 @@ void RestoreText()
 // Every shown sprite onto the display screen, the moved one displaced by (dx, dy).
 void DrawSlideStep(int moved, long long dx, long long dy)
 {
-    int count = SpriteTotal();
+    int count = SpriteListCount();
     for (int i = 0; i < count; ++i) {
         Graphic* g = g_ppSprites[i];
-        if (!IsShown(g))
+        if (!IsGraphicShown(g))
             continue;
         long long x = g->x;
         long long y = g->y;
@@ -71,7 +57,7 @@ int StepSlide(const EffectSlot& e)
 {
     DWORD type = e.type;
     int sprite = static_cast<int>(e.p[0]);
-    int count = SpriteTotal();
+    int count = SpriteListCount();
     // A slide's start, distance and time come from the script: a negative distance moves
     // nothing and a negative time counts as none, so the slide always ends.
     long long distance = static_cast<int>(e.p[3]);

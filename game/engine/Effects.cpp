@@ -41,23 +41,9 @@ const int SPEAKER_NAME_SIZE = 32;
 // Moves on whenever a slot is freed or the table is rewritten, so the runner sees shifts.
 unsigned s_tableChanges = 0;
 
-bool IsShown(const Graphic* g)
-{
-    return g && g->name[0] != 0;
-}
-
 bool IsAnimatedKind(BYTE kind)
 {
     return kind != 8 && kind != 0xF8 && kind != 24 && kind != 32;
-}
-
-int SpriteTotal()
-{
-    int n = 0;
-    if (g_ppSprites)
-        while (g_ppSprites[n] != GRAPHIC_LIST_END(Graphic*))
-            ++n;
-    return n;
 }
 
 int LineAdvance(const MessageWindow* win)
@@ -380,14 +366,14 @@ void RestoreWindowText(int source, int present, const char* page)
 
 int UpdateSpriteAnimations()
 {
-    int count = SpriteTotal();
+    int count = SpriteListCount();
     if (count == 0)
         return 0;
     bool raster = g_rasterState != 0;
     bool animated = false;
     for (int i = 0; i < count; ++i) {
         const Graphic* g = g_ppSprites[i];
-        if (IsShown(g) && IsAnimatedKind(g->kind))
+        if (IsGraphicShown(g) && IsAnimatedKind(g->kind))
             animated = true;
     }
     if (!animated && !raster)
@@ -402,7 +388,7 @@ int UpdateSpriteAnimations()
     bool windowShown = win && win->state == WND_SHOWN;
     for (int i = 0; i < count; ++i) {
         Graphic* g = g_ppSprites[i];
-        if (!IsShown(g))
+        if (!IsGraphicShown(g))
             continue;
         if (i != 0) {
             if (g->displayMode & 0x80)

@@ -26,7 +26,7 @@
 
 CKVT::CKVT()
     : m_hWnd(NULL), m_pKeyManager(nullptr), m_bMenuGreyed(0), m_bSceneChanged(0),
-      m_bFullRedraw(0), m_pVirtualScreen(nullptr), m_pFilterDialog(nullptr),
+      m_pVirtualScreen(nullptr), m_pFilterDialog(nullptr),
       m_pNameWindow(nullptr), m_pMessageCell(nullptr), m_pNameCell(nullptr), m_bSaveAllowed(0),
       m_bLoadAllowed(0), m_bQuit(0), m_bStopBatch(0), m_bRerun(0), m_bFullInstall(0),
       m_szVoiceArchive(), m_szSetupIni(), m_bLaunchInstalled(0), m_dwLastEventTick(0),
@@ -35,6 +35,7 @@ CKVT::CKVT()
 {
     m_nRasterState = 0;
     m_nRasterVariant = 0;
+    g_fullRedraw = 0;
     // The save and load items move the newest core's flags.
     SetSaveLoadFlags(&m_bSaveAllowed, &m_bLoadAllowed);
 }

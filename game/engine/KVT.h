@@ -100,7 +100,6 @@ public:
     CEndingScreen m_EndingScreen;
     int m_bMenuGreyed;
     int m_bSceneChanged;
-    int m_bFullRedraw;
     CSurface* m_pVirtualScreen;
     CFilterDialog* m_pFilterDialog;
     CWindowPart* m_pNameWindow;

@@ -255,16 +255,14 @@ void RunScriptFromDialog(HWND hwnd)
     InitEventMode();
 }
 
-void ReturnToTitle(HWND hwnd)
+void GoBackToTitle(HWND hwnd, int resetScene, int syncBattleEasy)
 {
-    if (ShowSystemMessageBox(hwnd, "タイトルに戻ります。よろしいですか？", "確認", MB_OKCANCEL) !=
-        IDOK)
-        return;
-    ResetReplayPage();
     CKVT* core = GetCore();
-    if (core) {
-        core->m_bStopBatch = 1;
-        core->m_bFullRedraw = 0;
+    if (resetScene) {
+        ResetReplayPage();
+        if (core)
+            core->m_bStopBatch = 1;
+        g_fullRedraw = 0;
     }
     g_advanceMode = ADV_NORMAL;
     CheckItem(MENU_SKIP_TO_CHOICE, false);
@@ -281,20 +279,22 @@ void ReturnToTitle(HWND hwnd)
 
     // Also empties the page text and sets the current window's cursor home.
     ClearBacklog();
-    if (g_ppSprites && g_ppSprites[0] != GRAPHIC_LIST_END(Graphic*)) {
-        for (int i = 1; g_ppSprites[i] != GRAPHIC_LIST_END(Graphic*); ++i) {
-            if (!g_ppSprites[i])
-                continue;
-            g_ppSprites[i]->displayMode = 0;
-            g_ppSprites[i]->blend = 0;
-            g_ppSprites[i]->anchor = 0;
+    if (resetScene) {
+        if (g_ppSprites && g_ppSprites[0] != GRAPHIC_LIST_END(Graphic*)) {
+            for (int i = 1; g_ppSprites[i] != GRAPHIC_LIST_END(Graphic*); ++i) {
+                if (!g_ppSprites[i])
+                    continue;
+                g_ppSprites[i]->displayMode = 0;
+                g_ppSprites[i]->blend = 0;
+                g_ppSprites[i]->anchor = 0;
+            }
         }
+        if (core) {
+            core->m_nRasterState = 0;
+            core->m_bReadTextColour = 1;
+        }
+        g_colorFilter = FILTER_NONE;
     }
-    if (core) {
-        core->m_nRasterState = 0;
-        core->m_bReadTextColour = 1;
-    }
-    g_colorFilter = FILTER_NONE;
 
     // Sets the root's file name, g_curSection and g_curLabel and marks the line read.
     EnterScript("TITLE", "START");
@@ -302,4 +302,14 @@ void ReturnToTitle(HWND hwnd)
     if (hwnd)
         SetWindowTextA(hwnd, g_windowTitle);
     g_modeFunction = InitEventMode;
+    if (syncBattleEasy && core)
+        core->SyncBattleEasy();
+}
+
+void ReturnToTitle(HWND hwnd)
+{
+    if (ShowSystemMessageBox(hwnd, "タイトルに戻ります。よろしいですか？", "確認", MB_OKCANCEL) !=
+        IDOK)
+        return;
+    GoBackToTitle(hwnd, 1, 0);
 }

@@ -14,4 +14,10 @@ void ShowAboutDialog(HWND hwnd);
 void ShowSoundDialog(HWND hwnd);
 void ShowAutoTextDialog(HWND hwnd);
 void RunScriptFromDialog(HWND hwnd);
+// Asks, then goes back to the title as below with the scene reset.
 void ReturnToTitle(HWND hwnd);
+// Stops what plays, empties the backlog and starts the title script ("TITLE" at "START") with
+// hwnd's caption. resetScene (the menu's return): the replay page, the batch, the full redraw,
+// the sprites' display modes, the raster, the read colour and the colour filter are reset too;
+// syncBattleEasy (the backtitle command): the battle-easy mark and variable follow the setting.
+void GoBackToTitle(HWND hwnd, int resetScene, int syncBattleEasy);

@@ -227,9 +227,11 @@ bool TypeStep(MessageWindow* w, CDirtyRect* dirty)
                 g_pending = PND_FPROMPT;
                 s_pLinks->EnableSaveLoadMenus();
                 MoveToPage(pos + 2);
-                // Past the escape: what is typed of the message is all in the page text now,
-                // so a redraw of the window's text shows it once.
+                // To the message's end: what is typed of it is all in the page text now, and
+                // what follows the escape (a paragraph's page wait) is never typed, so a redraw
+                // of the window's text shows the page once.
                 pos += 2;
+                pos += std::strlen(pos);
                 s_pLinks->SaveReadMarks();
             } else {
                 pos += 2;
@@ -240,6 +242,7 @@ bool TypeStep(MessageWindow* w, CDirtyRect* dirty)
         case 'i': case 'I':
             MoveToPage(pos + 2);
             pos += 2;
+            pos += std::strlen(pos);
             s_pLinks->SaveReadMarks();
             g_windowRedrawPending = 1;
             g_pending = PND_NONE;

@@ -16,16 +16,6 @@ namespace {
 
 class CCoreWindowDrawHost : public CWindowDrawHost {
 public:
-    bool TakeFullRedraw() override
-    {
-        // The scene code raises its own flag as well as the core's.
-        bool full = CWindowDrawHost::TakeFullRedraw();
-        if (CKVT* core = GetCore()) {
-            full = full || core->m_bFullRedraw == 1;
-            core->m_bFullRedraw = 0;
-        }
-        return full;
-    }
     void RedrawWindowsAndLayers() override { ::RedrawWindowsAndLayers(0); }
     bool MessageCellLoaded() override
     {

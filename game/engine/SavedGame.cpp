@@ -128,15 +128,6 @@ SavedIcon IconOf(const Graphic& g, int follows)
     return icon;
 }
 
-int SpriteCount()
-{
-    int n = 0;
-    if (g_ppSprites)
-        while (g_ppSprites[n] != GRAPHIC_LIST_END(Graphic*))
-            ++n;
-    return n;
-}
-
 void CopyName(char* dst, size_t size, const std::string& name) { SjisCopy(dst, size, name.c_str()); }
 
 // A picture of the save loaded by name, or its name cleared.
@@ -427,7 +418,7 @@ void CollectSaveState(SaveGameState* s)
         sw.hasButtons = !sw.buttons.empty();
         s->windows.push_back(sw);
     }
-    for (int i = 0; i < SpriteCount(); ++i) {
+    for (int i = 0; i < SpriteListCount(); ++i) {
         const Graphic* g = g_ppSprites[i];
         SavedSprite ss = SavedSprite();
         ss.name = BoundedText(g->name, GRAPHIC_NAME_SIZE);
@@ -479,7 +470,7 @@ bool RecordsFit(const SaveGameState& s)
     if (!g_msgBuffer || !g_pageText)
         return false;
     if (static_cast<int>(s.windows.size()) > WindowCount() || s.curWindow >= WindowCount() ||
-        static_cast<int>(s.sprites.size()) > SpriteCount() ||
+        static_cast<int>(s.sprites.size()) > SpriteListCount() ||
         static_cast<int>(s.buttons.size()) > ButtonCount() ||
         static_cast<int>(s.gauges.size()) > GaugeCount() ||
         s.choices.size() > static_cast<size_t>(SAVE_CHOICE_MAX))
@@ -581,9 +572,16 @@ void RestoreState(const SaveGameState& s)
     g_rootContext.msgStart = g_msgBuffer;
     g_rootContext.msgPos = g_msgBuffer;
     s_pLinks->ExpandMessageText(NodeText(lineNode));
-    // The stored offset points into the text at most.
+    // A line that does not read as the page stands gives way to the page text.
+    bool byPage = g_msgBuffer[0] && g_pageText && !SjisEqualNoCase(g_msgBuffer, g_pageText);
+    if (byPage)
+        SjisCopy(g_msgBuffer, kMsgBufferSize, g_pageText);
+    // The stored offset points into the text at most. It counts in the line's message; the page
+    // is on the screen whole, so none of it is left to type (a redraw shows it once).
     size_t length = std::strlen(g_msgBuffer);
     size_t offset = s.messageOffset < 0 ? 0 : static_cast<size_t>(s.messageOffset);
+    if (byPage)
+        offset = length;
     g_rootContext.msgPos = g_msgBuffer + (offset < length ? offset : length);
 
     DWORD now = GetEffectLinks()->Now();

@@ -163,7 +163,7 @@ void StepTextLine(ScriptContext* ctx, const char* text)
         w->cursorX = w->originX;
         w->cursorY = static_cast<short>(w->cursorY + LineAdvance(w));
     }
-    if (g_textMode != 2 && !copy.endedByEscape && NextLineIsEmpty(ctx))
+    if (g_textMode != 2 && NextLineIsEmpty(ctx))
         AppendText(g_msgBuffer, kMsgBufferSize, "\\f", 2);
     g_rootContext.msgPos = g_msgBuffer;
     g_rootContext.msgStart = g_msgBuffer;

@@ -3,29 +3,15 @@
 #include "game/graphics/Surface.h"
 
 namespace {
-bool IsShown(const Graphic* g)
-{
-    return g && g->name[0] != 0;
-}
-
 bool IsAnimatedKind(BYTE kind)
 {
     return kind != PIC_INDEXED && kind != PIC_INDEXED_ALPHA && kind != PIC_RGB && kind != PIC_RGBA;
-}
-
-int SpriteTotal()
-{
-    int n = 0;
-    if (g_ppSprites)
-        while (g_ppSprites[n] != GRAPHIC_LIST_END(Graphic*))
-            ++n;
-    return n;
 }
 } // namespace
 
 void ApplyColorFilter(Graphic* g, int filter)
 {
-    if (!IsShown(g) || g->displayMode != 0)
+    if (!IsGraphicShown(g) || g->displayMode != 0)
         return;
     switch (g->kind) {
     case PIC_ANIM_OVERLAY:
@@ -51,25 +37,25 @@ void ApplyColorFilter(Graphic* g, int filter)
 
 void ApplyColorFilterAll(int filter)
 {
-    int count = SpriteTotal();
+    int count = SpriteListCount();
     for (int i = 0; i < count; ++i)
         ApplyColorFilter(g_ppSprites[i], filter);
 }
 
 int IsAnimatedSpriteShown(int which)
 {
-    int count = SpriteTotal();
+    int count = SpriteListCount();
     if (count == 0)
         return 0;
     if (which >= 0) {
         if (which >= count)
             return 0;
         const Graphic* g = g_ppSprites[which];
-        return IsShown(g) && IsAnimatedKind(g->kind) ? 1 : 0;
+        return IsGraphicShown(g) && IsAnimatedKind(g->kind) ? 1 : 0;
     }
     for (int i = 0; i < count; ++i) {
         const Graphic* g = g_ppSprites[i];
-        if (!IsShown(g))
+        if (!IsGraphicShown(g))
             continue;
         bool hit = false;
         switch (which) {

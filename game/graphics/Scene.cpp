@@ -11,20 +11,6 @@
 
 namespace {
 
-size_t SpriteCount()
-{
-    size_t n = 0;
-    if (g_ppSprites)
-        while (g_ppSprites[n] != GRAPHIC_LIST_END(Graphic*))
-            ++n;
-    return n;
-}
-
-bool IsShown(const Graphic* g)
-{
-    return g && g->name[0] != 0;
-}
-
 // A place plus an offset from a script, kept inside int.
 int Displaced(int place, long long offset)
 {
@@ -52,7 +38,7 @@ void DrawSpritesDisplaced(const std::vector<POINT>& offsets)
     VsFill(g_pVsLayer, 0);
     for (size_t i = 0; i < offsets.size(); ++i) {
         Graphic* g = g_ppSprites[i];
-        if (IsShown(g))
+        if (IsGraphicShown(g))
             DrawShown(g, Displaced(g->x, offsets[i].x), Displaced(g->y, offsets[i].y));
     }
     if (g_pVsScene && g_pVsDisplay)
@@ -63,9 +49,9 @@ void DrawSpritesDisplaced(const std::vector<POINT>& offsets)
 
 void ComposeScene(int allSprites)
 {
-    size_t count = SpriteCount();
+    size_t count = static_cast<size_t>(SpriteListCount());
     Graphic* background = count > 0 ? g_ppSprites[0] : nullptr;
-    if (IsShown(background)) {
+    if (IsGraphicShown(background)) {
         DrawShown(background, background->x, background->y);
     } else {
         VsFill(g_pVsScene, g_fillColour);
@@ -73,15 +59,15 @@ void ComposeScene(int allSprites)
     }
     for (size_t i = 1; i < count; ++i) {
         Graphic* g = g_ppSprites[i];
-        if (IsShown(g) && (allSprites || g->displayMode == 0))
+        if (IsGraphicShown(g) && (allSprites || g->displayMode == 0))
             DrawShown(g, g->x, g->y);
     }
     if (!allSprites)
-        CoreFullRedraw() = 1;
+        g_fullRedraw = 1;
     if (g_ppButtons) {
         for (size_t i = 0; g_ppButtons[i] != GRAPHIC_LIST_END(Graphic*); ++i) {
             Graphic* b = g_ppButtons[i];
-            if (!IsShown(b) || b->frame == 3)
+            if (!IsGraphicShown(b) || b->frame == 3)
                 continue;
             b->frame = 0;
             DrawGraphic(b, b->x, b->y, g_pVsScene, 0, 2, 0);
@@ -107,11 +93,11 @@ void RestoreRect(VirtualScreen* dst, VirtualScreen* src, const Graphic* g)
 
 void OffsetSpriteOffsets(int sprite, int dx, int dy, std::vector<POINT>* offsets)
 {
-    size_t count = SpriteCount();
+    size_t count = static_cast<size_t>(SpriteListCount());
     offsets->assign(count, POINT{0, 0});
     for (size_t i = 0; i < count; ++i) {
         const Graphic* g = g_ppSprites[i];
-        if (!IsShown(g))
+        if (!IsGraphicShown(g))
             continue;
         bool moved = sprite == -1 ? (i == 0 || g->displayMode == 0) : static_cast<int>(i) == sprite;
         if (moved)
@@ -135,11 +121,11 @@ POINT ShakeOffset(float ampX, float ampY, int steps, int step)
 void ShakeSpriteOffsets(int sprite, float ampX, float ampY, int steps, int step, int mode,
                         std::vector<POINT>* offsets)
 {
-    size_t count = SpriteCount();
+    size_t count = static_cast<size_t>(SpriteListCount());
     offsets->assign(count, POINT{0, 0});
     POINT o = ShakeOffset(ampX, ampY, steps, step);
     if (sprite >= 0) {
-        if (static_cast<size_t>(sprite) < count && IsShown(g_ppSprites[sprite]))
+        if (static_cast<size_t>(sprite) < count && IsGraphicShown(g_ppSprites[sprite]))
             (*offsets)[sprite] = o;
         return;
     }
@@ -147,7 +133,7 @@ void ShakeSpriteOffsets(int sprite, float ampX, float ampY, int steps, int step,
     int turn = 0;
     for (size_t i = 0; i < count; ++i) {
         const Graphic* g = g_ppSprites[i];
-        if (!IsShown(g))
+        if (!IsGraphicShown(g))
             continue;
         POINT mine = mode == 1 ? patterns[turn] : o;
         turn = (turn + 1) % 4;

@@ -22,9 +22,16 @@ extern Graphic** g_ppMaskPicture;    // the mask of mask wipes (800 × 600 bytes
 extern DWORD g_fillColour;           // COLORREF of the scene when no background is shown
 extern int g_colorFilter;            // the ColorFilter in force
 
-// The engine core's raster variant (0 wave, 1 ripple) and full-redraw flag.
+// The engine core's raster variant (0 wave, 1 ripple).
 int& CoreRasterVariant();
-int& CoreFullRedraw();
+// 1: the next message-window draw redraws the scene and the windows first. The one flag that
+// the scene composing, the effect commands, the return to the title and the window draw share.
+extern int g_fullRedraw;
+
+// The entries of g_ppSprites before its end entry; 0 without the array.
+int SpriteListCount();
+// A picture record is shown while it has a name.
+bool IsGraphicShown(const Graphic* g);
 
 // A colour filter applied in place to a shown picture of display mode 0 (kinds 8 and 0xF8 stay).
 void ApplyColorFilter(Graphic* g, int filter);

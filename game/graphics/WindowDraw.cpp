@@ -189,13 +189,6 @@ bool Inside(int v, int low, long long length)
 
 } // namespace
 
-bool CWindowDrawHost::TakeFullRedraw()
-{
-    bool full = CoreFullRedraw() == 1;
-    CoreFullRedraw() = 0;
-    return full;
-}
-
 CWindowDrawHost* SetWindowDrawHost(CWindowDrawHost* host)
 {
     CWindowDrawHost* previous = s_pHost;
@@ -271,8 +264,18 @@ void DrawMessageWindow(MessageWindow* win, int source, int present)
     if (!win)
         return;
     bool whole = false;
-    if (s_pHost->TakeFullRedraw()) {
+    if (g_fullRedraw == 1) {
+        // Cleared first: the redraw draws the windows again and must not redraw once more.
+        g_fullRedraw = 0;
+        // The redraw may lay the page text into this window and move its cursor; the plate
+        // below covers that text, so the caller's cursor is the one that stands.
+        short cursorX = win->cursorX, cursorY = win->cursorY;
+        signed char column = win->column, line = win->line;
         s_pHost->RedrawWindowsAndLayers();
+        win->cursorX = cursorX;
+        win->cursorY = cursorY;
+        win->column = column;
+        win->line = line;
         whole = true;
     }
     BYTE* src = SourceScreenBits(source);

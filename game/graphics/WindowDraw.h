@@ -18,14 +18,12 @@ void FillRectTint(BYTE* dst, const BYTE* src, RECT* rect, int percent, int r, in
 // A block below 1 counts as 1.
 void MosaicScreen(BYTE* dst, const BYTE* src, int block);
 
-// What drawing a message window needs of the engine core: its full-redraw flag and scene redraw,
-// its text-window parts and the cursor. The built-in host knows no core (no parts, no cursor);
+// What drawing a message window needs of the engine core: its scene redraw, its text-window
+// parts and the cursor. The built-in host knows no core (no parts, no cursor);
 // the core installs its own.
 class CWindowDrawHost {
 public:
     virtual ~CWindowDrawHost() {}
-    // Reads and clears the full-redraw flag, so that the redraw it asks for cannot recurse.
-    virtual bool TakeFullRedraw();
     // The scene recomposed with the message windows (RedrawWindowsAndLayers(0)).
     virtual void RedrawWindowsAndLayers() {}
     virtual bool MessageCellLoaded() { return false; }

@@ -140,6 +140,89 @@ TEST_F(TitleAndLoad, ReturnToTitleDuringAWaveLeavesTheTitleStill)
     QuitGame(&m_game, hwnd);
 }
 
+// bout leaves a full redraw asked for and nothing draws a window before the return to the
+// title. The title's first text shows its window over the black screen; its background comes
+// with its own transition after the click, not with the text.
+TEST_F(TitleAndLoad, ReturnToTitleAfterBoutLeavesNoRedrawForTheTitlesText)
+{
+    const std::string window =
+        "wnd(1,NUM)\r\nwnd(0,POS,100,380)\r\nwnd(0,SIZE,600,200)\r\n"
+        "wnd(0,CEL,0,0,600,200,0x000000)\r\nwnd(0,TXT,20,20,2,4,4,20)\r\n"
+        "fnt(20,0xFFFFFF,0,0)\r\ncls(0)\r\n";
+    HWND hwnd = Start(std::string("::START\r\n") + kStripes + window +
+                          "title(\"text\")\r\nあいうえお\r\n#\r\nbout(200)\r\ntitle(\"out\")\r\n"
+                          "wait(60000)\r\n::END\r\n",
+                      "::START\r\nbgon(\"title\", 0, 0)\r\ntitle(\"title\")\r\nかきくけこ\r\n#\r\n"
+                      "ud(OL_RGB, 200)\r\ntitle(\"shown\")\r\npause\r\n::END\r\n");
+    ASSERT_TRUE(hwnd != NULL);
+    ASSERT_TRUE(WaitForCaption(hwnd, "text"));
+    MoveMouseTo(hwnd, 400, 100);
+    Click(hwnd, 400, 100);
+    ASSERT_TRUE(WaitForCaption(hwnd, "out"));
+    ASSERT_TRUE(CProgramDriver::WaitUntil(
+        [&]() { return CountNotNear(ClientPixels(hwnd, 0, 0, 800, 370), RGB(0, 0, 0)) == 0; }, 10000))
+        << "bout ends black";
+    ReturnToTitle(hwnd);
+    ASSERT_TRUE(WaitForCaption(hwnd, "title"));
+    // The title's text is typed in its window, which shows against the black.
+    ASSERT_TRUE(CProgramDriver::WaitUntil(
+        [&]() { return CountNotNear(ClientPixels(hwnd, 120, 400, 560, 24), RGB(0, 0, 0)) > 100; },
+        10000))
+        << "the title's text is typed";
+    Sleep(500);
+    EXPECT_EQ(0, CountNotNear(ClientPixels(hwnd, 0, 0, 800, 370), RGB(0, 0, 0)))
+        << "the title's background waits for its transition";
+    Click(hwnd, 400, 100);
+    ASSERT_TRUE(WaitForCaption(hwnd, "shown"));
+    EXPECT_TRUE(ComesToRest(hwnd, kGreen, kYellow)) << StripeMismatches(hwnd, 100, 200, kGreen, kYellow);
+    EXPECT_TRUE(m_game.FindDialogs().empty());
+    QuitGame(&m_game, hwnd);
+}
+
+// A page of two messages saved at its page wait and loaded comes back with both; the click at
+// the loaded page wait clears the page, and a wait after it leaves the window empty: nothing of
+// the loaded page is typed again.
+TEST_F(TitleAndLoad, TheClickAtALoadedPageWaitLeavesTheWindowEmpty)
+{
+    const std::string window =
+        "wnd(1,NUM)\r\nwnd(0,POS,100,380)\r\nwnd(0,SIZE,600,200)\r\n"
+        "wnd(0,CEL,0,0,600,200,0x000000)\r\nwnd(0,TXT,20,20,2,4,4,20)\r\n"
+        "fnt(20,0xFFFFFF,0,0)\r\ncls(0)\r\n";
+    HWND hwnd = Start(std::string("::START\r\n") + kStripes + window +
+                          "title(\"one\")\r\nあいうえお\r\n#\r\ntitle(\"two\")\r\nかきくけこ\r\n\r\n"
+                          "title(\"after\")\r\nwait(60000)\r\n::END\r\n",
+                      "");
+    ASSERT_TRUE(hwnd != NULL);
+    // The text is white, over stripes that the plate darkens.
+    auto lineInk = [&](int line) {
+        int n = 0;
+        for (COLORREF c : ClientPixels(hwnd, 120, 400 + 24 * line, 560, 24))
+            if (Near(c, RGB(255, 255, 255), 60))
+                ++n;
+        return n;
+    };
+    ASSERT_TRUE(WaitForCaption(hwnd, "one"));
+    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return lineInk(0) > 100; }, 10000));
+    Click(hwnd, 400, 100);
+    ASSERT_TRUE(WaitForCaption(hwnd, "two"));
+    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return lineInk(1) > 100; }, 10000));
+    ASSERT_FALSE(SaveFromMenu(hwnd, 2).empty());
+    Click(hwnd, 400, 100);
+    ASSERT_TRUE(WaitForCaption(hwnd, "after"));
+
+    LoadFromMenu(hwnd, 2);
+    EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return lineInk(0) > 100 && lineInk(1) > 100; }, 10000))
+        << "the loaded page shows both messages: " << lineInk(0) << " " << lineInk(1);
+    Sleep(1000);
+    Click(hwnd, 400, 100);
+    ASSERT_TRUE(WaitForCaption(hwnd, "after"));
+    Sleep(1500);
+    for (int line = 0; line < 4; ++line)
+        EXPECT_EQ(0, lineInk(line)) << "line " << line << " of the cleared page";
+    EXPECT_TRUE(m_game.FindDialogs().empty());
+    QuitGame(&m_game, hwnd);
+}
+
 // A game saved during a wave waves again when loaded into a game without one; one saved before
 // the wave loads still, even while a wave runs.
 TEST_F(TitleAndLoad, TheWaveIsSavedAndLoadedWithTheGame)

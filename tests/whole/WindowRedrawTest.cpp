@@ -220,6 +220,34 @@ TEST(WindowRedrawWhole, ALineOfMoreThanFifteenChoicesWaitsForNone)
     QuitGame(&game, hwnd);
 }
 
+// A mosaic's fade in hides the window and asks for a full redraw; the clear after it draws the
+// window, and the next text starts on the window's first line, not below the page it cleared.
+TEST(WindowRedrawWhole, AClearAfterAMosaicStartsTheNextTextOnTheFirstLine)
+{
+    CTempDir dir;
+    CProgramDriver game;
+    HWND hwnd = StartGame(&game, dir,
+                          WindowScript({"title(\"one\")", "あいうえおかきくけこ", "#", "mosin()",
+                                        "cls(0)", "title(\"two\")", "さしすせそたちつてと", "#",
+                                        "title(\"end\")",
+                                        "wait(60000)"}));
+    ASSERT_TRUE(hwnd != NULL);
+    ASSERT_TRUE(WaitForCaption(hwnd, "one")) << CProgramDriver::WindowText(hwnd);
+    MoveMouseTo(hwnd, 400, 100);
+    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return TextPixels(hwnd, 0) > 100; }, 10000))
+        << "the first text is typed";
+    Click(hwnd, 400, 100, kQuick);
+    ASSERT_TRUE(WaitForCaption(hwnd, "two")) << CProgramDriver::WindowText(hwnd);
+    EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return TextPixels(hwnd, 0) > 100; }, 10000))
+        << "the new text on the first line: " << TextPixels(hwnd, 0) << ", on the second "
+        << TextPixels(hwnd, 1);
+    SettledClientPixels(hwnd, kWinX, kWinY, kWinW, kWinH);
+    EXPECT_GT(TextPixels(hwnd, 0), 100);
+    EXPECT_EQ(0, TextPixels(hwnd, 1, 3)) << "nothing below the first line";
+    EXPECT_TRUE(CaptionStays(hwnd, "two", 1000)) << "the text waits for its click";
+    QuitGame(&game, hwnd);
+}
+
 // Three pauses, the screen red before the first and blue after it. A game saved at the first
 // pause and loaded at the third waits at the first again: one click passes one pause.
 TEST(WindowRedrawWhole, ALoadedPauseLetsOneClickPassOnePause)

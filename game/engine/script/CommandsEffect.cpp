@@ -99,15 +99,6 @@ UdPlan PlanUd(int kind, int a, int b, DWORD now)
     return {EFFECT_UD_CUT, 0, 0};
 }
 
-int SpriteTotal()
-{
-    int n = 0;
-    if (g_ppSprites)
-        while (g_ppSprites[n] != GRAPHIC_LIST_END(Graphic*))
-            ++n;
-    return n;
-}
-
 void StartFade(DWORD type, int newWindowState)
 {
     ComposeScene(0);
@@ -175,7 +166,7 @@ void CmdEf()
     int b = ArgInt(3);
     int c = ArgInt(4);
     DWORD d = OrDefault(ArgInt(5), DEFAULT_MS);
-    int count = SpriteTotal();
+    int count = SpriteListCount();
     bool slide = type >= 1 && type <= 4;
     // A slide moves one sprite; the shakes and zooms take one or all (-1).
     bool spriteOk = (n >= 0 && n < count) || (!slide && n == -1);
@@ -211,9 +202,7 @@ void CmdEf()
             win->state = WND_SHOWN;
     } else {
         SetAllWindowStates(WND_OFF);
-        CoreFullRedraw() = 1;
-        if (CKVT* core = GetCore())
-            core->m_bFullRedraw = 1;
+        g_fullRedraw = 1;
     }
     BeginEffectWait();
 }
@@ -262,7 +251,7 @@ void CmdRaster()
     SetRasterState(3);
     if (Skipping())
         VsResetRaster();
-    Graphic* bg = SpriteTotal() > 0 ? g_ppSprites[0] : nullptr;
+    Graphic* bg = SpriteListCount() > 0 ? g_ppSprites[0] : nullptr;
     if (!bg || !bg->pixels || bg->name[0] == 0) {
         VsResetRaster();
         SetRasterState(0);

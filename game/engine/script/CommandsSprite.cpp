@@ -30,18 +30,9 @@ const int ANIM_WAIT_TICKS = 151;
 // Sizes that ch and bg may give a picture buffer.
 const long long BUFFER_MAX_SIDE = 0x7FFF;
 
-int SpriteTotal()
-{
-    int n = 0;
-    if (g_ppSprites)
-        while (g_ppSprites[n] != GRAPHIC_LIST_END(Graphic*))
-            ++n;
-    return n;
-}
-
 Graphic* SpriteAt(int index)
 {
-    return index >= 0 && index < SpriteTotal() ? g_ppSprites[index] : nullptr;
+    return index >= 0 && index < SpriteListCount() ? g_ppSprites[index] : nullptr;
 }
 
 // New zero-filled buffers for a picture of a × b pixels (alpha plane too when withAlpha). The
@@ -144,7 +135,7 @@ void HideCharacter(int n)
 {
     if (n == -1) {
         BackUpSceneIf(AnyAnimOverlayOrFrames());
-        int count = SpriteTotal();
+        int count = SpriteListCount();
         for (int i = 1; i < count; ++i) {
             Graphic* g = g_ppSprites[i];
             if (g->displayMode == 0)
@@ -183,7 +174,7 @@ void CmdCh()
     int m = ArgInt(1);
     int a = ArgInt(2);
     int b = ArgInt(3);
-    int count = SpriteTotal();
+    int count = SpriteListCount();
     if (n == -1) {
         for (int i = 1; i < count; ++i)
             SetCharacter(g_ppSprites[i], m, a, b);

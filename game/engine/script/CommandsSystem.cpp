@@ -12,6 +12,7 @@
 #include "game/engine/EventMode.h"
 #include "game/engine/GameSystem.h"
 #include "game/engine/KVT.h"
+#include "game/engine/MenuCommands.h"
 #include "game/engine/MenuDispatch.h"
 #include "game/engine/SaveMenu.h"
 #include "game/engine/script/CommandHooks.h"
@@ -36,7 +37,6 @@ ShellOpener s_shellOpener = ShellOpen;
 // Font heights the message layout and the glyph cache can take (as system.dat is checked).
 const int kFontSizeMin = 1;
 const int kFontSizeMax = 64;
-const unsigned kSkipToChoiceItem = 106;
 
 // The first ten slots read as integers up to the first empty one; the index of the largest
 // (larger) or smallest value, the first of equal ones; 0 without arguments.
@@ -137,27 +137,7 @@ void CmdWait()
 
 void CmdBackTitle()
 {
-    g_advanceMode = ADV_NORMAL;
-    if (g_hMenu)
-        CheckMenuItem(g_hMenu, kSkipToChoiceItem, MF_BYCOMMAND | MF_UNCHECKED);
-    // As the menu's return to the title: the stopped music's mode goes with it.
-    if (MusicStopsOnTitle()) {
-        g_soundState.musicMode = 0;
-        StopSoundChannel(0);
-    }
-    for (int channel = 1; channel <= 3; ++channel)
-        StopSoundChannel(channel);
-    g_pending = PND_MOVIE;
-    StopAvi();
-    ClearBacklog();
-    // Sets the root's file name, g_curSection and g_curLabel and marks the line read.
-    EnterScript("TITLE", "START");
-    NodePopTo(&g_callStack, "top");
-    if (g_hMainWnd)
-        SetWindowTextA(g_hMainWnd, g_windowTitle);
-    g_modeFunction = InitEventMode;
-    if (CKVT* core = GetCore())
-        core->SyncBattleEasy();
+    GoBackToTitle(g_hMainWnd, 0, 1);
 }
 
 void CmdFloat()

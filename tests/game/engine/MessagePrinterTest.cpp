@@ -226,6 +226,23 @@ TEST(PrinterTest, PageWaitAndRedrawEscapes)
     EXPECT_EQ(0, g.slots.slot0);
 }
 
+// A paragraph's page wait behind the line's own "\f" or "\i" is never typed, and a redraw of the
+// window's text shows the page once.
+TEST(PrinterTest, APageWaitBehindTheMessagesEndIsNotTyped)
+{
+    const std::string ends[] = {"\\f", "\\i"};
+    for (const std::string& end : ends) {
+        CMessageFixture f;
+        f.Message(A + A + end + "\\f");
+        f.TypeAll();
+        EXPECT_EQ(A + A + end, std::string(g_pageText));
+        char typed[256];
+        TypedPage(typed, sizeof(typed));
+        EXPECT_EQ(A + A + end, std::string(typed));
+        EXPECT_EQ(2u, f.sink.cells.size()) << end;
+    }
+}
+
 TEST(PrinterTest, PageWaitWhileSkippingStartsThePageAdvance)
 {
     CMessageFixture f;
@@ -418,7 +435,10 @@ TEST(TextLineTest, ParagraphEndGetsAPageWaitOnlyInNormalMode)
         {0, {A, ""}, A + "\\f"},
         {0, {A, "%x = 1"}, A},
         {2, {A, ""}, A},
-        {0, {A + "\\f", ""}, A + "\\f"},
+        // After "\f" or "\i" as well; typing ends at the first escape either way.
+        {0, {A + "\\f", ""}, A + "\\f\\f"},
+        {0, {A + "\\i", ""}, A + "\\i\\f"},
+        {0, {A + "\\i", "%x = 1"}, A + "\\i"},
     };
     for (const Case& c : cases) {
         CMessageFixture f;

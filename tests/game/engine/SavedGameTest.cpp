@@ -55,12 +55,19 @@ public:
         backlogVoice = v;
         backlogText = text;
     }
-    void ExpandMessageText(const char* line) override { expanded = line; }
+    // Records the line; with expandsTo set, the message becomes that text as the copy stage's.
+    void ExpandMessageText(const char* line) override
+    {
+        expanded = line;
+        if (expandsTo)
+            std::strcpy(g_msgBuffer, expandsTo);
+    }
 
     std::vector<SavedChoice> choices;
     int redraw = 0;
     std::string voice;
     std::string backlogVoice, backlogText, expanded;
+    const char* expandsTo = nullptr;
 };
 
 class SavedGameTest : public testing::Test {
@@ -195,7 +202,6 @@ TEST_F(SavedGameTest, SaveThenLoadRestoresTheGame)
     EXPECT_EQ(g_rootContext.line, 3);
     EXPECT_STREQ(g_memo, "メモ");
     EXPECT_STREQ(g_pageText, "最初の文です。");
-    EXPECT_EQ(g_rootContext.msgPos, g_msgBuffer + 4);
     EXPECT_EQ(GaugeAt(0)->value, 30);
     ASSERT_EQ(m_links.choices.size(), 1u);
     EXPECT_EQ(m_links.choices[0].text, "はい");
@@ -211,12 +217,53 @@ TEST_F(SavedGameTest, SaveThenLoadRestoresTheGame)
     ASSERT_NE(g_rootContext.current, nullptr);
     EXPECT_STREQ(NodeText(g_rootContext.current), "%b=2");
     EXPECT_EQ(m_links.expanded, "%b=2");
-    // Everything the file holds reads back as it was saved, pending state aside.
+    // The fake expansion leaves the stored message, which is unlike the page: the page takes
+    // its place, typed whole.
+    EXPECT_STREQ(g_msgBuffer, "最初の文です。");
+    EXPECT_EQ(g_rootContext.msgPos, g_msgBuffer + std::strlen(g_msgBuffer));
+    // Everything else the file holds reads back as it was saved, pending state aside.
     g_pending = PND_PPROMPT;
+    std::strcpy(g_msgBuffer, "二番目の文。");
+    g_rootContext.msgPos = g_msgBuffer + 4;
     Bytes now = Snapshot();
     ASSERT_EQ(now.size(), saved.size());
     for (size_t i = 0; i < now.size(); ++i)
         ASSERT_EQ(now[i], saved[i]) << "byte " << i << " of " << now.size();
+}
+
+// The message that the line gives at a load stays when it is empty or reads as the page text
+// (letters in either case), and the read position moves by the stored offset within it.
+// Otherwise the page text takes its place, all of it typed: a redraw of the window's text shows
+// the page once.
+TEST_F(SavedGameTest, AMessageUnlikeThePageGivesWayToThePageText)
+{
+    struct Case {
+        const char* page;
+        const char* line;
+        const char* message;
+        size_t pos;
+    } cases[] = {
+        {"Abc\\f", "", "", 0},
+        {"Abc\\f", "aBC\\F", "aBC\\F", 5},
+        {"Abcdefghij", "abcdefghiJ", "abcdefghiJ", 8},
+        {"最初の文です。\\n二番目\\f", "二番目", "最初の文です。\\n二番目\\f", 24},
+    };
+    for (const Case& c : cases) {
+        std::strcpy(g_pageText, c.page);
+        std::strcpy(g_msgBuffer, "二番目\\f");
+        g_rootContext.msgPos = g_msgBuffer + 8;
+        ASSERT_EQ(SaveGame(7, nullptr, 0, 0), 1);
+        m_links.expandsTo = c.line;
+        ASSERT_EQ(LoadGame(7), 1) << c.line;
+        EXPECT_STREQ(c.message, g_msgBuffer) << c.line;
+        EXPECT_EQ(g_msgBuffer + c.pos, g_rootContext.msgPos) << c.line;
+        EXPECT_STREQ(c.page, g_pageText);
+        char typed[256];
+        TypedPage(typed, sizeof(typed));
+        EXPECT_STREQ(c.page, typed) << c.line;
+        ClearEffects();
+    }
+    m_links.expandsTo = nullptr;
 }
 
 class FixedClock : public CEffectLinks {

@@ -62,7 +62,7 @@ protected:
         g_ppButtons = nullptr;
         g_fillColour = 0;
         g_rasterState = 0;
-        CoreFullRedraw() = 0;
+        g_fullRedraw = 0;
         g_settings.filterLevel = m_nFilterLevel;
     }
     // Makes g_ppSprites (or g_ppButtons) of these records.
@@ -711,16 +711,16 @@ TEST_F(DrawTest, ComposeSceneLayersSpritesAndButtons)
     EXPECT_TRUE(Near(Rgb(40, 40, 40), At(g_pVsScene, 10, 0))) << "the layer is copied into the scene";
     EXPECT_TRUE(Near(Rgb(40, 40, 40), At(g_pVsLayer, 10, 0)));
     EXPECT_EQ(Rgb(7, 6, 5), At(g_pVsScene, 12, 0)) << "display mode 1 waits for a full compose";
-    EXPECT_EQ(1, CoreFullRedraw());
+    EXPECT_EQ(1, g_fullRedraw);
     EXPECT_EQ(0, button.frame);
     EXPECT_TRUE(Near(Rgb(60, 60, 60), At(g_pVsScene, 20, 0))) << "buttons are drawn in their normal state";
     EXPECT_EQ(3, off.frame);
     EXPECT_EQ(Rgb(7, 6, 5), At(g_pVsScene, 30, 0));
 
-    CoreFullRedraw() = 0;
+    g_fullRedraw = 0;
     ComposeScene(1);
     EXPECT_TRUE(Near(Rgb(90, 90, 90), At(g_pVsScene, 12, 0)));
-    EXPECT_EQ(0, CoreFullRedraw());
+    EXPECT_EQ(0, g_fullRedraw);
 
     // With the raster effect on, the compose ends in a raster step instead of the copy.
     VsFill(g_pVsScene, RGB(1, 1, 1));

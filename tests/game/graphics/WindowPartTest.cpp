@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/graphics/Graphic.h"
+#include "game/graphics/SceneGlobals.h"
 #include "game/graphics/Surface.h"
 #include "game/graphics/VirtualScreen.h"
 #include "game/graphics/WindowDraw.h"
@@ -221,6 +222,7 @@ protected:
     void TearDown() override
     {
         SetWindowDrawHost(m_previous);
+        g_fullRedraw = 0;
         FreeWindowPictures(&m_win);
         FreeGameScreens();
     }
@@ -229,17 +231,16 @@ protected:
         return reinterpret_cast<const DWORD*>(g_pDisplayBits)[static_cast<size_t>(y) * 800 + x] & 0xFFFFFF;
     }
 
-    bool TakeFullRedraw() override
-    {
-        bool full = m_bFull;
-        m_bFull = false;
-        return full;
-    }
     void RedrawWindowsAndLayers() override
     {
         ++m_nRedraws;
-        // A redraw draws the windows again, as the engine's does.
+        // A redraw draws the windows again, as the engine's does, and lays the page text out
+        // again, which leaves the cursor behind that text.
         DrawMessageWindow(&m_win, 1, 0);
+        m_win.cursorX = 300;
+        m_win.cursorY = 72;
+        m_win.column = 14;
+        m_win.line = 2;
     }
     bool MessageCellLoaded() override { return m_bCell; }
     bool NameCellLoaded() override { return m_bNameCell; }
@@ -262,7 +263,7 @@ protected:
     CPictureFolder m_folder;
     MessageWindow m_win;
     CWindowDrawHost* m_previous = nullptr;
-    bool m_bFull = false, m_bCell = false, m_bNameCell = false, m_bActive = false;
+    bool m_bCell = false, m_bNameCell = false, m_bActive = false;
     int m_nRedraws = 0;
     POINT m_cursor = {0, 0};
     std::vector<std::vector<int>> m_cells, m_nameCells, m_nameWindows;
@@ -370,10 +371,27 @@ TEST_F(MessageWindowDraw, AWindowOffTheScreenEdgesIsClipped)
 
 TEST_F(MessageWindowDraw, TheFullRedrawFlagIsClearedBeforeTheRedrawSoItCannotRecurse)
 {
-    m_bFull = true;
+    g_fullRedraw = 1;
     DrawMessageWindow(&m_win, 1, 0);
     EXPECT_EQ(1, m_nRedraws);
-    EXPECT_FALSE(m_bFull);
+    EXPECT_EQ(0, g_fullRedraw);
+}
+
+// The plate covers what the redraw laid into the window: the text that follows the draw starts
+// where the caller put the cursor, not behind the page text of the redraw.
+TEST_F(MessageWindowDraw, AFullRedrawLeavesTheWindowsCursorWhereTheCallerPutIt)
+{
+    m_win.originX = 20;
+    m_win.originY = 24;
+    m_win.cursorX = m_win.originX;
+    m_win.cursorY = m_win.originY;
+    g_fullRedraw = 1;
+    DrawMessageWindow(&m_win, 1, 0);
+    ASSERT_EQ(1, m_nRedraws);
+    EXPECT_EQ(20, m_win.cursorX);
+    EXPECT_EQ(24, m_win.cursorY);
+    EXPECT_EQ(0, m_win.column);
+    EXPECT_EQ(0, m_win.line);
 }
 
 TEST_F(MessageWindowDraw, TheButtonUnderTheCursorShowsItsHoverFrame)

@@ -152,7 +152,7 @@ TEST_F(EffectCommands, EfWithoutAnEffectStillWaitsAndTheWaitEnds)
     Run({"spr(2)", "ef(0,5)"});
     EXPECT_EQ(PND_EFFECT, g_pending);
     EXPECT_EQ(WND_OFF, WindowAt(0)->state);
-    EXPECT_EQ(1, m_core.m_bFullRedraw);
+    EXPECT_EQ(1, g_fullRedraw);
     EXPECT_EQ(1, TicksUntilGone(EFFECT_UD_CUT));
     EXPECT_EQ(PND_NONE, g_pending);
     EXPECT_EQ(kNew, PixelOf(g_pVsDisplay, 400, 300)) << "the window is gone from the screen";
