@@ -138,7 +138,11 @@ void MeasureMessageLayout(const char* text, MessageWindow* win, int* hasContent)
                 continue;
             }
             if (letter == 'c' || letter == 'C') {
-                p = ReadVoiceName(p + 2, g_lineVoice);
+                // The entry keeps the voice as the escape plays it, prefix included, so that
+                // a click on it plays the same file.
+                char name[kLineVoiceSize];
+                p = ReadVoiceName(p + 2, name);
+                VoiceEscapePath(name, g_lineVoice, sizeof(g_lineVoice));
                 continue;
             }
             if (letter == 'i' || letter == 'I') {

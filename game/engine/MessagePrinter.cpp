@@ -146,7 +146,7 @@ void PlayVoiceEscape(const char* name)
     }
     if ((g_advanceMode == ADV_NORMAL || g_advanceMode == ADV_FLUSH) && g_settings.textSpeed < 4) {
         char path[MAX_PATH];
-        std::snprintf(path, sizeof(path), "%s%s", NodeText(cv), name);
+        VoiceEscapePath(name, path, sizeof(path));
         s_pLinks->PlayVoice(path);
     }
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "framework/Sjis.h"
 #include "game/engine/script/ScriptContext.h"
@@ -90,6 +91,13 @@ const char* ReadVoiceName(const char* cursor, char* name)
     }
     name[n] = '\0';
     return cursor;
+}
+
+void VoiceEscapePath(const char* name, char* path, size_t size)
+{
+    const ScriptNode* cv = LookupScriptVar("cv");
+    std::string joined = cv ? std::string(NodeText(cv)) + name : std::string(name);
+    SjisCopy(path, size, joined.c_str());
 }
 
 const char* VariableText(const char* name, char* work, size_t size)

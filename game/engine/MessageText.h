@@ -38,6 +38,10 @@ const char* ReadVariableName(const char* cursor, char* name, size_t size);
 // position after all of the name's bytes (the part past kVoiceNameMax is skipped).
 const char* ReadVoiceName(const char* cursor, char* name);
 
+// The file a voice escape's name plays: the name behind the script's voice folder prefix ("cv")
+// as it stands now, the bare name when there is none; cut to size at a whole character.
+void VoiceEscapePath(const char* name, char* path, size_t size);
+
 // The text of a script variable for "\s" and a speaker part: a string's text, an integer or
 // float as its decimal text; "" when there is none.
 const char* VariableText(const char* name, char* work, size_t size);

@@ -229,6 +229,30 @@ TEST(BacklogPageTest, DrawsOnePageInItsColoursAndReplaysStrictlyInside)
     EXPECT_EQ("cv\\v002", f.sink.voices[0]);
 }
 
+// A voice named in the text plays behind the voice folder prefix; a click on its backlog entry
+// plays the same file, though the prefix has changed since.
+TEST(BacklogPageTest, AVoiceEscapeIsReplayedWithThePrefixItPlayedWith)
+{
+    CMessageFixture f;
+    CScreens screens;
+    f.script.Str("cv", "v\\");
+    const std::string line = B + "\\caa0001" + B;
+    AddBacklogEntry(line.c_str());
+    f.Message(line);
+    f.TypeAll();
+    ASSERT_EQ(1u, f.sink.voices.size());
+    EXPECT_EQ("v\\aa0001", f.sink.voices[0]);
+
+    f.script.Str("cv", "other\\");
+    BacklogHeader* h = EntryHeader(g_backlog);
+    ASSERT_NE(nullptr, h);
+    g_backlogCursor = g_backlog;
+    f.sink.voices.clear();
+    ReplayBacklogVoice(h->left + 1, h->top + 1);
+    ASSERT_EQ(1u, f.sink.voices.size());
+    EXPECT_EQ("v\\aa0001", f.sink.voices[0]);
+}
+
 TEST(BacklogTest, LineVoiceIsCutToItsSlot)
 {
     CMessageFixture f;
