@@ -16,11 +16,12 @@ took=$(( $(date +%s) - start ))
 cat "$log"
 echo "exit status $status after $took s"
 failed=0
-[ $status -ne 0 ] && [ $status -ne 124 ] || { echo "the crashing program did not end with a failure of its own"; failed=1; }
-[ $took -le $limit ] || { echo "the crashing program took more than $limit s to end"; failed=1; }
-grep -q 'about to crash' "$log" || { echo "the test did not run up to the crash"; failed=1; }
-grep -q 'still running after the crash' "$log" && { echo "the program went on after the crash"; failed=1; }
-grep -q '^Backtrace:' "$log" || { echo "no backtrace in the log"; failed=1; }
+fail() { echo "$1"; failed=1; }
+[ $status -ne 0 ] && [ $status -ne 124 ] || fail "the crashing program did not end with a failure of its own"
+[ $took -le $limit ] || fail "the crashing program took more than $limit s to end"
+grep -q 'about to crash' "$log" || fail "the test did not run up to the crash"
+! grep -q 'still running after the crash' "$log" || fail "the program went on after the crash"
+grep -q '^Backtrace:' "$log" || fail "no backtrace in the log"
 grep -q 'WriteThroughNullPointer.*CrashOnPurpose\.cpp' "$log" ||
-  { echo "the backtrace does not name the function that crashed"; failed=1; }
+  fail "the backtrace does not name the function that crashed"
 exit $failed
