@@ -492,6 +492,13 @@ void CSaveLoadScreen::RunConfirmation()
     PresentAll();
     HWND edit = m_CommentEdit.GetHwnd();
     if (m_nMode == MODE_SAVE) {
+        // The button-up of the click that opened the panel gives the keyboard to the main
+        // window; the input device may report the release before that message is queued (on a
+        // loaded machine, long before), and the box takes the keyboard only once it has come.
+        DWORD waited = GetTickCount();
+        while (((GetAsyncKeyState(VK_LBUTTON) | GetAsyncKeyState(VK_RBUTTON)) & 0x8000) &&
+               GetTickCount() - waited < 1000 && PumpMessages())
+            Sleep(1);
         PumpMessages();
         char text[SAVE_COMMENT_MAX + 1];
         SjisCopy(text, sizeof(text),

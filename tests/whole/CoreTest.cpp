@@ -48,7 +48,7 @@ TEST(CoreWhole, StartsTheRegisteredInstallationFromTheDiscAndEnds)
 {
     CFixtureDisc disc;
     ASSERT_NE(0, disc.Letter()) << "no CD-ROM drive shows " << disc.Folder()
-                                << " (tools/test maps one with tools/cdrom)";
+                                << " (tools/wine-session maps one with tools/cdrom)";
     ASSERT_TRUE(disc.Put("setup.ini", SetupIni(kWholeTestSubKey)));
     ASSERT_TRUE(disc.Put("CV.VPK", "voices"));
 

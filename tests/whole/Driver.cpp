@@ -2,6 +2,7 @@
 
 #include <psapi.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "support/TestFiles.h"
@@ -261,6 +262,18 @@ void CProgramDriver::Kill()
 std::string BuildPath(const std::string& relative)
 {
     return HostPath(std::string(VELMORA_BUILD_DIR) + "/" + relative);
+}
+
+std::string SessionUnixPath(const std::string& relative)
+{
+    // Set by the tools for the session the test program runs in.
+    const char* session = std::getenv("VELMORA_SESSION_DIR");
+    return std::string(session && *session ? session : VELMORA_BUILD_DIR) + "/" + relative;
+}
+
+std::string SessionPath(const std::string& relative)
+{
+    return HostPath(SessionUnixPath(relative));
 }
 
 std::string SourcePath(const std::string& relative)

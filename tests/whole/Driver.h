@@ -86,8 +86,14 @@ private:
     DWORD m_dwProcessId;
 };
 
-// The build's programs and folders as Windows paths.
+// The build's programs and folders as Windows paths; the tests only read them.
 std::string BuildPath(const std::string& relative);
+// A path in the test session's own folder, where a test writes what it lays out (discs,
+// captures): tests running side by side in sessions of their own never share it. The folder is
+// the build tree's when the program runs in the build tree's session.
+std::string SessionPath(const std::string& relative);
+// The same as a Unix path, for what a Unix program that a test starts reads or writes.
+std::string SessionUnixPath(const std::string& relative);
 std::string SourcePath(const std::string& relative);
 std::string GameExe();
 std::string GameFolder();

@@ -40,7 +40,7 @@ testing::Environment* const s_pFreshState =
 
 } // namespace
 
-CFixtureDisc::CFixtureDisc() : m_strFolder(BuildPath("cdrom")), m_cLetter(0)
+CFixtureDisc::CFixtureDisc() : m_strFolder(SessionPath("cdrom")), m_cLetter(0)
 {
     CreateDirectoryA(m_strFolder.c_str(), nullptr);
     Empty();

@@ -6,8 +6,9 @@
 // The sub-key of the install key that the whole-program tests register installs under.
 extern const char kWholeTestSubKey[];
 
-// The disc in the build tree's CD-ROM drive (tools/cdrom maps a drive letter to BUILD/cdrom with
-// drive type "cdrom"). The disc is emptied when the object is made and when it goes.
+// The disc in the session's CD-ROM drive (tools/wine-session maps a drive letter to the
+// session's folder cdrom with drive type "cdrom"). The disc is emptied when the object is made
+// and when it goes.
 class CFixtureDisc {
 public:
     CFixtureDisc();

@@ -79,8 +79,15 @@ TEST_F(MovieWhole, CancelEndsTheMovieAndRestoresThePicture)
     HWND hwnd = m_hwnd;
     DWORD seen = GetTickCount();
     SetForegroundWindow(hwnd);
-    PressMouse(true, 250);
+    // The button is held until the script goes on, as a player holds it until the movie goes: a
+    // short press can fall between two polls of a game on a loaded machine.
+    INPUT press = {};
+    press.type = INPUT_MOUSE;
+    press.mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
+    SendInput(1, &press, sizeof(press));
     EXPECT_TRUE(WaitForCaption(hwnd, "after", 10000));
+    press.mi.dwFlags = MOUSEEVENTF_RIGHTUP;
+    SendInput(1, &press, sizeof(press));
     EXPECT_LT(GetTickCount() - seen, 3500u) << "the movie ran to its end";
     EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return IsBlack(ClientPixel(hwnd, 180, 140)); }, 10000))
         << std::hex << ClientPixel(hwnd, 180, 140);

@@ -223,8 +223,8 @@ bool TypeWithKeyboard(const std::string& text)
 {
     // Wine gives no handle to wait on for a Unix program: a shell runs xdotool and leaves its
     // exit status in a file. The game polls its keyboard, so each key is held a while.
-    std::string unixDone = std::string(VELMORA_BUILD_DIR) + "/xdotool-" +
-                           std::to_string(GetCurrentProcessId()) + ".done";
+    std::string unixDone =
+        SessionUnixPath("xdotool-" + std::to_string(GetCurrentProcessId()) + ".done");
     std::string done = HostPath(unixDone);
     DeleteFileA(done.c_str());
     // Wine splits the command line by Windows rules: double quotes, \" for a quote inside.

@@ -103,8 +103,14 @@ TEST_F(SaveLoadWhole, SaveScreenShowsTheSlotsTheCommentBoxAndRestoresUnderThePan
     ASSERT_TRUE(box != NULL);
     ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return IsWindowVisible(box) != 0; }, 15000));
     char text[64] = {};
-    SendMessageA(box, WM_GETTEXT, sizeof(text), reinterpret_cast<LPARAM>(text));
-    EXPECT_STREQ("old", text);
+    // The game fills the box just after it shows it.
+    EXPECT_TRUE(CProgramDriver::WaitUntil(
+        [&]() {
+            SendMessageA(box, WM_GETTEXT, sizeof(text), reinterpret_cast<LPARAM>(text));
+            return std::string(text) == "old";
+        },
+        5000))
+        << "the box holds \"" << text << "\"";
     bool covered = false;
     for (size_t i = 0; i < before.size(); ++i)
         covered = covered || ClientPixel(hwnd, probes[i].x, probes[i].y) != before[i];
@@ -160,8 +166,14 @@ TEST_F(SaveLoadWhole, SaveScreenShowsTheSlotsTheCommentBoxAndRestoresUnderThePan
         opened = CProgramDriver::WaitUntil([&]() { return IsWindowVisible(box) != 0; }, 5000);
     }
     ASSERT_TRUE(opened);
-    SendMessageA(box, WM_GETTEXT, sizeof(text), reinterpret_cast<LPARAM>(text));
-    EXPECT_EQ("abc", std::string(text).substr(0, 3));
+    // The game fills the box just after it shows it.
+    EXPECT_TRUE(CProgramDriver::WaitUntil(
+        [&]() {
+            SendMessageA(box, WM_GETTEXT, sizeof(text), reinterpret_cast<LPARAM>(text));
+            return std::string(text).substr(0, 3) == "abc";
+        },
+        5000))
+        << "the box holds \"" << text << "\"";
     HoverAndClick(hwnd, 428 + 64, 322 + 16);
     EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return IsWindowVisible(box) == 0; }, 15000));
     Sleep(300);

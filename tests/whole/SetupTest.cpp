@@ -25,12 +25,12 @@ std::string ProgramsFolder()
     return programs;
 }
 
-// The sample game's install disc in the drive that tools/test maps to BUILD/setuptest: laid
-// out from the build and the sample as tools/make-sample-disc lays it out, emptied again at the
-// end, together with everything an install leaves.
+// The sample game's install disc in the drive that tools/wine-session maps to the session's
+// folder setuptest: laid out from the build and the sample as tools/make-sample-disc lays it
+// out, emptied again at the end, together with everything an install leaves.
 class CSampleDisc {
 public:
-    CSampleDisc() : m_strFolder(BuildPath("setuptest")), m_cLetter(0)
+    CSampleDisc() : m_strFolder(SessionPath("setuptest")), m_cLetter(0)
     {
         Clean();
         for (const char* sub : {"", "\\txt", "\\grp", "\\DirectX9", "\\demo"})
@@ -132,7 +132,7 @@ public:
                           .c_str());
         RemoveTree("C:\\VelmoraSetupTest");
         RemoveTree(ProgramsFolder() + "\\Velmora");
-        RemoveTree(BuildPath("setuptest"));
+        RemoveTree(SessionPath("setuptest"));
     }
 
 private:
@@ -304,7 +304,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_disc.Ready()) << "no CD-ROM drive shows " << m_disc.Folder()
-                                    << " (tools/test maps one with tools/cdrom)";
+                                    << " (tools/wine-session maps one with tools/cdrom)";
     }
 
     CSampleDisc m_disc;

@@ -8,7 +8,7 @@
 
 CSoundCapture::CSoundCapture(const std::string& name)
 {
-    std::string unixDir = std::string(VELMORA_BUILD_DIR) + "/sound-capture";
+    std::string unixDir = SessionUnixPath("sound-capture");
     CreateDirectoryA(HostPath(unixDir).c_str(), nullptr);
     m_strUnixRaw = unixDir + "/" + name + ".raw";
     m_strRaw = HostPath(m_strUnixRaw);
