@@ -447,8 +447,9 @@ TEST_F(MoviePlayback, ALoopingMovieStartsAgainAndInactiveMeansNoFrames)
     }
     EXPECT_LE(pausedSeen, 2);
     EXPECT_EQ(1, movie.IsRunning());
+    // A loaded machine decodes fewer frames a second: wait for them rather than count a window.
+    EXPECT_TRUE(WaitFor([&]() { return m_pHost->m_nBlits > 20; }, 10000)) << m_pHost->m_nBlits;
     LONG blits = m_pHost->m_nBlits;
-    EXPECT_GT(blits, 20);
     // Held, the worker copies nothing however long it waits.
     movie.SetActive(0);
     blits = m_pHost->m_nBlits;
