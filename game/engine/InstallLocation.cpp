@@ -6,7 +6,7 @@
 #include "framework/AppServices.h"
 #include "framework/FileHandle.h"
 #include "framework/Sjis.h"
-#include "game/engine/AppLinks.h"
+#include "game/engine/links/AppLinks.h"
 
 static const char kInstallKeyBase[] = "Software\\Tarvo\\";
 // Registry key names are at most 255 characters.

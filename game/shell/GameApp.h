@@ -7,7 +7,7 @@
 #include "framework/AppServices.h"
 #include "framework/Mutex.h"
 #include "framework/Window.h"
-#include "game/engine/AppLinks.h"
+#include "game/engine/links/AppLinks.h"
 
 class CDirectDraw;
 class CKeyManager;

@@ -1,10 +1,10 @@
 #include "game/engine/script/CommandHooks.h"
 
-#include "game/engine/AppLinks.h"
-#include "game/engine/Backlog.h"
+#include "game/engine/links/AppLinks.h"
+#include "game/engine/message/Backlog.h"
 #include "game/engine/KVT.h"
-#include "game/engine/MessagePrinter.h"
-#include "game/engine/MovieLinks.h"
+#include "game/engine/message/MessagePrinter.h"
+#include "game/engine/links/MovieLinks.h"
 #include "game/screens/MovieScreen.h"
 #include "game/screens/ReplayScreen.h"
 

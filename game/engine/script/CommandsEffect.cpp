@@ -1,11 +1,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "game/engine/AppLinks.h"
-#include "game/engine/Effects.h"
-#include "game/engine/EventMode.h"
+#include "game/engine/links/AppLinks.h"
+#include "game/engine/effects/Effects.h"
+#include "game/engine/events/EventMode.h"
 #include "game/engine/KVT.h"
-#include "game/engine/SaveMenu.h"
+#include "game/engine/saves/SaveMenu.h"
 #include "game/engine/script/CommandValues.h"
 #include "game/engine/script/Commands.h"
 #include "game/graphics/DrawGraphic.h"

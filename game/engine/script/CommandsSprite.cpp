@@ -2,8 +2,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "game/engine/AppLinks.h"
-#include "game/engine/EventMode.h"
+#include "game/engine/links/AppLinks.h"
+#include "game/engine/events/EventMode.h"
 #include "game/engine/KVT.h"
 #include "game/engine/script/CommandValues.h"
 #include "game/engine/script/Commands.h"

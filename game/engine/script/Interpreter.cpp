@@ -8,8 +8,8 @@
 
 #include "framework/AppServices.h"
 #include "framework/Sjis.h"
-#include "game/engine/AppLinks.h"
-#include "game/engine/CurrentReadMark.h"
+#include "game/engine/links/AppLinks.h"
+#include "game/engine/saves/CurrentReadMark.h"
 #include "game/engine/script/CommandTable.h"
 #include "game/engine/script/Evaluator.h"
 #include "game/engine/script/Lexer.h"

@@ -5,10 +5,10 @@
 #include <set>
 
 #include "game/core/NodeList.h"
-#include "game/engine/EventMode.h"
+#include "game/engine/events/EventMode.h"
 #include "game/engine/GameSystem.h"
 #include "game/engine/KVT.h"
-#include "game/engine/MessageWindow.h"
+#include "game/engine/message/MessageWindow.h"
 #include "game/engine/script/CommandTable.h"
 #include "game/engine/script/ScriptGlobals.h"
 #include "game/graphics/Graphic.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "game/core/KeyManager.h"
-#include "game/engine/EventMode.h"
+#include "game/engine/events/EventMode.h"
 #include "game/engine/KVT.h"
 #include "game/shell/GameApp.h"
 #include "support/MessageBoxRecorder.h"

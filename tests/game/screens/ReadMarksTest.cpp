@@ -4,7 +4,7 @@
 #include <string>
 
 #include "game/core/SaveFolderFixture.h"
-#include "game/engine/CurrentReadMark.h"
+#include "game/engine/saves/CurrentReadMark.h"
 #include "game/engine/script/ScriptContext.h"
 #include "game/screens/ReadMarks.h"
 

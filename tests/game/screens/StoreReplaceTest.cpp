@@ -8,7 +8,7 @@
 #include "game/core/SaveFile.h"
 #include "game/core/SaveFolderFixture.h"
 #include "game/core/Settings.h"
-#include "game/engine/CurrentReadMark.h"
+#include "game/engine/saves/CurrentReadMark.h"
 #include "game/engine/script/ScriptContext.h"
 #include "game/screens/GlobalVars.h"
 #include "game/screens/ReadMarks.h"

@@ -8,7 +8,7 @@
 #include "game/engine/ScriptConstants.h"
 #include "game/engine/script/Commands.h"
 #include "game/graphics/SpriteRecords.h"
-#include "tests/game/engine/EffectFixtures.h"
+#include "tests/game/engine/effects/EffectFixtures.h"
 
 using namespace effects_test;
 

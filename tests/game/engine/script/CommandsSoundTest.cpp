@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "CommandTestState.h"
-#include "game/engine/EventMode.h"
-#include "game/engine/SoundLinks.h"
+#include "game/engine/events/EventMode.h"
+#include "game/engine/links/SoundLinks.h"
 #include "game/engine/script/Commands.h"
 #include "game/sound/Avi.h"
 #include "game/sound/SoundByKind.h"

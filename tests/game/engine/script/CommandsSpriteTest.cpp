@@ -6,7 +6,7 @@
 #include "CommandTestState.h"
 #include "game/engine/ScriptConstants.h"
 #include "game/graphics/SpriteRecords.h"
-#include "tests/game/engine/EffectFixtures.h"
+#include "tests/game/engine/effects/EffectFixtures.h"
 
 using namespace effects_test;
 

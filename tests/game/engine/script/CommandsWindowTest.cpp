@@ -6,9 +6,9 @@
 
 #include "CommandTestState.h"
 #include "game/core/Settings.h"
-#include "game/engine/Effects.h"
-#include "game/engine/EventInput.h"
-#include "game/engine/EventMode.h"
+#include "game/engine/effects/Effects.h"
+#include "game/engine/events/EventInput.h"
+#include "game/engine/events/EventMode.h"
 #include "game/engine/ScriptConstants.h"
 #include "game/graphics/SceneGlobals.h"
 #include "game/graphics/WindowRecords.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "ScriptTestState.h"
-#include "game/engine/EventMode.h"
+#include "game/engine/events/EventMode.h"
 #include "game/engine/GameSystem.h"
 #include "game/engine/ScriptConstants.h"
 #include "game/graphics/WindowRecords.h"

@@ -1,4 +1,0 @@
-#include "game/engine/EventMode.h"
-
-// Shared with the message printer.
-int g_promptFrame = 0;

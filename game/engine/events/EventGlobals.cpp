@@ -1,0 +1,4 @@
+#include "game/engine/events/EventMode.h"
+
+// Shared with the message printer.
+int g_promptFrame = 0;

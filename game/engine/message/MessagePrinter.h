@@ -1,0 +1,69 @@
+#pragma once
+#include <windows.h>
+
+#include "game/engine/message/MessageText.h"
+#include "game/engine/script/CommandsSystem.h" // g_textColor, g_textShadow
+
+struct MessageWindow;
+class CDirtyRect;
+
+// The message text printer: the typewriter, the immediate layout routines and the window redraw.
+// All of it draws into the display screen at the current message window's text cursor.
+
+extern char g_speaker[kSpeakerSize];
+extern DWORD g_lastCharTime;
+extern int g_windowRedrawPending;    // 1 after "\i": the next text line redraws the window
+extern char g_lineVoice[kLineVoiceSize];
+
+const COLORREF READ_TEXT_COLOR = 0xDBA7FF;
+const COLORREF GREY_TEXT_COLOR = 0xC0C0C0;
+const int TEXT_EFFECT_TYPE = 61;
+
+// What the printer needs of the rest of the program. The built-in links draw through the
+// screen's text output and reach the clock, the sound, the menus and the read marks; tests
+// install their own (a cell sink).
+class CPrinterLinks {
+public:
+    virtual ~CPrinterLinks() {}
+    virtual DWORD Now();
+    // One character of bytes (1 or 2) at (x, y) on the display screen in colour.
+    virtual void DrawText(int x, int y, const char* text, int bytes, COLORREF colour);
+    virtual void DrawWindow(MessageWindow* win, int source, int present);
+    virtual void PlayVoice(const char* path);
+    // Posts WM_COMMAND id with lParam to the main window.
+    virtual void PostMenuCommand(int id, LPARAM lParam);
+    // The current line was read before (its read mark lies past it).
+    virtual bool LineRead();
+    virtual void MarkLineRead();
+    virtual void SaveReadMarks();
+    virtual void EnableSaveLoadMenus();
+    virtual void DisableSaveLoadMenus();
+    virtual bool ReadColouring(); // the core's read-text colouring flag
+    virtual void ShowMessage(const char* text, const char* caption);
+    virtual int NameBoxWidth();
+    virtual int NameBoxHeight();
+};
+
+CPrinterLinks* SetPrinterLinks(CPrinterLinks* links); // null restores the built-in ones
+CPrinterLinks* GetPrinterLinks();
+
+int CharAdvance(const MessageWindow* win);
+int LineAdvance(const MessageWindow* win);
+// The in-text new line: origin x, column 0, one line down, wrapping to the top after the last.
+void InTextNewLine(MessageWindow* win);
+// The new line at the end of a message: the line counter may reach the number of lines.
+void EndOfMessageNewLine(MessageWindow* win);
+// The window's rectangle (its frame picture's size when it has both) as (x, y, w, h).
+RECT WindowArea(const MessageWindow* win);
+
+void PrintMessage();
+void DrawCharAt(int x, int y, const char* text);
+void DrawCharAtCursor(MessageWindow* win, const char* text);
+void LayoutText(MessageWindow* win, const char* text, CDirtyRect* dirty = nullptr);
+void DrawSpeakerName(MessageWindow* win, const char* name, CDirtyRect* dirty, int resetLine,
+                     int nameWindow);
+void RedrawMessageWindow(int screen, int present, const char* text);
+void ExpandMessageText(const char* source);
+
+// Appends to the page text, cut so that it always fits its buffer.
+void AppendPageText(const char* text, size_t len);

@@ -1,0 +1,636 @@
+#include <gtest/gtest.h>
+
+#include "tests/game/engine/message/MessageFixture.h"
+#include "game/engine/effects/Effects.h"
+#include "game/engine/KVT.h"
+#include "game/screens/MainMenu.h"
+#include "support/MessageBoxRecorder.h"
+
+namespace {
+
+const std::string A = "あ";
+const std::string MARU = "。";
+const std::string OPEN = "「";
+const std::string CLOSE = "」";
+const std::string OPEN2 = "『";
+const std::string CLOSE2 = "』";
+
+std::string Repeat(const std::string& s, int n)
+{
+    std::string out;
+    for (int i = 0; i < n; ++i)
+        out += s;
+    return out;
+}
+
+TEST(PrinterTest, OneCharacterPerCallAtItsPlaceThenAClickWait)
+{
+    CMessageFixture f;
+    f.Message(A + A + A);
+    f.TypeAll();
+    ASSERT_EQ(3u, f.sink.cells.size());
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(100 + 10 + 20 * i, f.sink.cells[i].x);
+        EXPECT_EQ(400 + 5, f.sink.cells[i].y);
+    }
+    EXPECT_EQ(PND_PPROMPT, g_pending);
+    EXPECT_EQ(0, f.slots.slot0) << "the message is over: nothing more is typed";
+    // The end of a message moves to a new line; the click icon stands where the text ended.
+    EXPECT_EQ(1, f.win->line);
+    EXPECT_EQ(0, f.win->column);
+    EXPECT_EQ(5 + 20, f.win->cursorY);
+    EXPECT_EQ(10 + 60, f.win->clickIcon.x);
+    EXPECT_EQ(5, f.win->clickIcon.y);
+    EXPECT_EQ(A + A + A + "\\n", std::string(g_pageText));
+}
+
+TEST(PrinterTest, LineCountersInsideAndAtTheEndOfAMessage)
+{
+    struct Case {
+        std::string text;
+        int line, column, cursorY;
+    } cases[] = {
+        // 10 characters fill the line; the end of the message then takes a new line.
+        {Repeat(A, 10), 1, 0, 25},
+        // The 11th character wraps inside the text.
+        {Repeat(A, 11), 2, 0, 45},
+        // Inside a message the counter wraps to the top after the last line...
+        {Repeat(A, 10) + Repeat(A, 10) + Repeat(A, 10) + A, 1, 0, 25},
+        // ... while the end of a message lets it reach the number of lines.
+        {A + "\\n" + A + "\\n" + A, 3, 0, 65},
+    };
+    for (const Case& c : cases) {
+        CMessageFixture f;
+        f.Message(c.text);
+        f.TypeAll();
+        EXPECT_EQ(c.line, f.win->line) << c.text.size();
+        EXPECT_EQ(c.column, f.win->column) << c.text.size();
+        EXPECT_EQ(c.cursorY, f.win->cursorY) << c.text.size();
+    }
+}
+
+TEST(PrinterTest, ClosingMarkHangsOnceInTheMargin)
+{
+    // Full line then 。」: the break comes before 。
+    CMessageFixture f;
+    f.Message(Repeat(A, 10) + MARU + CLOSE + A);
+    f.TypeAll();
+    ASSERT_EQ(13u, f.sink.cells.size());
+    EXPECT_EQ(405 + 20, f.sink.cells[10].y);
+    EXPECT_EQ(110, f.sink.cells[10].x);
+
+    // Full line then 。 and an ordinary character: 。 hangs, the break comes after it.
+    CMessageFixture g;
+    g.Message(Repeat(A, 10) + MARU + A);
+    g.TypeAll();
+    ASSERT_EQ(12u, g.sink.cells.size());
+    EXPECT_EQ(405, g.sink.cells[10].y);
+    EXPECT_EQ(110 + 200, g.sink.cells[10].x);
+    EXPECT_EQ(425, g.sink.cells[11].y);
+}
+
+TEST(PrinterTest, QuoteDepthClearsTheSpeakerAfterTheOuterBracket)
+{
+    CMessageFixture f;
+    std::strcpy(g_speaker, "x");
+    f.Message(OPEN + OPEN2 + A + CLOSE2);
+    f.TypeAll();
+    EXPECT_EQ(1, g_quoteDepth);
+    EXPECT_STREQ("x", g_speaker);
+    f.Message(CLOSE);
+    g_pending = PND_PRINT;
+    f.TypeAll();
+    EXPECT_EQ(0, g_quoteDepth);
+    EXPECT_STREQ("", g_speaker);
+}
+
+TEST(PrinterTest, PacingFollowsTheTextSpeedOnTheClock)
+{
+    struct Case {
+        int speed;
+        DWORD gap;
+    } cases[] = {{0, 90}, {1, 45}, {2, 16}};
+    for (const Case& c : cases) {
+        CMessageFixture f;
+        g_settings.textSpeed = c.speed;
+        f.Message(A + A + A);
+        f.sink.now = 10000;
+        PrintMessage();
+        EXPECT_EQ(1u, f.sink.cells.size());
+        f.sink.now += c.gap - 1;
+        PrintMessage();
+        EXPECT_EQ(1u, f.sink.cells.size()) << "too early at speed " << c.speed;
+        f.sink.now += 1;
+        PrintMessage();
+        EXPECT_EQ(2u, f.sink.cells.size()) << "due at speed " << c.speed;
+    }
+}
+
+TEST(PrinterTest, InstantAndPageSpeeds)
+{
+    CMessageFixture f;
+    g_settings.textSpeed = 3;
+    f.Message(A + A + A);
+    PrintMessage();
+    EXPECT_EQ(3u, f.sink.cells.size()) << "shown whole in one call";
+    EXPECT_EQ(PND_PPROMPT, g_pending);
+    EXPECT_EQ(ADV_NORMAL, g_advanceMode);
+
+    CMessageFixture g;
+    g_settings.textSpeed = 4;
+    g.script.Str("cv", "cv\\");
+    g.Message(A + "\\cv01" + A);
+    g.TypeAll();
+    EXPECT_EQ(PND_NONE, g_pending) << "no click wait at page speed";
+    EXPECT_TRUE(g.sink.voices.empty()) << "no voice at page speed";
+}
+
+TEST(PrinterTest, ClickWhileTypingFlushesTheRest)
+{
+    CMessageFixture f;
+    f.Message(A + A + A + A);
+    PrintMessage();
+    EventDecide(1);
+    EXPECT_EQ(ADV_FLUSH, g_advanceMode);
+    f.sink.now += 100;
+    PrintMessage();
+    EXPECT_EQ(4u, f.sink.cells.size());
+    EXPECT_EQ(PND_PPROMPT, g_pending);
+    EXPECT_EQ(ADV_NORMAL, g_advanceMode);
+}
+
+// A flush, from the instant speed or a click while typing, never outlives a message that ends
+// without a click wait: the next pause and the next line would not wait.
+TEST(PrinterTest, AMessageEndingWithoutAClickWaitEndsTheFlush)
+{
+    struct Case {
+        const char* what;
+        int speed;
+        std::string text;
+        bool click;
+        PendingState pending;
+    } cases[] = {
+        {"nothing to type at instant speed", 3, "", false, PND_NONE},
+        {"nothing to type after a load", 3, "", false, PND_PAUSE},
+        {"redraw escape at instant speed", 3, A + "\\i", false, PND_NONE},
+        {"redraw escape after a click", 1, A + A + "\\i", true, PND_NONE},
+        {"page speed after a click", 4, A + A + A, true, PND_NONE},
+    };
+    for (const Case& c : cases) {
+        CMessageFixture f;
+        g_settings.textSpeed = c.speed;
+        f.Message(c.text);
+        g_pending = c.pending == PND_PAUSE ? PND_PAUSE : PND_PRINT;
+        if (c.click) {
+            PrintMessage();
+            EventDecide(1);
+            ASSERT_EQ(ADV_FLUSH, g_advanceMode) << c.what;
+        }
+        f.TypeAll();
+        if (g_pending == PND_PAUSE)
+            PrintMessage();
+        EXPECT_EQ(c.pending, g_pending) << c.what;
+        EXPECT_EQ(ADV_NORMAL, g_advanceMode) << c.what;
+        EXPECT_EQ(0, f.slots.slot0) << c.what;
+    }
+}
+
+TEST(PrinterTest, EmptyMessageEndsTheTypingState)
+{
+    CMessageFixture f;
+    f.Message("");
+    PrintMessage();
+    EXPECT_EQ(PND_NONE, g_pending);
+    EXPECT_EQ(0, f.slots.slot0);
+    EXPECT_TRUE(f.sink.cells.empty());
+}
+
+TEST(PrinterTest, PageWaitAndRedrawEscapes)
+{
+    CMessageFixture f;
+    f.Message(A + A + "\\f");
+    f.TypeAll();
+    EXPECT_EQ(PND_FPROMPT, g_pending);
+    EXPECT_EQ(0, f.slots.slot0);
+    EXPECT_EQ(A + A + "\\f", std::string(g_pageText));
+    // A redraw of the window's text (the effect engine's) shows the page once.
+    char typed[256];
+    TypedPage(typed, sizeof(typed));
+    EXPECT_EQ(A + A + "\\f", std::string(typed));
+
+    CMessageFixture g;
+    g.Message(A + "\\i");
+    g.TypeAll();
+    EXPECT_EQ(PND_NONE, g_pending);
+    EXPECT_EQ(1, g_windowRedrawPending);
+    EXPECT_EQ(0, g.slots.slot0);
+}
+
+// A paragraph's page wait behind the line's own "\f" or "\i" is never typed, and a redraw of the
+// window's text shows the page once.
+TEST(PrinterTest, APageWaitBehindTheMessagesEndIsNotTyped)
+{
+    const std::string ends[] = {"\\f", "\\i"};
+    for (const std::string& end : ends) {
+        CMessageFixture f;
+        f.Message(A + A + end + "\\f");
+        f.TypeAll();
+        EXPECT_EQ(A + A + end, std::string(g_pageText));
+        char typed[256];
+        TypedPage(typed, sizeof(typed));
+        EXPECT_EQ(A + A + end, std::string(typed));
+        EXPECT_EQ(2u, f.sink.cells.size()) << end;
+    }
+}
+
+TEST(PrinterTest, PageWaitWhileSkippingStartsThePageAdvance)
+{
+    CMessageFixture f;
+    g_advanceMode = ADV_SKIP_HOLD;
+    f.sink.lineRead = true;
+    f.Message(A + A + "\\f");
+    PrintMessage();
+    EXPECT_EQ(1, f.slots.slot0);
+    EXPECT_EQ(0, f.slots.slot0Window);
+    EXPECT_EQ(2u, f.sink.cells.size()) << "skipping types without pacing";
+}
+
+TEST(PrinterTest, SkippingStopsAtUnreadText)
+{
+    CMessageFixture f;
+    g_settings.skipReadOnly = 1;
+    g_advanceMode = ADV_SKIP_HOLD;
+    f.Message(A + A + A);
+    PrintMessage();
+    EXPECT_EQ(1u, f.sink.cells.size());
+    EXPECT_EQ(ADV_NORMAL, g_advanceMode);
+
+    CMessageFixture g;
+    g_settings.skipReadOnly = 1;
+    g_advanceMode = ADV_SKIP_CHOICE;
+    g.Message(A + A + A);
+    PrintMessage();
+    ASSERT_EQ(1u, g.sink.commands.size());
+    EXPECT_EQ(106, g.sink.commands[0]);
+}
+
+// During skip-to-choice with skipping of read text only, every call of the printer that finds
+// the line unread asks for the end of skipping until the request is handled. However many of
+// them the menu dispatch gets, skipping ends and stays off; the player's own command still
+// starts it.
+TEST(PrinterTest, RepeatedStopsAtUnreadTextEndSkippingOnce)
+{
+    CMessageFixture f;
+    HMENU savedMenu = g_hMenu;
+    g_hMenu = NULL;
+    g_settings.skipReadOnly = 1;
+    g_advanceMode = ADV_SKIP_CHOICE;
+    f.Message(A + A + A);
+    PrintMessage();
+    PrintMessage(); // before the first request reaches the menu dispatch
+    ASSERT_EQ(2u, f.sink.commands.size());
+    ASSERT_EQ(PND_PRINT, g_pending);
+    CKVT core;
+    for (size_t i = 0; i < f.sink.commands.size(); ++i) {
+        EXPECT_EQ(106, f.sink.commands[i]);
+        core.OnCommand(NULL, static_cast<UINT>(f.sink.commands[i]), f.sink.commandParams[i], 0);
+        EXPECT_EQ(ADV_NORMAL, g_advanceMode) << "request " << i;
+    }
+    // The choice line that ends skipping asks in the same way.
+    f.sink.commands.clear();
+    f.sink.commandParams.clear();
+    g_advanceMode = ADV_SKIP_CHOICE;
+    f.Lines({"/" + A + "/" + A + "//"});
+    ScriptStep(&g_rootContext);
+    ASSERT_EQ(1u, f.sink.commands.size());
+    g_pending = PND_PRINT;
+    core.OnCommand(NULL, static_cast<UINT>(f.sink.commands[0]), f.sink.commandParams[0], 0);
+    core.OnCommand(NULL, static_cast<UINT>(f.sink.commands[0]), f.sink.commandParams[0], 0);
+    EXPECT_EQ(ADV_NORMAL, g_advanceMode);
+    core.OnCommand(NULL, MENU_SKIP_TO_CHOICE, 0, 0);
+    EXPECT_EQ(ADV_SKIP_CHOICE, g_advanceMode) << "the menu item starts skipping";
+    core.OnCommand(NULL, MENU_SKIP_TO_CHOICE, 0, 0);
+    EXPECT_EQ(ADV_NORMAL, g_advanceMode) << "and ends it";
+    g_hMenu = savedMenu;
+}
+
+TEST(PrinterTest, ShadowAndReadColour)
+{
+    CMessageFixture f;
+    g_textColor = 0x123456;
+    g_textShadow = (2u << 24) | 0x111111;
+    f.sink.lineRead = true;
+    f.Message(A);
+    PrintMessage();
+    ASSERT_EQ(2u, f.sink.cells.size());
+    EXPECT_EQ(f.sink.cells[1].x + 2, f.sink.cells[0].x);
+    EXPECT_EQ(f.sink.cells[1].y + 2, f.sink.cells[0].y);
+    EXPECT_EQ(0x111111u, f.sink.cells[0].colour);
+    EXPECT_EQ(READ_TEXT_COLOR, f.sink.cells[1].colour);
+
+    CMessageFixture g;
+    g_textColor = 0x123456;
+    g.Message(A);
+    PrintMessage();
+    ASSERT_EQ(1u, g.sink.cells.size()) << "offset 0: no shadow";
+    EXPECT_EQ(0x123456u, g.sink.cells[0].colour);
+}
+
+TEST(PrinterTest, VoiceEscapeNeedsTheVoiceFolder)
+{
+    CMessageFixture f;
+    f.Message(A + "\\cv001" + A);
+    f.TypeAll();
+    ASSERT_EQ(1u, f.sink.boxes.size());
+    EXPECT_EQ("cvコマンドが未使用です。", f.sink.boxes[0]);
+    EXPECT_EQ(2u, f.sink.cells.size()) << "typing goes on";
+
+    CMessageFixture g;
+    g.script.Str("cv", "voice\\");
+    g.Message(A + "\\cv001" + A);
+    g.TypeAll();
+    ASSERT_EQ(1u, g.sink.voices.size());
+    EXPECT_EQ("voice\\v001", g.sink.voices[0]);
+}
+
+TEST(PrinterTest, PageTextNeverOverflowsInALongRun)
+{
+    CMessageFixture f;
+    g_settings.textSpeed = 3;
+    std::string line = Repeat(A, 2000);
+    for (int i = 0; i < 20; ++i) {
+        f.Message(line);
+        PrintMessage();
+        ASSERT_EQ(PND_PPROMPT, g_pending);
+        g_pending = PND_NONE;
+    }
+    EXPECT_LT(std::strlen(g_pageText), kMsgBufferSize);
+}
+
+TEST(LayoutTest, EscapesOfTheImmediateLayout)
+{
+    CMessageFixture f;
+    std::string text = "[" + A + "\\cv01" + A + "\\f\\i\\n" + A + "\\1\\q";
+    LayoutText(f.win, text.c_str());
+    std::vector<std::string> drawn;
+    for (const auto& c : f.sink.cells)
+        drawn.push_back(c.text);
+    std::vector<std::string> expected = {"[", A, A, A, "\\1", "q"};
+    EXPECT_EQ(expected, drawn);
+    EXPECT_EQ(1, f.win->line);
+}
+
+TEST(SpeakerNameTest, InlineBracketsAndCentredNameWindow)
+{
+    CMessageFixture f;
+    DrawSpeakerName(f.win, (A + A).c_str(), nullptr, 1, 0);
+    std::vector<std::string> drawn;
+    for (const auto& c : f.sink.cells)
+        drawn.push_back(c.text);
+    std::vector<std::string> expected = {"【", A, A, "】"};
+    EXPECT_EQ(expected, drawn);
+
+    CMessageFixture g;
+    g.win->cursorY = 45;
+    DrawSpeakerName(g.win, (A + A).c_str(), nullptr, 1, 1);
+    ASSERT_EQ(2u, g.sink.cells.size());
+    EXPECT_EQ(100 + 124 - 20, g.sink.cells[0].x);
+    EXPECT_EQ(400 + 18 - 10 + 3, g.sink.cells[0].y);
+    EXPECT_EQ(5 - 20, g.win->cursorY) << "the caller's new line leaves the text on line 0";
+    EXPECT_EQ(-1, g.win->line);
+}
+
+// The interpreter's statements.
+
+void Steps(CMessageFixture&, int steps = 1)
+{
+    for (int i = 0; i < steps; ++i)
+        ScriptStep(&g_rootContext);
+}
+
+TEST(TextLineTest, StartsTypingWithTheDeadline)
+{
+    CMessageFixture f;
+    g_settings.msPerChar = 50;
+    g_settings.extraSeconds = 1;
+    g_settings.minSeconds = 0;
+    f.slots.now = 0;
+    f.sink.now = 20000;
+    f.Lines({A + A + A});
+    Steps(f);
+    EXPECT_EQ(PND_PRINT, g_pending);
+    EXPECT_EQ(TEXT_EFFECT_TYPE, f.slots.slot0);
+    EXPECT_EQ(0, f.slots.slot0Window);
+    EXPECT_EQ(20000u + 1150u, g_autoAdvanceDeadline);
+    EXPECT_EQ(A + A + A, std::string(g_msgBuffer));
+}
+
+TEST(TextLineTest, ParagraphEndGetsAPageWaitOnlyInNormalMode)
+{
+    struct Case {
+        int mode;
+        std::vector<std::string> lines;
+        std::string message;
+    } cases[] = {
+        {0, {A, ""}, A + "\\f"},
+        {0, {A, "%x = 1"}, A},
+        {2, {A, ""}, A},
+        // After "\f" or "\i" as well; typing ends at the first escape either way.
+        {0, {A + "\\f", ""}, A + "\\f\\f"},
+        {0, {A + "\\i", ""}, A + "\\i\\f"},
+        {0, {A + "\\i", "%x = 1"}, A + "\\i"},
+    };
+    for (const Case& c : cases) {
+        CMessageFixture f;
+        g_textMode = c.mode;
+        f.Lines(c.lines);
+        Steps(f);
+        EXPECT_EQ(c.message, std::string(g_msgBuffer));
+    }
+}
+
+TEST(TextLineTest, GrownMessageKeepsRoomForThePageWait)
+{
+    CMessageFixture f;
+    std::string big(70000, 'q');
+    f.script.Str("big", big.c_str());
+    f.Lines({A + "\\sbig", ""});
+    Steps(f);
+    size_t len = std::strlen(g_msgBuffer);
+    EXPECT_EQ(kMsgBufferSize - 1, len);
+    EXPECT_EQ("\\f", std::string(g_msgBuffer + len - 2));
+}
+
+TEST(TextLineTest, SpeakerLineMovesTheCursorAndTypesTheName)
+{
+    CMessageFixture f;
+    f.win->state = WND_HIDDEN;
+    f.Lines({"[" + A + "]" + A});
+    Steps(f);
+    EXPECT_EQ(A, std::string(g_speaker));
+    EXPECT_EQ(WND_SHOWN, f.win->state);
+    EXPECT_EQ(1, f.sink.windowDraws);
+    f.TypeAll();
+    std::vector<std::string> drawn;
+    for (const auto& c : f.sink.cells)
+        drawn.push_back(c.text);
+    std::vector<std::string> expected = {"【", A, "】", A};
+    EXPECT_EQ(expected, drawn);
+}
+
+TEST(TextLineTest, NoCurrentWindowShowsTheMessageAndWaitsForNothing)
+{
+    CMessageBoxRecorder boxes;
+    CMessageFixture f;
+    g_curWindow = -1;
+    f.Lines({A, "[" + A + "]" + A, "/" + A + "/" + A + "//"});
+    Steps(f, 3);
+    ASSERT_EQ(3u, boxes.Boxes().size());
+    EXPECT_EQ("テキストを表示するカレントウィンドウが設定されていません。", boxes.Boxes()[0].text);
+    EXPECT_EQ("名前ラベルを表示するカレントウィンドウが設定されていません。", boxes.Boxes()[1].text);
+    EXPECT_EQ("名前ラベルを表示するカレントウィンドウが設定されていません。", boxes.Boxes()[2].text);
+    EXPECT_EQ(PND_NONE, g_pending);
+}
+
+TEST(TextLineTest, EmptyLineBreaksTheLineOnlyInPageMode)
+{
+    CMessageFixture f;
+    g_textMode = 2;
+    std::strcpy(g_pageText, "x");
+    f.Lines({""});
+    Steps(f);
+    EXPECT_EQ("x\\n", std::string(g_pageText));
+    EXPECT_EQ(1, f.win->line);
+
+    CMessageFixture g;
+    g_textMode = 0;
+    std::strcpy(g_pageText, "x");
+    g.Lines({""});
+    Steps(g);
+    EXPECT_EQ("x", std::string(g_pageText));
+    EXPECT_EQ(0, g.win->line);
+}
+
+TEST(ChoiceLineTest, ThreeChoicesOneLineStepApart)
+{
+    CMessageFixture f;
+    f.Lines({"/" + A + "/" + A + A + "/" + A + A + A + "//"});
+    Steps(f);
+    EXPECT_EQ(3, g_choiceCount);
+    EXPECT_EQ(PND_SLCT, g_pending);
+    EXPECT_EQ(-1, g_choiceHover);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(5 + 20 * i, g_choices[i].y);
+        EXPECT_EQ(10, g_choices[i].x);
+        EXPECT_EQ(200, g_choices[i].width);
+        EXPECT_EQ(20, g_choices[i].height);
+    }
+    EXPECT_EQ(A + A, std::string(g_choices[1].text));
+    // Grey style: all drawn grey while none is highlighted.
+    ASSERT_EQ(6u, f.sink.cells.size());
+    for (const auto& c : f.sink.cells)
+        EXPECT_EQ(GREY_TEXT_COLOR, c.colour);
+}
+
+TEST(ChoiceLineTest, WrapAtExactlyCharsPerLine)
+{
+    struct Case {
+        int chars;
+        int height;
+    } cases[] = {{9, 20}, {10, 40}, {11, 40}, {20, 60}};
+    for (const Case& c : cases) {
+        CMessageFixture f;
+        f.Lines({"/" + Repeat(A, c.chars) + "/" + A + "//"});
+        Steps(f);
+        EXPECT_EQ(c.height, g_choices[0].height) << c.chars;
+        EXPECT_EQ(5 + c.height, g_choices[1].y) << c.chars;
+    }
+}
+
+TEST(ChoiceLineTest, CutsAtFifteenChoicesAndAtTheEndOfTheLine)
+{
+    CMessageFixture f;
+    std::string line;
+    for (int i = 0; i < 17; ++i)
+        line += "/" + A;
+    f.Lines({line + "//"});
+    Steps(f);
+    EXPECT_EQ(15, g_choiceCount);
+    EXPECT_EQ(PND_NONE, g_pending) << "more than fifteen choices wait for none";
+    EXPECT_EQ(15u, f.sink.cells.size()) << "the fifteen are laid out";
+
+    CMessageFixture g;
+    g.Lines({"/" + A + "/" + A + A});
+    Steps(g);
+    EXPECT_EQ(2, g_choiceCount);
+    EXPECT_EQ(A + A, std::string(g_choices[1].text));
+    EXPECT_EQ(PND_NONE, g_pending) << "no closing \"//\": no wait";
+
+    CMessageFixture h;
+    std::string longText = Repeat(A, 200);
+    h.Lines({"/" + longText + "//"});
+    Steps(h);
+    EXPECT_EQ(254u, std::strlen(g_choices[0].text)) << "255 bytes, cut at a whole character";
+}
+
+TEST(ChoiceLineTest, OnlyAListClosedByTwoSlashesWaits)
+{
+    struct Case {
+        std::string line;
+        int count;
+        PendingState pending;
+    } cases[] = {
+        {"/" + A + "//", 1, PND_SLCT},
+        {Repeat("/" + A, 15) + "//", 15, PND_SLCT},
+        {Repeat("/" + A, 16) + "//", 15, PND_NONE},
+        {"/" + A + "/" + A + "/", 2, PND_NONE},
+        {"/" + A, 1, PND_NONE},
+        {"//", 0, PND_NONE},
+    };
+    for (const Case& c : cases) {
+        CMessageFixture f;
+        f.Lines({c.line});
+        Steps(f);
+        EXPECT_EQ(c.count, g_choiceCount) << c.line.size();
+        EXPECT_EQ(c.pending, g_pending) << c.line.size();
+        EXPECT_EQ(-1, g_choiceHover);
+    }
+}
+
+TEST(ChoiceLineTest, SkipToChoiceEndsAtTheChoice)
+{
+    CMessageFixture f;
+    g_advanceMode = ADV_SKIP_CHOICE;
+    f.Lines({"/" + A + "/" + A + "//"});
+    Steps(f);
+    ASSERT_EQ(1u, f.sink.commands.size());
+    EXPECT_EQ(106, f.sink.commands[0]);
+}
+
+TEST(WindowSelectionTest, TakesOverTheStateAndIgnoresBadIndexes)
+{
+    CMessageFixture f;
+    MakeWindows(3);
+    f.win = WindowAt(0);
+    WindowAt(0)->state = WND_SHOWN;
+    g_curWindow = 0;
+    f.script.Int("w", 2);
+    struct Case {
+        std::string line;
+        int window;
+    } cases[] = {{">2", 2}, {">%w", 2}, {">1", 1}, {">7", 1}, {">-1", 1}, {">%none", 1}};
+    for (const Case& c : cases) {
+        f.Lines({c.line});
+        Steps(f);
+        EXPECT_EQ(c.window, g_curWindow) << c.line;
+    }
+    EXPECT_EQ(WND_SHOWN, WindowAt(2)->state);
+    EXPECT_EQ(WND_SHOWN, WindowAt(0)->state);
+
+    g_curWindow = -1;
+    f.Lines({">0"});
+    Steps(f);
+    EXPECT_EQ(-1, g_curWindow) << "no current window: nothing happens";
+}
+
+} // namespace

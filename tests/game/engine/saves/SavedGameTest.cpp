@@ -1,0 +1,596 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game/core/SaveFile.h"
+#include "game/core/Settings.h"
+#include "game/engine/message/Backlog.h"
+#include "game/engine/message/Choices.h"
+#include "game/engine/effects/Effects.h"
+#include "game/engine/events/EventMode.h"
+#include "game/engine/message/MessagePrinter.h"
+#include "game/engine/saves/SavedGame.h"
+#include "game/engine/script/CommandHooks.h"
+#include "game/engine/script/CommandsSystem.h"
+#include "game/engine/script/ScriptTestState.h"
+#include "game/graphics/SceneGlobals.h"
+#include "game/graphics/SpriteRecords.h"
+#include "game/graphics/WindowRecords.h"
+#include "game/screens/GlobalVars.h"
+#include "game/screens/ReadMarks.h"
+#include "support/MessageBoxRecorder.h"
+#include "support/TestFiles.h"
+
+namespace {
+
+typedef std::vector<unsigned char> Bytes;
+
+unsigned TagWord(const char* t)
+{
+    unsigned v = 0;
+    for (int i = 0; t[i]; ++i)
+        v |= static_cast<unsigned>(static_cast<unsigned char>(t[i])) << (8 * i);
+    return v;
+}
+
+size_t FindWord(const Bytes& b, unsigned word, size_t from = 0)
+{
+    for (size_t at = from; at + 4 <= b.size(); at += 4)
+        if (GetLE32(&b[at]) == word)
+            return at;
+    return std::string::npos;
+}
+
+class FakeLinks : public CSavedGameLinks {
+public:
+    void GetChoices(std::vector<SavedChoice>* out) override { *out = choices; }
+    void SetChoices(const std::vector<SavedChoice>& in) override { choices = in; }
+    int WindowRedrawPending() override { return redraw; }
+    std::string NewestBacklogVoice() override { return voice; }
+    void RestartBacklog(const char* v, const char* text) override
+    {
+        backlogVoice = v;
+        backlogText = text;
+    }
+    // Records the line; with expandsTo set, the message becomes that text as the copy stage's.
+    void ExpandMessageText(const char* line) override
+    {
+        expanded = line;
+        if (expandsTo)
+            std::strcpy(g_msgBuffer, expandsTo);
+    }
+
+    std::vector<SavedChoice> choices;
+    int redraw = 0;
+    std::string voice;
+    std::string backlogVoice, backlogText, expanded;
+    const char* expandsTo = nullptr;
+};
+
+class SavedGameTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetSavedGameLinks(&m_links);
+        m_state.WriteScript("START", {"::START", "%a=1", "%b=2", "%c=3", "::END"});
+        ASSERT_TRUE(MakeWindows(2));
+        ASSERT_TRUE(MakeSpriteRecords(3));
+        ASSERT_TRUE(MakeButtons(2));
+        ASSERT_TRUE(MakeGauges(1));
+        ClearEffects();
+        std::strcpy(g_rootContext.file, "START");
+        std::strcpy(g_curSection, "START");
+        std::strcpy(g_curLabel, "");
+        g_rootContext.line = 3;
+        std::strcpy(g_memo, "メモ");
+        std::strcpy(g_pageText, "最初の文です。");
+        std::strcpy(g_msgBuffer, "二番目の文。");
+        g_rootContext.msgPos = g_msgBuffer + 4;
+        g_curWindow = 1;
+        g_pending = PND_PPROMPT;
+        m_state.Int("a", 7);
+        m_state.Str("name", "太郎");
+        m_state.Int("DEF", 3);
+        NodeAppend(&g_scriptVars, "box", SIGIL_LIST, nullptr);
+        m_state.Int("k", 1, &g_namedConsts);
+        // Frames as the interpreter makes them.
+        ScriptNode* jsb = NodeAppend(&g_callStack, "jsb", SIGIL_LIST, nullptr);
+        int line = 2;
+        NodeAppend(reinterpret_cast<ScriptNode**>(&jsb->value), "jsb", SIGIL_STRING, "START");
+        NodeAppend(reinterpret_cast<ScriptNode**>(&jsb->value), "jsb", SIGIL_INT, &line);
+        ScriptNode* gsb = NodeAppend(&g_callStack, "gsb", SIGIL_LIST, nullptr);
+        ScriptNode** sub = reinterpret_cast<ScriptNode**>(&gsb->value);
+        NodeAppend(sub, "gsb", SIGIL_STRING, "SUB");
+        NodeAppend(sub, "gsb", SIGIL_STRING, "STEP");
+        NodeAppend(sub, "gsb", SIGIL_INT, &line);
+        NodeAppend(sub, "gsb", SIGIL_STRING, "lab");
+        NodeAppend(&g_callStack, "wh", SIGIL_INT, &line);
+        // The plate opacity comes from the settings, not from the file.
+        WindowAt(0)->plateOpacity = static_cast<BYTE>(g_settings.filterLevel);
+        WindowAt(1)->plateOpacity = static_cast<BYTE>(g_settings.filterLevel);
+        MessageWindow* w = WindowAt(1);
+        w->x = 20;
+        w->y = 400;
+        w->width = 760;
+        w->charsPerLine = 26;
+        w->lines = 4;
+        w->tintColor[0] = 10;
+        g_ppSprites[1]->x = 0;
+        g_ppSprites[2]->displayMode = 1;
+        GaugeAt(0)->value = 30;
+        GaugeAt(0)->maximum = 100;
+        SavedChoice c = {1, 2, 3, 4, "はい"};
+        m_links.choices = {c};
+        m_links.voice = "v01";
+        m_links.redraw = 1;
+    }
+    void TearDown() override
+    {
+        ClearEffects();
+        FreeWindows();
+        FreeSpriteRecords();
+        FreeButtons();
+        FreeGauges();
+        g_memo[0] = '\0';
+        g_curWindow = -1;
+        g_pending = PND_NONE;
+        g_modeFunction = nullptr;
+        SetSavedGameLinks(nullptr);
+    }
+
+    static Bytes Snapshot()
+    {
+        SaveGameState s;
+        CollectSaveState(&s);
+        return BuildSaveImage(s);
+    }
+
+    std::string SlotFile(int slot) const { return SaveSlotPath(slot, false); }
+
+    CScriptState m_state;
+    FakeLinks m_links;
+    CMessageBoxRecorder m_boxes;
+};
+
+TEST_F(SavedGameTest, SaveThenLoadRestoresTheGame)
+{
+    ASSERT_EQ(SaveGame(0, nullptr, 0, 0), 1);
+    ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+    EXPECT_EQ(m_boxes.Boxes()[0].text, "セーブします。よろしいですか？");
+    EXPECT_EQ(m_boxes.Boxes()[0].caption, "確認");
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(SlotFile(0), &bytes));
+    EXPECT_EQ(GetLE32(reinterpret_cast<const unsigned char*>(bytes.data())), 1u);
+    EXPECT_FALSE(FileExists(SaveSlotPath(0, true)));
+    Bytes saved = Snapshot();
+
+    // The game moves on.
+    std::strcpy(g_memo, "");
+    std::strcpy(g_pageText, "別の文");
+    m_state.Int("b", 1);
+    *static_cast<int*>(NodeFind("a", g_scriptVars)->value) = 99;
+    WindowAt(1)->x = 5;
+    g_curWindow = 0;
+    g_rootContext.line = 1;
+    m_links.choices.clear();
+    GaugeAt(0)->value = 1;
+    NodePopTo(&g_callStack, "top");
+
+    m_boxes.Reset();
+    ASSERT_EQ(LoadGame(0), 1);
+    for (const auto& box : m_boxes.Boxes())
+        ADD_FAILURE() << box.text << " / " << box.caption;
+    EXPECT_EQ(m_state.IntOf("a"), 7);
+    EXPECT_EQ(m_state.StrOf("name"), "太郎");
+    EXPECT_EQ(NodeFind("b", g_scriptVars), nullptr);
+    EXPECT_EQ(m_state.CallStackNames(), std::vector<std::string>({"top", "jsb", "gsb", "wh"}));
+    ScriptNode* gsb = NodeFind("gsb", g_callStack);
+    ASSERT_NE(gsb, nullptr);
+    ASSERT_EQ(gsb->sigil, SIGIL_LIST);
+    ScriptNode* file = static_cast<ScriptNode*>(gsb->value);
+    ASSERT_NE(file, nullptr);
+    EXPECT_STREQ(NodeText(file), "SUB");
+    ASSERT_NE(file->next, nullptr);
+    ASSERT_NE(file->next->next, nullptr);
+    EXPECT_EQ(*static_cast<int*>(file->next->next->value), 2);
+    EXPECT_EQ(WindowAt(1)->x, 20);
+    EXPECT_EQ(WindowAt(1)->tintColor[0], 10);
+    EXPECT_EQ(g_curWindow, 1);
+    EXPECT_EQ(g_rootContext.line, 3);
+    EXPECT_STREQ(g_memo, "メモ");
+    EXPECT_STREQ(g_pageText, "最初の文です。");
+    EXPECT_EQ(GaugeAt(0)->value, 30);
+    ASSERT_EQ(m_links.choices.size(), 1u);
+    EXPECT_EQ(m_links.choices[0].text, "はい");
+    EXPECT_EQ(m_links.backlogVoice, "v01");
+    EXPECT_EQ(m_links.backlogText, "最初の文です。");
+    // The stored prompt comes back when the redraw ends.
+    EXPECT_EQ(g_pending, PND_EFFECT);
+    EXPECT_EQ(g_effectSlots[0].type, static_cast<DWORD>(EFFECT_REDRAW));
+    EXPECT_EQ(g_effectSlots[0].p[4], 500u);
+    EXPECT_EQ(g_effectSlots[0].p[6], static_cast<DWORD>(PND_PPROMPT));
+    EXPECT_EQ(g_effectSlots[0].p[7], 1u);
+    EXPECT_EQ(g_modeFunction, &EventStep);
+    ASSERT_NE(g_rootContext.current, nullptr);
+    EXPECT_STREQ(NodeText(g_rootContext.current), "%b=2");
+    EXPECT_EQ(m_links.expanded, "%b=2");
+    // The fake expansion leaves the stored message, which is unlike the page: the page takes
+    // its place, typed whole.
+    EXPECT_STREQ(g_msgBuffer, "最初の文です。");
+    EXPECT_EQ(g_rootContext.msgPos, g_msgBuffer + std::strlen(g_msgBuffer));
+    // Everything else the file holds reads back as it was saved, pending state aside.
+    g_pending = PND_PPROMPT;
+    std::strcpy(g_msgBuffer, "二番目の文。");
+    g_rootContext.msgPos = g_msgBuffer + 4;
+    Bytes now = Snapshot();
+    ASSERT_EQ(now.size(), saved.size());
+    for (size_t i = 0; i < now.size(); ++i)
+        ASSERT_EQ(now[i], saved[i]) << "byte " << i << " of " << now.size();
+}
+
+// The message that the line gives at a load stays when it is empty or reads as the page text
+// (letters in either case), and the read position moves by the stored offset within it.
+// Otherwise the page text takes its place, all of it typed: a redraw of the window's text shows
+// the page once.
+TEST_F(SavedGameTest, AMessageUnlikeThePageGivesWayToThePageText)
+{
+    struct Case {
+        const char* page;
+        const char* line;
+        const char* message;
+        size_t pos;
+    } cases[] = {
+        {"Abc\\f", "", "", 0},
+        {"Abc\\f", "aBC\\F", "aBC\\F", 5},
+        {"Abcdefghij", "abcdefghiJ", "abcdefghiJ", 8},
+        {"最初の文です。\\n二番目\\f", "二番目", "最初の文です。\\n二番目\\f", 24},
+    };
+    for (const Case& c : cases) {
+        std::strcpy(g_pageText, c.page);
+        std::strcpy(g_msgBuffer, "二番目\\f");
+        g_rootContext.msgPos = g_msgBuffer + 8;
+        ASSERT_EQ(SaveGame(7, nullptr, 0, 0), 1);
+        m_links.expandsTo = c.line;
+        ASSERT_EQ(LoadGame(7), 1) << c.line;
+        EXPECT_STREQ(c.message, g_msgBuffer) << c.line;
+        EXPECT_EQ(g_msgBuffer + c.pos, g_rootContext.msgPos) << c.line;
+        EXPECT_STREQ(c.page, g_pageText);
+        char typed[256];
+        TypedPage(typed, sizeof(typed));
+        EXPECT_STREQ(c.page, typed) << c.line;
+        ClearEffects();
+    }
+    m_links.expandsTo = nullptr;
+}
+
+class FixedClock : public CEffectLinks {
+public:
+    DWORD Now() override { return 10000; }
+};
+
+TEST_F(SavedGameTest, LoadSetsTheAutoAdvanceDeadlineFromThePageText)
+{
+    SystemSettings old = g_settings;
+    g_settings.msPerChar = 50;
+    g_settings.extraSeconds = 1;
+    g_settings.minSeconds = 0;
+    std::string page(100, 'a');
+    std::strcpy(g_pageText, page.c_str());
+    ASSERT_EQ(SaveGame(4, nullptr, 0, 0), 1);
+    FixedClock clock;
+    CEffectLinks* previous = SetEffectLinks(&clock);
+    g_autoAdvanceDeadline = 0;
+    EXPECT_EQ(LoadGame(4), 1);
+    EXPECT_EQ(g_autoAdvanceDeadline, 13500u);
+    EXPECT_EQ(g_effectSlots[0].p[5], 10000u);
+    SetEffectLinks(previous);
+    g_settings = old;
+}
+
+// Without FRM the frame picture goes; without FP and PP the icons stay; a BTN list replaces the
+// window's buttons.
+TEST_F(SavedGameTest, WindowPicturesFollowTheirEntries)
+{
+    MessageWindow* w = WindowAt(1);
+    ScriptButton* b = static_cast<ScriptButton*>(std::calloc(1, sizeof(ScriptButton)));
+    ASSERT_NE(b, nullptr);
+    std::strcpy(b->graphic.name, "bsave");
+    std::strcpy(b->keyword, "savemenu");
+    b->graphic.x = 7;
+    w->buttons = b;
+    ASSERT_EQ(SaveGame(5, nullptr, 0, 0), 1);
+    FreeWindowButtons(w);
+    std::strcpy(w->frame.name, "frm");
+    w->frame.pixels = static_cast<BYTE*>(std::calloc(1, 16));
+    w->frame.width = 2;
+    std::strcpy(w->pageIcon.name, "pw");
+    std::strcpy(w->clickIcon.name, "cw");
+    m_boxes.Reset();
+    ASSERT_EQ(LoadGame(5), 1);
+    EXPECT_STREQ(w->frame.name, "");
+    EXPECT_EQ(w->frame.pixels, nullptr);
+    EXPECT_EQ(w->frame.width, 0);
+    EXPECT_STREQ(w->pageIcon.name, "pw");
+    EXPECT_STREQ(w->clickIcon.name, "cw");
+    ASSERT_NE(w->buttons, nullptr);
+    EXPECT_STREQ(w->buttons->keyword, "savemenu");
+    EXPECT_EQ(w->buttons->graphic.x, 7);
+    EXPECT_EQ(w->buttons->graphic.stripsMinus1, 2);
+    EXPECT_EQ(w->buttons->graphic.next, nullptr);
+}
+
+TEST_F(SavedGameTest, ThumbnailIsWrittenWhenGiven)
+{
+    std::vector<unsigned char> pixels(4 * 3 * 4, 0xAB);
+    ASSERT_EQ(SaveGame(99, pixels.data(), 4, 3), 1);
+    EXPECT_TRUE(FileExists(SaveSlotPath(99, false)));
+    std::string thumb;
+    ASSERT_TRUE(ReadFileBytes(SaveSlotPath(99, true), &thumb));
+    EXPECT_EQ(thumb, std::string(pixels.begin(), pixels.end()));
+}
+
+TEST_F(SavedGameTest, CancelWritesNothing)
+{
+    m_boxes.Answer(IDCANCEL);
+    EXPECT_EQ(SaveGame(3, nullptr, 0, 0), 0);
+    EXPECT_FALSE(FileExists(SlotFile(3)));
+}
+
+TEST_F(SavedGameTest, FailedSaveKeepsThePreviousFile)
+{
+    ASSERT_EQ(SaveGame(1, nullptr, 0, 0), 1);
+    std::string before;
+    ASSERT_TRUE(ReadFileBytes(SlotFile(1), &before));
+    // The new file cannot be made beside the old one.
+    ASSERT_TRUE(CreateDirectoryA((SlotFile(1) + ".new").c_str(), NULL));
+    std::strcpy(g_memo, "changed");
+    m_boxes.Reset();
+    EXPECT_EQ(SaveGame(1, nullptr, 0, 0), 0);
+    ASSERT_EQ(m_boxes.Boxes().size(), 2u);
+    EXPECT_EQ(m_boxes.Boxes()[1].text, "セーブに失敗しました。");
+    std::string after;
+    ASSERT_TRUE(ReadFileBytes(SlotFile(1), &after));
+    EXPECT_EQ(after, before);
+    RemoveDirectoryA((SlotFile(1) + ".new").c_str());
+}
+
+TEST_F(SavedGameTest, MissingSlotLoadsNothingSilently)
+{
+    Bytes before = Snapshot();
+    EXPECT_EQ(LoadGame(5), 0);
+    EXPECT_TRUE(m_boxes.Boxes().empty());
+    EXPECT_EQ(Snapshot(), before);
+}
+
+// Each damaged file is refused with a message and the running game stays as it was.
+TEST_F(SavedGameTest, DamagedFilesChangeNothing)
+{
+    ASSERT_EQ(SaveGame(2, nullptr, 0, 0), 1);
+    std::string text;
+    ASSERT_TRUE(ReadFileBytes(SlotFile(2), &text));
+    const Bytes good(text.begin(), text.end());
+    struct Case {
+        std::string what;
+        Bytes bytes;
+        const char* message;
+    };
+    std::vector<Case> cases;
+    const char* tags[] = {"STK", "VAR", "DEF", "SEL", "WND", "SPR", "BUF", "BTN", "ANM", "GG"};
+    size_t from = 232;
+    for (const char* tag : tags) {
+        size_t at = FindWord(good, TagWord(tag), from);
+        ASSERT_NE(at, std::string::npos) << tag;
+        cases.push_back({std::string("cut before ") + tag, Bytes(good.begin(), good.begin() + at),
+                         "ロードに失敗しました。"});
+        cases.push_back({std::string("cut after ") + tag, Bytes(good.begin(), good.begin() + at + 2),
+                         "ロードに失敗しました。"});
+        from = at + 4;
+    }
+    cases.push_back({"empty", Bytes(), "データがセーブされていません。"});
+    Bytes b = good;
+    PutLE32(&b[0], 0);
+    cases.push_back({"not saved", b, "データがセーブされていません。"});
+    // A window more than the game has.
+    size_t spr = FindWord(good, TagWord("SPR"), FindWord(good, TagWord("WND")));
+    b.assign(good.begin(), good.begin() + spr);
+    b.insert(b.end(), good.begin() + FindWord(good, TagWord("WND")) + 4,
+             good.begin() + FindWord(good, TagWord("WND")) + 4 + 72);
+    b.insert(b.end(), good.begin() + spr, good.end());
+    cases.push_back({"three windows for two", b, "ロードに失敗しました。"});
+    // The current window past the windows of the game.
+    const size_t sound = 232 + PaddedStringSize(std::strlen(g_pageText)) +
+                         PaddedStringSize(std::strlen(g_msgBuffer));
+    b = good;
+    PutLE32(&b[sound + 17 * 4], 2);
+    cases.push_back({"current window 2", b, "ロードに失敗しました。"});
+    // A script that is not there, a line past its end, a section it does not have.
+    b = good;
+    std::memcpy(&b[144], "NOPE\0", 5);
+    cases.push_back({"missing script", b, "ロードできませんでした。"});
+    b = good;
+    PutLE32(&b[224], 40);
+    cases.push_back({"line past the end", b, "ロードできませんでした。"});
+    b = good;
+    std::memcpy(&b[160], "ELSE\0", 5);
+    cases.push_back({"missing section", b, "ロードできませんでした。"});
+    b = good;
+    std::memcpy(&b[144], "..\\x\0", 5);
+    cases.push_back({"script outside its folder", b, "ロードに失敗しました。"});
+    size_t sel = FindWord(good, TagWord("SEL"), FindWord(good, TagWord("DEF"), 232) + 4);
+    b = good;
+    PutLE32(&b[sel + 4], 16);
+    cases.push_back({"16 choices", b, "ロードに失敗しました。"});
+
+    const Bytes before = Snapshot();
+    for (const Case& c : cases) {
+        ASSERT_TRUE(WriteFileBytes(SlotFile(7), std::string(c.bytes.begin(), c.bytes.end())));
+        m_boxes.Reset();
+        EXPECT_EQ(LoadGame(7), 0) << c.what;
+        ASSERT_EQ(m_boxes.Boxes().size(), 1u) << c.what << ": " << m_boxes.Boxes().back().text;
+        EXPECT_EQ(m_boxes.Boxes()[0].text, c.message) << c.what;
+        EXPECT_EQ(Snapshot(), before) << c.what;
+        EXPECT_EQ(g_pending, PND_PPROMPT) << c.what;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The engine's own links: the choices, the redraw flag and the backlog's voice.
+TEST_F(SavedGameTest, TheEngineLinksCarryChoicesRedrawAndVoice)
+{
+    SetSavedGameLinks(nullptr);
+    ASSERT_TRUE(MakeBacklogRecords());
+    ClearBacklog();
+    std::strcpy(g_pageText, "最初の文です。");
+    g_choiceCount = 2;
+    for (int i = 0; i < 2; ++i) {
+        g_choices[i].x = static_cast<short>(10 + i);
+        g_choices[i].y = static_cast<short>(20 * i);
+        g_choices[i].width = 300;
+        g_choices[i].height = 24;
+        std::strcpy(g_choices[i].text, i ? "いいえ" : "はい");
+    }
+    g_windowRedrawPending = 1;
+    SetLineVoice("v123");
+    AddBacklogEntry("前の文");
+    ASSERT_EQ(SaveGame(6, nullptr, 0, 0), 1);
+
+    g_choiceCount = 0;
+    std::memset(g_choices, 0, sizeof(ChoiceRecord) * 2);
+    g_windowRedrawPending = 0;
+    ClearBacklog();
+    std::strcpy(g_pageText, "最初の文です。");
+    ASSERT_EQ(LoadGame(6), 1);
+    ASSERT_EQ(g_choiceCount, 2);
+    EXPECT_STREQ(g_choices[1].text, "いいえ");
+    EXPECT_EQ(g_choices[1].x, 11);
+    EXPECT_EQ(g_choices[1].y, 20);
+    EXPECT_EQ(g_choices[0].width, 300);
+    EXPECT_EQ(g_effectSlots[0].p[7], 1u);
+    // One entry: the page text under the newest entry's voice.
+    ASSERT_NE(g_backlog, nullptr);
+    EXPECT_EQ(g_backlog->next, nullptr);
+    EXPECT_STREQ(EntryHeader(g_backlog)->voice, "v123");
+    EXPECT_STREQ(EntryText(g_backlog), "最初の文です。");
+    EXPECT_STREQ(g_pageText, "最初の文です。");
+    ClearBacklog();
+    FreeBacklogRecords();
+    g_choiceCount = 0;
+    g_windowRedrawPending = 0;
+}
+
+// A store that could not be read at start-up is kept and not written; the slot is saved all the
+// same, and the result says so. The store's refusal is told once, at the first save.
+TEST_F(SavedGameTest, SlotSavedBesideAStoreKeptUnreadReportsSuccess)
+{
+    struct Case {
+        const char* file;
+        void (*load)();
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"global.dat", LoadGlobalVariables, "グローバル変数のセーブに失敗しました。"},
+        {"readal.dat", LoadReadMarks, "既読情報のセーブに失敗しました。"},
+    };
+    const std::string save = std::string(g_programFolder) + "\\save\\";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        NodeFreeList(&g_globalVars);
+        NodeFreeList(&g_readMarks);
+        const std::string path = save + c.file;
+        const std::string stored = c.file[0] == 'g' ? std::string("kept\0\0\0\0%\0\0\0\x05\0\0\0RF\0\0", 16)
+                                                    : std::string("START,START,\0\0\0\0%\0\0\0\x09\0\0\0\0\0\0\0", 24);
+        ASSERT_TRUE(WriteFileBytes(path, stored));
+        // Another program holds the store while the game starts.
+        HANDLE other = CreateFileA(path.c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, NULL);
+        ASSERT_NE(other, INVALID_HANDLE_VALUE);
+        c.load();
+        CloseHandle(other);
+        m_boxes.Reset();
+
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            std::strcpy(g_memo, round ? "second" : "first");
+            DeleteFileA(SlotFile(7).c_str());
+            EXPECT_EQ(SaveGame(7, nullptr, 0, 0), 1);
+            std::string bytes;
+            ASSERT_TRUE(ReadFileBytes(SlotFile(7), &bytes));
+            EXPECT_EQ(bytes.substr(16, 7), std::string(round ? "second\0" : "first\0\0", 7));
+            std::string now;
+            ASSERT_TRUE(ReadFileBytes(path, &now));
+            EXPECT_EQ(now, stored);
+            const auto& boxes = m_boxes.Boxes();
+            ASSERT_EQ(boxes.size(), round ? 3u : 2u);
+            EXPECT_EQ(boxes[0].text, "セーブします。よろしいですか？");
+            EXPECT_EQ(boxes[1].text, c.refusal);
+            EXPECT_EQ(boxes[1].caption, "確認");
+            if (round) {
+                EXPECT_EQ(boxes[2].text, "セーブします。よろしいですか？");
+            }
+        }
+        // Read again, the store is written again.
+        c.load();
+        EXPECT_EQ(SaveGame(7, nullptr, 0, 0), 1);
+        EXPECT_EQ(m_boxes.Boxes().size(), 4u);
+    }
+    NodeFreeList(&g_globalVars);
+    NodeFreeList(&g_readMarks);
+}
+
+// A store that cannot be written at the save (another program holds it) is told by its own
+// message; the slot is saved and the result is success.
+TEST_F(SavedGameTest, StoreHeldAtTheSaveIsToldAndTheSlotIsSaved)
+{
+    NodeFreeList(&g_globalVars);
+    LoadGlobalVariables();
+    const std::string path = std::string(g_programFolder) + "\\save\\global.dat";
+    HANDLE other = CreateFileA(path.c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, NULL);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    m_boxes.Reset();
+    EXPECT_EQ(SaveGame(8, nullptr, 0, 0), 1);
+    CloseHandle(other);
+    EXPECT_TRUE(FileExists(SlotFile(8)));
+    ASSERT_EQ(m_boxes.Boxes().size(), 2u);
+    EXPECT_EQ(m_boxes.Boxes()[1].text, "グローバル変数のセーブに失敗しました。");
+}
+
+// A saved game of many variables and container elements loads them back whole and in order.
+TEST_F(SavedGameTest, ManyVariablesLoadBackInOrder)
+{
+    CNodeAppender vars(&g_scriptVars);
+    for (int i = 0; i < 50000; ++i)
+        vars.Append(("v" + std::to_string(i)).c_str(), SIGIL_INT, &i);
+    ScriptNode* box = vars.Append("many", SIGIL_LIST, nullptr);
+    ASSERT_NE(box, nullptr);
+    CNodeAppender elements(reinterpret_cast<ScriptNode**>(&box->value));
+    for (int i = 0; i < 20000; ++i)
+        elements.Append("que", SIGIL_INT, &i);
+    auto describe = [] {
+        std::string s;
+        for (const ScriptNode* n = g_scriptVars; n; n = n->next) {
+            s += n->name;
+            s += n->sigil == SIGIL_INT ? ":" + std::to_string(*static_cast<int*>(n->value)) : "";
+            if (n->sigil == SIGIL_LIST)
+                for (const ScriptNode* e = static_cast<const ScriptNode*>(n->value); e; e = e->next)
+                    s += "," + std::to_string(*static_cast<int*>(e->value));
+            s += n->next && n->next->prev != n ? "!" : "";
+            s += ";";
+        }
+        return s;
+    };
+    const std::string before = describe();
+    ASSERT_EQ(SaveGame(9, nullptr, 0, 0), 1);
+    *static_cast<int*>(NodeFind("v49999", g_scriptVars)->value) = -1;
+    NodeFreeList(reinterpret_cast<ScriptNode**>(&box->value));
+    ASSERT_EQ(LoadGame(9), 1);
+    EXPECT_EQ(describe(), before);
+}
+
+} // namespace
