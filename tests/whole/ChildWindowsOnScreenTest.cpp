@@ -73,19 +73,11 @@ std::string BoxText(HWND box)
 TEST(ChildWindowsOnScreen, TheCommentBoxIsSeenAndShowsWhatThePlayerTypes)
 {
     CTempDir dir;
-    std::string exe = CopyGameTo(dir.Path());
-    ASSERT_FALSE(exe.empty());
-    ASSERT_TRUE(CopySampleFolderTo(dir.Path(), "grp"));
-    ASSERT_TRUE(
-        PutGameScript(dir.Path(), "START", Script({"saveenable", "loadenable", "float(1)"})));
-    CreateDirectoryA(dir.File("save").c_str(), NULL);
     CProgramDriver game;
-    HWND hwnd = RunGame(&game, exe);
+    HWND hwnd = StartAtSaveScreen(&game, dir);
     ASSERT_TRUE(hwnd != NULL);
-    SetForegroundWindow(hwnd);
     // The save screen's blue ground.
-    ASSERT_TRUE(CProgramDriver::WaitUntil(
-        [&]() { return Near(ClientPixel(hwnd, 10, 10), 29, 59, 119, 6); }, 20000))
+    ASSERT_TRUE(WaitForPixel(hwnd, 10, 10, 29, 59, 119, 6, 20000))
         << std::hex << ClientPixel(hwnd, 10, 10);
     // Before the panel opens, nothing of the box is on the screen.
     EXPECT_LT(WhiteShare(hwnd), 50);

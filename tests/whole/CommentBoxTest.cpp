@@ -78,22 +78,13 @@ TopStrip ReadTopStrip(HWND hwnd)
 TEST(CommentBox, AltInTheCommentBoxShowsTheFullScreenMenuBar)
 {
     CTempDir dir;
-    std::string exe = CopyGameTo(dir.Path());
-    ASSERT_FALSE(exe.empty());
-    ASSERT_TRUE(CopySampleFolderTo(dir.Path(), "grp"));
-    ASSERT_TRUE(
-        PutGameScript(dir.Path(), "START", Script({"saveenable", "loadenable", "float(1)"})));
-    CreateDirectoryA(dir.File("save").c_str(), NULL);
     const std::string settings = SettingsImage({2u, 1u, 1u, 1u, 0u, 55u, 0u, 20u, 3u, 1u, 0u},
                                                {20u, 1u, 3u, 0u, 50u, 1u, 0u, 0u, 44u, 0u});
-    ASSERT_TRUE(WriteFileBytes(dir.File("save\\system.dat"), settings));
 
     CProgramDriver game;
-    HWND hwnd = RunGame(&game, exe);
+    HWND hwnd = StartAtSaveScreen(&game, dir, settings);
     ASSERT_TRUE(hwnd != NULL);
-    SetForegroundWindow(hwnd);
-    ASSERT_TRUE(CProgramDriver::WaitUntil(
-        [&]() { return Near(ClientPixel(hwnd, 10, 10), 29, 59, 119, 6); }, 20000))
+    ASSERT_TRUE(WaitForPixel(hwnd, 10, 10, 29, 59, 119, 6, 20000))
         << std::hex << ClientPixel(hwnd, 10, 10);
     // Full screen: no frame, no menu, and the top rows show the save screen's ground.
     EXPECT_FALSE(static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE)) & WS_CAPTION);

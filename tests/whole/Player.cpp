@@ -40,6 +40,19 @@ HWND StartWithSamplePictures(CProgramDriver* game, const CTempDir& dir, const st
     return StartGame(game, dir, "::START\r\n" + lines + "::END\r\n");
 }
 
+HWND StartAtSaveScreen(CProgramDriver* game, const CTempDir& dir, const std::string& settings)
+{
+    if (!CopySampleFolderTo(dir.Path(), "grp"))
+        return NULL;
+    CreateDirectoryA(dir.File("save").c_str(), NULL);
+    if (!settings.empty() && !WriteFileBytes(dir.File("save\\system.dat"), settings))
+        return NULL;
+    HWND hwnd = StartGame(game, dir, Script({"saveenable", "loadenable", "float(1)"}));
+    if (hwnd != NULL)
+        SetForegroundWindow(hwnd);
+    return hwnd;
+}
+
 HWND FindMovieWindow(HWND window)
 {
     for (HWND child = FindWindowExA(window, NULL, nullptr, nullptr); child;

@@ -22,6 +22,11 @@ void AnswerQuitQuestion(CProgramDriver* game);
 // Copies the game into dir with the sample's pictures (the brand logo left out, so the script
 // starts at once) and its list files, and runs it with a START section of these lines.
 HWND StartWithSamplePictures(CProgramDriver* game, const CTempDir& dir, const std::string& lines);
+// Copies the game into dir with the sample's pictures, an empty save folder (holding settings as
+// its system.dat when not empty) and a START script that opens the save screen, runs it and
+// brings its window to the front; NULL when any of that fails.
+HWND StartAtSaveScreen(CProgramDriver* game, const CTempDir& dir,
+                       const std::string& settings = std::string());
 // The movie's window: a visible child of the main window that is not the save screen's comment
 // box; NULL while there is none.
 HWND FindMovieWindow(HWND window);
