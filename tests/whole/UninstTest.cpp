@@ -515,6 +515,29 @@ std::string MachineText(const std::string& key, const char* name)
     return result == ERROR_SUCCESS && type == REG_SZ ? std::string(value) : "<none>";
 }
 
+// The launcher's uninstall button pressed: the launcher ends and Uninst.exe shows its question.
+void HandOverToUninst(CProgramDriver& setup, HWND launcher, const std::string& uninstExe,
+                      CProgramDriver* uninst)
+{
+    ASSERT_TRUE(CProgramDriver::PressButton(launcher, 1044));
+    EXPECT_TRUE(setup.WaitForExit(30000));
+    ASSERT_TRUE(uninst->AttachToWindowOf(uninstExe, "#32770", 30000));
+}
+
+// After an uninstall the launcher starts again from the disc, offering to install and nothing
+// to uninstall; cancelled, it ends.
+void ExpectTheLauncherOffersToInstallAgain()
+{
+    CProgramDriver again;
+    ASSERT_TRUE(again.AttachToWindowOf(TempSetupCopy(), "#32770", 60000));
+    HWND launcherAgain = WaitForLauncher(again);
+    ASSERT_NE(nullptr, launcherAgain);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(launcherAgain, 3)));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(launcherAgain, 1044)));
+    ASSERT_TRUE(CProgramDriver::PressButton(launcherAgain, IDCANCEL));
+    EXPECT_TRUE(again.WaitForExit(30000));
+}
+
 // As an installer user: the sample game installed from the disc with setup.exe, then removed
 // again through the launcher's uninstall button; the launcher comes back, offering to install.
 TEST_F(UninstWholeBase, SetupInstallsAndItsUninstallButtonRemovesAgain)
@@ -542,21 +565,12 @@ TEST_F(UninstWholeBase, SetupInstallsAndItsUninstallButtonRemovesAgain)
     // The launcher knows the game now; its uninstall button hands over to Uninst.exe.
     ASSERT_TRUE(CProgramDriver::WaitUntil(
         [&] { return IsWindowEnabled(GetDlgItem(launcher, 1044)) != FALSE; }, 30000));
-    ASSERT_TRUE(CProgramDriver::PressButton(launcher, 1044));
-    EXPECT_TRUE(setup.WaitForExit(30000));
     CProgramDriver uninst;
-    ASSERT_TRUE(uninst.AttachToWindowOf(Uninst(), "#32770", 30000));
+    ASSERT_NO_FATAL_FAILURE(HandOverToUninst(setup, launcher, Uninst(), &uninst));
     UninstallToTheEnd(uninst, kSampleSubKey, kSampleGroup);
 
     // Restarted from the disc, the launcher offers to install again.
-    CProgramDriver again;
-    ASSERT_TRUE(again.AttachToWindowOf(TempSetupCopy(), "#32770", 60000));
-    HWND launcherAgain = WaitForLauncher(again);
-    ASSERT_NE(nullptr, launcherAgain);
-    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(launcherAgain, 3)));
-    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(launcherAgain, 1044)));
-    ASSERT_TRUE(CProgramDriver::PressButton(launcherAgain, IDCANCEL));
-    EXPECT_TRUE(again.WaitForExit(30000));
+    ASSERT_NO_FATAL_FAILURE(ExpectTheLauncherOffersToInstallAgain());
 
     ExpectAllRemoved(kSampleSubKey, kSampleGroup, false);
 }
@@ -677,19 +691,11 @@ TEST_F(StrandedWhole, SetupInstallsOverTheRegistrationAndThatInstallUninstalls)
         [&] { return IsWindowEnabled(GetDlgItem(launcher, 1044)) != FALSE; }, 30000));
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(launcher, 1041)));
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(launcher, 3)));
-    ASSERT_TRUE(CProgramDriver::PressButton(launcher, 1044));
-    EXPECT_TRUE(setup.WaitForExit(30000));
     CProgramDriver uninst;
-    ASSERT_TRUE(uninst.AttachToWindowOf(Uninst(), "#32770", 30000));
+    ASSERT_NO_FATAL_FAILURE(HandOverToUninst(setup, launcher, Uninst(), &uninst));
     UninstallToTheEnd(uninst, kSampleSubKey, kSampleGroup);
 
-    CProgramDriver again;
-    ASSERT_TRUE(again.AttachToWindowOf(TempSetupCopy(), "#32770", 60000));
-    HWND launcherAgain = WaitForLauncher(again);
-    ASSERT_NE(nullptr, launcherAgain);
-    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(launcherAgain, 3)));
-    ASSERT_TRUE(CProgramDriver::PressButton(launcherAgain, IDCANCEL));
-    EXPECT_TRUE(again.WaitForExit(30000));
+    ASSERT_NO_FATAL_FAILURE(ExpectTheLauncherOffersToInstallAgain());
 
     ExpectAllRemoved(kSampleSubKey, kSampleGroup, false);
     ExpectStrandedFilesKept();
