@@ -124,6 +124,11 @@ protected:
 };
 
 const char kStripes[] = "spr(2)\r\nbgon(\"stripes\", 0, 0)\r\nud(OL_RGB, 200)\r\n";
+// A black message window at the foot of the screen, for white text.
+const char kTextWindow[] =
+    "wnd(1,NUM)\r\nwnd(0,POS,100,380)\r\nwnd(0,SIZE,600,200)\r\n"
+    "wnd(0,CEL,0,0,600,200,0x000000)\r\nwnd(0,TXT,20,20,2,4,4,20)\r\n"
+    "fnt(20,0xFFFFFF,0,0)\r\ncls(0)\r\n";
 
 TEST_F(TitleAndLoad, ReturnToTitleDuringAWaveLeavesTheTitleStill)
 {
@@ -145,11 +150,7 @@ TEST_F(TitleAndLoad, ReturnToTitleDuringAWaveLeavesTheTitleStill)
 // with its own transition after the click, not with the text.
 TEST_F(TitleAndLoad, ReturnToTitleAfterBoutLeavesNoRedrawForTheTitlesText)
 {
-    const std::string window =
-        "wnd(1,NUM)\r\nwnd(0,POS,100,380)\r\nwnd(0,SIZE,600,200)\r\n"
-        "wnd(0,CEL,0,0,600,200,0x000000)\r\nwnd(0,TXT,20,20,2,4,4,20)\r\n"
-        "fnt(20,0xFFFFFF,0,0)\r\ncls(0)\r\n";
-    HWND hwnd = Start(std::string("::START\r\n") + kStripes + window +
+    HWND hwnd = Start(std::string("::START\r\n") + kStripes + kTextWindow +
                           "title(\"text\")\r\nあいうえお\r\n#\r\nbout(200)\r\ntitle(\"out\")\r\n"
                           "wait(60000)\r\n::END\r\n",
                       "::START\r\nbgon(\"title\", 0, 0)\r\ntitle(\"title\")\r\nかきくけこ\r\n#\r\n"
@@ -184,11 +185,7 @@ TEST_F(TitleAndLoad, ReturnToTitleAfterBoutLeavesNoRedrawForTheTitlesText)
 // the loaded page is typed again.
 TEST_F(TitleAndLoad, TheClickAtALoadedPageWaitLeavesTheWindowEmpty)
 {
-    const std::string window =
-        "wnd(1,NUM)\r\nwnd(0,POS,100,380)\r\nwnd(0,SIZE,600,200)\r\n"
-        "wnd(0,CEL,0,0,600,200,0x000000)\r\nwnd(0,TXT,20,20,2,4,4,20)\r\n"
-        "fnt(20,0xFFFFFF,0,0)\r\ncls(0)\r\n";
-    HWND hwnd = Start(std::string("::START\r\n") + kStripes + window +
+    HWND hwnd = Start(std::string("::START\r\n") + kStripes + kTextWindow +
                           "title(\"one\")\r\nあいうえお\r\n#\r\ntitle(\"two\")\r\nかきくけこ\r\n\r\n"
                           "title(\"after\")\r\nwait(60000)\r\n::END\r\n",
                       "");
