@@ -23,7 +23,6 @@
 namespace {
 
 const char kDebugCaption[] = "デバッグ";
-const UINT kSkipToChoiceItem = 106;
 const UINT kBackToTitleItem = 113;
 const UINT kFilterItem = 117;
 const WPARAM kWheelAway = 0x10000;
@@ -40,7 +39,7 @@ bool Skipping()
 void UncheckSkipItem()
 {
     if (g_hMenu)
-        CheckMenuItem(g_hMenu, kSkipToChoiceItem, MF_BYCOMMAND | MF_UNCHECKED);
+        CheckMenuItem(g_hMenu, MENU_SKIP_TO_CHOICE, MF_BYCOMMAND | MF_UNCHECKED);
 }
 
 void Post(UINT msg, WPARAM wParam)
@@ -108,7 +107,7 @@ void PressWindowButton(MessageWindow* w, ScriptButton* b, bool choicePending)
     else if (std::strcmp(keyword, "calllog") == 0)
         Post(WM_MOUSEWHEEL, kWheelAway);
     else if (std::strcmp(keyword, "startskip") == 0 && !choicePending)
-        Post(WM_COMMAND, kSkipToChoiceItem);
+        Post(WM_COMMAND, MENU_SKIP_TO_CHOICE);
 }
 
 PlateOffsets OffsetsOf(const MessageWindow* w)

@@ -45,7 +45,6 @@ enum Member {
 
 const int kAll = -1;
 const char kDebug[] = "デバッグ";
-const unsigned kSkipToChoiceItem = 106;
 // Largest pixel block btn SIZE gives a button (bytes).
 const unsigned long long kMaxButtonBytes = SURFACE_MAX_BYTES;
 
@@ -564,7 +563,7 @@ void CmdBtnEnable()
     g_pending = PND_BUTTON;
     if (g_advanceMode != ADV_NOSKIP) {
         if (g_advanceMode == ADV_SKIP_CHOICE && g_hMenu)
-            CheckMenuItem(g_hMenu, kSkipToChoiceItem, MF_BYCOMMAND | MF_UNCHECKED);
+            CheckMenuItem(g_hMenu, MENU_SKIP_TO_CHOICE, MF_BYCOMMAND | MF_UNCHECKED);
         g_advanceMode = ADV_NORMAL;
     }
 }
