@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "framework/FinalPath.h"
+
 CTempDir::CTempDir()
 {
     char base[MAX_PATH];
@@ -66,28 +68,6 @@ bool FileExists(const std::string& path)
 }
 
 namespace {
-
-typedef DWORD(WINAPI* FinalPathFunction)(HANDLE, LPSTR, DWORD, DWORD);
-
-bool FinalPath(const std::string& path, std::string* final)
-{
-    static FinalPathFunction s_function = reinterpret_cast<FinalPathFunction>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"),
-                                               "GetFinalPathNameByHandleA")));
-    if (!s_function)
-        return false;
-    HANDLE h = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           NULL, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
-    if (h == INVALID_HANDLE_VALUE)
-        return false;
-    char buffer[1024] = {};
-    DWORD n = s_function(h, buffer, sizeof(buffer), 0);
-    CloseHandle(h);
-    if (n == 0 || n >= sizeof(buffer))
-        return false;
-    *final = buffer;
-    return true;
-}
 
 // A file of folder that Wine shows as the file it leads to: its final path is elsewhere.
 bool IsFileLink(const std::string& folder, const std::string& name)
