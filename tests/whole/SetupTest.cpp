@@ -247,12 +247,28 @@ void ChooseDestination(HWND install, const char* folder)
     ASSERT_TRUE(CProgramDriver::PressButton(install, IDOK));
 }
 
+// Setup run in place from the disc, its destination dialog opened from the launcher.
+void OpenDestinationInPlace(CProgramDriver* setup, const CSampleDisc& disc, HWND* launcher,
+                            HWND* install)
+{
+    *launcher = StartInPlace(setup, disc, "H_Disk");
+    ASSERT_TRUE(*launcher != NULL);
+    *install = OpenDestinationDialog(*setup, *launcher);
+    ASSERT_TRUE(*install != NULL);
+}
+
+// The destination typed and the install question answered with OK.
+void ChooseAndConfirmDestination(CProgramDriver& setup, HWND install, const char* folder)
+{
+    ASSERT_NO_FATAL_FAILURE(ChooseDestination(install, folder));
+    Answer(setup, "インストールしてよろしいですか？", IDOK);
+}
+
 // The install into kInstallFolder begun: the destination typed, the question answered and the
 // new folder made.
 void BeginInstallIntoNewFolder(CProgramDriver& setup, HWND install)
 {
-    ASSERT_NO_FATAL_FAILURE(ChooseDestination(install, kInstallFolder));
-    Answer(setup, "インストールしてよろしいですか？", IDOK);
+    ChooseAndConfirmDestination(setup, install, kInstallFolder);
     Answer(setup, "が存在しません、新規に作成しますか？", IDYES);
 }
 
@@ -435,10 +451,8 @@ TEST_F(SetupWhole, MinimalInstallIsRegisteredAndALaterStartSeesTheInstall)
 {
 
     CProgramDriver setup;
-    HWND launcher = StartInPlace(&setup, m_disc, "H_Disk");
-    ASSERT_TRUE(launcher != NULL);
-    HWND install = OpenDestinationDialog(setup, launcher);
-    ASSERT_TRUE(install != NULL);
+    HWND launcher = NULL, install = NULL;
+    ASSERT_NO_FATAL_FAILURE(OpenDestinationInPlace(&setup, m_disc, &launcher, &install));
     ASSERT_TRUE(CProgramDriver::PressButton(install, 1023));
     ASSERT_TRUE(CProgramDriver::WaitUntil([&]() {
         return SendMessageA(GetDlgItem(install, 1023), BM_GETCHECK, 0, 0) == BST_CHECKED;
@@ -505,12 +519,9 @@ TEST_F(SetupWhole, ADriveRelativeDestinationIsRefusedBeforeAnythingIsCopied)
 {
     RemoveTree("C:\\RelGame");
     CProgramDriver setup;
-    HWND launcher = StartInPlace(&setup, m_disc, "H_Disk");
-    ASSERT_TRUE(launcher != NULL);
-    HWND install = OpenDestinationDialog(setup, launcher);
-    ASSERT_TRUE(install != NULL);
-    ASSERT_NO_FATAL_FAILURE(ChooseDestination(install, "C:RelGame"));
-    Answer(setup, "インストールしてよろしいですか？", IDOK);
+    HWND launcher = NULL, install = NULL;
+    ASSERT_NO_FATAL_FAILURE(OpenDestinationInPlace(&setup, m_disc, &launcher, &install));
+    ASSERT_NO_FATAL_FAILURE(ChooseAndConfirmDestination(setup, install, "C:RelGame"));
     HWND refused = WaitForDialogWith(setup, "インストール先パス名");
     ASSERT_TRUE(refused != NULL);
     EXPECT_EQ("インストール先パス名 C:RelGame\\ が無効です。不正な文字列が使用されています。",
@@ -542,10 +553,8 @@ TEST_F(SetupWhole, ACancelledCopyLeavesNoFileCutShort)
     ASSERT_TRUE(WriteFileBytes(m_disc.Folder() + "\\big.dat", std::string(big, 'B')));
     ASSERT_TRUE(m_disc.AddToFullList("1:90=big.dat"));
     CProgramDriver setup;
-    HWND launcher = StartInPlace(&setup, m_disc, "H_Disk");
-    ASSERT_TRUE(launcher != NULL);
-    HWND install = OpenDestinationDialog(setup, launcher);
-    ASSERT_TRUE(install != NULL);
+    HWND launcher = NULL, install = NULL;
+    ASSERT_NO_FATAL_FAILURE(OpenDestinationInPlace(&setup, m_disc, &launcher, &install));
     ASSERT_NO_FATAL_FAILURE(BeginInstallIntoNewFolder(setup, install));
 
     // As soon as the big file has begun, the player presses the copy dialog's cancel.
@@ -594,18 +603,14 @@ TEST_F(SetupWhole, NothingIsWrittenThroughALinkInTheDestination)
     ASSERT_TRUE(PlantLink(other + "grp", theirs));
 
     CProgramDriver setup;
-    HWND launcher = StartInPlace(&setup, m_disc, "H_Disk");
-    ASSERT_TRUE(launcher != NULL);
-    HWND install = OpenDestinationDialog(setup, launcher);
-    ASSERT_TRUE(install != NULL);
-    ASSERT_NO_FATAL_FAILURE(ChooseDestination(install, kInstallFolder));
-    Answer(setup, "インストールしてよろしいですか？", IDOK);
+    HWND launcher = NULL, install = NULL;
+    ASSERT_NO_FATAL_FAILURE(OpenDestinationInPlace(&setup, m_disc, &launcher, &install));
+    ASSERT_NO_FATAL_FAILURE(ChooseAndConfirmDestination(setup, install, kInstallFolder));
     Answer(setup, "インストール先フォルダ「" + linkedFolder + "」は別の場所へのリンクです。", IDOK);
     EXPECT_TRUE(IsWindowVisible(install));
 
     // A real folder whose picture folder is a link: the copy stops before it writes there.
-    ASSERT_NO_FATAL_FAILURE(ChooseDestination(install, other.c_str()));
-    Answer(setup, "インストールしてよろしいですか？", IDOK);
+    ASSERT_NO_FATAL_FAILURE(ChooseAndConfirmDestination(setup, install, other.c_str()));
     Answer(setup, "インストール先の " + other + "grp は別の場所へのリンクです。インストールを中止します。",
            IDOK, 120000);
     ASSERT_TRUE(WaitForLauncherBack(launcher));
@@ -658,12 +663,9 @@ TEST_F(SetupWhole, NoFileOfTheUsersIsWrittenThroughABrokenLinkOrASecondName)
     ASSERT_TRUE(PlantHardLink(data, theirs + "\\data.dat"));
 
     CProgramDriver setup;
-    HWND launcher = StartInPlace(&setup, m_disc, "H_Disk");
-    ASSERT_TRUE(launcher != NULL);
-    HWND install = OpenDestinationDialog(setup, launcher);
-    ASSERT_TRUE(install != NULL);
-    ASSERT_NO_FATAL_FAILURE(ChooseDestination(install, kInstallFolder));
-    Answer(setup, "インストールしてよろしいですか？", IDOK);
+    HWND launcher = NULL, install = NULL;
+    ASSERT_NO_FATAL_FAILURE(OpenDestinationInPlace(&setup, m_disc, &launcher, &install));
+    ASSERT_NO_FATAL_FAILURE(ChooseAndConfirmDestination(setup, install, kInstallFolder));
     Answer(setup, "インストール先の " + broken + " は別の場所へのリンクです。インストールを中止します。",
            IDOK, 120000);
     ASSERT_TRUE(WaitForLauncherBack(launcher));
@@ -685,8 +687,7 @@ TEST_F(SetupWhole, NoFileOfTheUsersIsWrittenThroughABrokenLinkOrASecondName)
     ASSERT_TRUE(PlantLink(group + "\\Velmora.LNK", usersShortcut));
     install = OpenDestinationDialog(setup, launcher);
     ASSERT_TRUE(install != NULL);
-    ASSERT_NO_FATAL_FAILURE(ChooseDestination(install, kInstallFolder));
-    Answer(setup, "インストールしてよろしいですか？", IDOK);
+    ASSERT_NO_FATAL_FAILURE(ChooseAndConfirmDestination(setup, install, kInstallFolder));
     Answer(setup, "ショートカット Velmora の作成に失敗しました。", IDOK, 120000);
     Answer(setup, "インストールは終了しました", IDOK, 30000);
     EXPECT_TRUE(ReadFileBytes(usersShortcut, &bytes));
