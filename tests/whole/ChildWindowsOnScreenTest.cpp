@@ -136,8 +136,7 @@ TEST(ChildWindowsOnScreen, AnAviOfOneColourCoversTheClientAreaWhileItPlays)
     CTempDir dir;
     std::string exe = CopyGameTo(dir.Path());
     ASSERT_FALSE(exe.empty());
-    std::string movie =
-        HostPath(std::string(VELMORA_SOURCE_DIR) + "/tests/game/sound/data/magenta160.avi");
+    std::string movie = SourcePath("tests/game/sound/data/magenta160.avi");
     ASSERT_TRUE(CopyFileA(movie.c_str(), dir.File("magenta160.avi").c_str(), FALSE));
     ASSERT_TRUE(PutGameScript(
         dir.Path(), "START",
@@ -193,8 +192,7 @@ TEST(ChildWindowsOnScreen, AnAviWithoutSoundEndsAtAClickAndThePictureIsBack)
     const COLORREF left = RGB(224, 128, 32), right = RGB(96, 32, 160);
     ASSERT_TRUE(WriteFileBytes(dir.File("grp\\halves.bmp"),
                                PixelBmp(800, 600, [&](int x, int) { return x < 400 ? left : right; })));
-    std::string movie =
-        HostPath(std::string(VELMORA_SOURCE_DIR) + "/tests/game/sound/data/cyan160.avi");
+    std::string movie = SourcePath("tests/game/sound/data/cyan160.avi");
     ASSERT_TRUE(CopyFileA(movie.c_str(), dir.File("cyan160.avi").c_str(), FALSE));
     ASSERT_TRUE(PutGameScript(dir.Path(), "START",
                               Script({"spr(2)", "bgon(\"halves\", 0, 0)", "ud(OL_RGB, 200)",

@@ -31,8 +31,7 @@ protected:
     void SetUp() override
     {
         CreateDirectoryA(m_dir.File("movie").c_str(), NULL);
-        std::string movie =
-            HostPath(std::string(VELMORA_SOURCE_DIR) + "/tests/game/sound/data/green160.mpg");
+        std::string movie = SourcePath("tests/game/sound/data/green160.mpg");
         ASSERT_TRUE(CopyFileA(movie.c_str(), m_dir.File("movie\\green160.mpg").c_str(), FALSE));
         m_hwnd = StartGame(&m_game, m_dir,
                            Script({"title(\"before\")", "movie(\"green160\", 100, 80)",
