@@ -53,16 +53,6 @@ size_t DarkColumns(HWND hwnd)
     return columns.size();
 }
 
-// The window that holds the keyboard focus in the thread of the game's window.
-HWND FocusOf(HWND hwnd)
-{
-    GUITHREADINFO info = {};
-    info.cbSize = sizeof(info);
-    if (!GetGUIThreadInfo(GetWindowThreadProcessId(hwnd, nullptr), &info))
-        return NULL;
-    return info.hwndFocus;
-}
-
 std::string BoxText(HWND box)
 {
     char text[16] = {};
@@ -85,13 +75,7 @@ TEST(ChildWindowsOnScreen, TheCommentBoxIsSeenAndShowsWhatThePlayerTypes)
     // A click on the first slot row opens the panel with the box, which takes the keyboard.
     HWND box = GetDlgItem(hwnd, 100);
     ASSERT_TRUE(box != NULL);
-    bool opened = false;
-    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
-        MoveMouseTo(hwnd, 600, 54 + 20);
-        PressMouse(false, 250);
-        opened = CProgramDriver::WaitUntil([&]() { return IsWindowVisible(box) != 0; }, 5000);
-    }
-    ASSERT_TRUE(opened);
+    ASSERT_TRUE(OpenCommentPanel(hwnd, box));
     EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return WhiteShare(hwnd) >= 80; }, 15000))
         << WhiteShare(hwnd) << "% of the box's rectangle shows an edit control's ground";
     // Only the caret may be dark in the empty box.
@@ -99,13 +83,7 @@ TEST(ChildWindowsOnScreen, TheCommentBoxIsSeenAndShowsWhatThePlayerTypes)
 
     // The player types into the box once it holds the keyboard: the game in front (so the
     // display's input reaches it) and the box focused.
-    EXPECT_TRUE(CProgramDriver::WaitUntil(
-        [&]() {
-            if (GetForegroundWindow() != hwnd)
-                SetForegroundWindow(hwnd);
-            return GetForegroundWindow() == hwnd && FocusOf(hwnd) == box;
-        },
-        10000))
+    EXPECT_TRUE(WaitForKeyboardIn(hwnd, box))
         << "foreground " << GetForegroundWindow() << ", focus " << FocusOf(hwnd) << ", box " << box;
     ASSERT_TRUE(TypeWithKeyboard("kvt"));
     EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return BoxText(box) == "kvt"; }, 15000))

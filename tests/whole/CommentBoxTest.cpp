@@ -39,16 +39,6 @@ TEST(CommentBox, TheGameMakesTheHiddenCommentBoxAndEndsCleanlyWithIt)
     QuitGame(&game, hwnd);
 }
 
-// The window that holds the keyboard focus in the thread of the game's window.
-HWND FocusOf(HWND hwnd)
-{
-    GUITHREADINFO info = {};
-    info.cbSize = sizeof(info);
-    if (!GetGUIThreadInfo(GetWindowThreadProcessId(hwnd, nullptr), &info))
-        return NULL;
-    return info.hwndFocus;
-}
-
 // The window's top rows, where the full-screen menu bar appears: how many pixels are not the
 // save screen's blue ground, and how many differ from the strip's first pixel (text drawn).
 struct TopStrip {
@@ -96,20 +86,8 @@ TEST(CommentBox, AltInTheCommentBoxShowsTheFullScreenMenuBar)
     // The first slot row opens the panel with the box, which takes the keyboard.
     HWND box = GetDlgItem(hwnd, 100);
     ASSERT_TRUE(box != NULL);
-    bool opened = false;
-    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
-        MoveMouseTo(hwnd, 600, 54 + 20);
-        PressMouse(false, 250);
-        opened = CProgramDriver::WaitUntil([&]() { return IsWindowVisible(box) != 0; }, 5000);
-    }
-    ASSERT_TRUE(opened);
-    ASSERT_TRUE(CProgramDriver::WaitUntil(
-        [&]() {
-            if (GetForegroundWindow() != hwnd)
-                SetForegroundWindow(hwnd);
-            return GetForegroundWindow() == hwnd && FocusOf(hwnd) == box;
-        },
-        10000))
+    ASSERT_TRUE(OpenCommentPanel(hwnd, box));
+    ASSERT_TRUE(WaitForKeyboardIn(hwnd, box))
         << "foreground " << GetForegroundWindow() << ", focus " << FocusOf(hwnd) << ", box " << box;
     // The cursor rests in the picture, where it does not call the bar up itself.
     EXPECT_LT(ReadTopStrip(hwnd).notBlue * 10, before.total);

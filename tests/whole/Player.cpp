@@ -53,6 +53,37 @@ HWND StartAtSaveScreen(CProgramDriver* game, const CTempDir& dir, const std::str
     return hwnd;
 }
 
+bool OpenCommentPanel(HWND hwnd, HWND box)
+{
+    bool opened = false;
+    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+        MoveMouseTo(hwnd, 600, 54 + 20);
+        PressMouse(false, 250);
+        opened = CProgramDriver::WaitUntil([&]() { return IsWindowVisible(box) != 0; }, 5000);
+    }
+    return opened;
+}
+
+HWND FocusOf(HWND hwnd)
+{
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof(info);
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(hwnd, nullptr), &info))
+        return NULL;
+    return info.hwndFocus;
+}
+
+bool WaitForKeyboardIn(HWND hwnd, HWND box)
+{
+    return CProgramDriver::WaitUntil(
+        [&]() {
+            if (GetForegroundWindow() != hwnd)
+                SetForegroundWindow(hwnd);
+            return GetForegroundWindow() == hwnd && FocusOf(hwnd) == box;
+        },
+        10000);
+}
+
 HWND FindMovieWindow(HWND window)
 {
     for (HWND child = FindWindowExA(window, NULL, nullptr, nullptr); child;

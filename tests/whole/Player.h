@@ -27,6 +27,14 @@ HWND StartWithSamplePictures(CProgramDriver* game, const CTempDir& dir, const st
 // brings its window to the front; NULL when any of that fails.
 HWND StartAtSaveScreen(CProgramDriver* game, const CTempDir& dir,
                        const std::string& settings = std::string());
+// On the save screen: clicks on the first slot row (up to three, since a loaded machine may lose
+// one) until the panel with its comment box shows; false when box never shows.
+bool OpenCommentPanel(HWND hwnd, HWND box);
+// The window that holds the keyboard focus in the thread of the game's window.
+HWND FocusOf(HWND hwnd);
+// Waits up to 10 s until the game is in front, brought there again while it is not, and box
+// holds its keyboard.
+bool WaitForKeyboardIn(HWND hwnd, HWND box);
 // The movie's window: a visible child of the main window that is not the save screen's comment
 // box; NULL while there is none.
 HWND FindMovieWindow(HWND window);
