@@ -171,17 +171,12 @@ static Graphic* SpriteAt(int index)
 
 int CEventModeLinks::SpriteCount()
 {
-    int n = 0;
-    if (g_ppSprites)
-        while (g_ppSprites[n] != GRAPHIC_LIST_END(Graphic*))
-            ++n;
-    return n;
+    return SpriteListCount();
 }
 
 bool CEventModeLinks::SpriteShown(int index)
 {
-    Graphic* g = SpriteAt(index);
-    return g && g->name[0] != '\0';
+    return IsGraphicShown(SpriteAt(index));
 }
 
 int CEventModeLinks::SpriteDisplayMode(int index)
