@@ -134,6 +134,10 @@ TEST_F(SaveLoadWhole, SaveScreenShowsTheSlotsTheCommentBoxAndRestoresUnderThePan
     EXPECT_EQ("セーブします。よろしいですか？", CProgramDriver::DialogText(question));
     CProgramDriver::PressButton(question, IDOK);
     EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return IsWindowVisible(box) == 0; }, 15000));
+    // The game reads the slot's files again for its row, and it opens them for itself alone: the
+    // files are read here only once the game takes messages again, past that redraw.
+    DWORD_PTR answer = 0;
+    EXPECT_NE(0, SendMessageTimeoutA(hwnd, WM_NULL, 0, 0, SMTO_NORMAL, 15000, &answer));
     std::string saved, thumbnail;
     EXPECT_TRUE(CProgramDriver::WaitUntil(
         [&]() {
