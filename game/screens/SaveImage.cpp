@@ -608,9 +608,9 @@ bool ParseSaveImage(const unsigned char* data, size_t size, SaveGameState* s)
         !in.UInt(&one) || !in.Int(&s->windowRedrawPending))
         return false;
     if (s->musicMode < 0 || s->musicMode > 2 || s->seMode < 0 || s->seMode > 3 || s->envMode < 0 ||
-        s->envMode > 2 || !IsSavedSoundName(s->musicName) ||
-        !IsSavedSoundName(s->seName) || !IsSavedSoundName(s->envName) || s->colorFilter < 0 || s->colorFilter > 8 || s->textMode < 0 ||
-        s->textMode > 2 || !KnownPending(s->pending) || s->curWindow < -1)
+        s->envMode > 2 || !IsSavedSoundName(s->musicName) || !IsSavedSoundName(s->seName) ||
+        !IsSavedSoundName(s->envName) || s->colorFilter < 0 || s->colorFilter > 8 ||
+        s->textMode < 0 || s->textMode > 2 || !KnownPending(s->pending) || s->curWindow < -1)
         return false;
 
     if (!in.Expect(TAG_STK) || !GetFrames(&in, &s->callStack))
