@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "support/TestBitmaps.h"
 #include "support/TestFiles.h"
+#include "tests/game/graphics/PxlFixtures.h"
 #include "whole/Driver.h"
 #include "whole/Fixtures.h"
 #include "whole/Player.h"
@@ -14,7 +16,7 @@
 
 // Sounds from folders below their kind's folder, kept across a save and a load from the menu,
 // and a voice under the cv prefix told by its own name: judged by what the game plays into its
-// sound device.
+// sound device and by what it shows.
 
 namespace {
 
@@ -290,6 +292,50 @@ TEST_F(SoundSaveWhole, ACharactersSwitchActsOnHerVoiceUnderTheCvPrefix)
     Click(hwnd, 400, 300);
     ASSERT_TRUE(WaitForCaption(hwnd, "second"));
     EXPECT_TRUE(WaitToHear(kVoiceB, second)) << "the other character's voice plays";
+    EXPECT_EQ("", Message());
+    Quit(hwnd);
+}
+
+// A voice whose own name begins with "mwd", under the cv prefix, starts the voice-following
+// sequence of a shown character picture named T1...: its mouth moves while the voice plays.
+TEST_F(SoundSaveWhole, AnMwdVoiceUnderTheCvPrefixMovesTheCharactersMouth)
+{
+    using namespace pxl;
+    // 40 × 40 grey; its mouth, the top half, red and green in turn while it follows the voice.
+    std::vector<Part> parts = {{0, 0, 40, 40, 0, ByteRuns(Solid(1600, {128, 128, 128, 255}))},
+                               {0, 0, 40, 20, 1, ByteRuns(Solid(800, {0, 0, 255, 255}))},
+                               {0, 0, 40, 20, 1, ByteRuns(Solid(800, {0, 255, 0, 255}))}};
+    std::string picture = Parts(40, 40, 2, parts, Sequence(0, {0}) + Sequence(2, {1, 2}));
+    // The timing file: no rest until a minute has passed.
+    std::string timing(20, '\0');
+    timing += std::string("\x60\xEA\0\0\x61\xEA\0\0", 8) + std::string(8, '\xFF');
+    CreateDirectoryA(m_dir.File("grp").c_str(), NULL);
+    CreateDirectoryA(m_dir.File("cv").c_str(), NULL);
+    CreateDirectoryA(m_dir.File("cv\\v").c_str(), NULL);
+    ASSERT_TRUE(WriteFileBytes(m_dir.File("grp\\T1a.pxl"), picture));
+    ASSERT_TRUE(WriteFileBytes(m_dir.File("grp\\plain.bmp"), SolidBmp(800, 600, 0, 0, 0)));
+    ASSERT_TRUE(WriteFileBytes(m_dir.File("cv\\v\\mwd0001.wav"), ToneWav(44100, 1, 250, 3.0)));
+    ASSERT_TRUE(WriteFileBytes(m_dir.File("cv\\v\\mwd0001.cog"), timing));
+    HWND hwnd = Start(std::string("::START\r\nspr(2)\r\nbgon(\"plain\", 0, 0)\r\nchon(1, \"T1a\", 100, 100, 0, 0)\r\n"
+                                  "ud(OL_RGB, 200)\r\n") +
+                      kTextWindow + "cv(\"v\\\\\")\r\ntitle(\"shown\")\r\npause\r\ntitle(\"voice\")\r\n"
+                                    "\\cmwd0001あいうえお\r\n\r\ntitle(\"end\")\r\npause\r\n::END\r\n");
+    ASSERT_TRUE(hwnd != NULL);
+    ASSERT_TRUE(WaitForCaption(hwnd, "shown"));
+    ASSERT_TRUE(WaitForPixel(hwnd, 120, 130, 128, 128, 128, 8)) << "the picture shows";
+    EXPECT_TRUE(Near(ClientPixel(hwnd, 120, 110), 128, 128, 128, 8)) << "its mouth at rest";
+    Click(hwnd, 400, 300);
+    ASSERT_TRUE(WaitForCaption(hwnd, "voice"));
+    // The mouth shows both of its pictures while the voice plays.
+    bool red = false, green = false;
+    CProgramDriver::WaitUntil([&]() {
+        COLORREF c = ClientPixel(hwnd, 120, 110);
+        red = red || Near(c, 255, 0, 0, 8);
+        green = green || Near(c, 0, 255, 0, 8);
+        return red && green;
+    }, 5000);
+    EXPECT_TRUE(red && green) << "the mouth does not move";
+    EXPECT_TRUE(WaitToHear(Tone{"", 44100, 1, 250, 3.0}, 0));
     EXPECT_EQ("", Message());
     Quit(hwnd);
 }
