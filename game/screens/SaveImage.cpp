@@ -5,6 +5,7 @@
 
 #include "framework/Sjis.h"
 #include "game/core/SaveFile.h"
+#include "game/sound/SoundByKind.h"
 
 char g_saveComment[SAVE_COMMENT_SIZE] = "";
 
@@ -69,6 +70,12 @@ bool IsBareName(const std::string& name)
             return false;
     }
     return true;
+}
+
+// A sound name as playing it accepts (a folder below the kind's folder is allowed), or none.
+bool IsSavedSoundName(const std::string& name)
+{
+    return name.empty() || IsSoundNameInFolder(name.c_str());
 }
 
 bool FitsShort(int v) { return v >= -32768 && v <= 32767; }
@@ -587,7 +594,7 @@ bool ParseSaveImage(const unsigned char* data, size_t size, SaveGameState* s)
         !in.Fixed(&s->voice, SAVE_VOICE_SIZE) || !in.Fixed(&s->scriptFile, SAVE_FILE_SIZE) ||
         !in.Fixed(&s->section, SAVE_LABEL_SIZE) || !in.Fixed(&s->label, SAVE_LABEL_SIZE))
         return false;
-    if (s->scriptFile.empty() || !IsBareName(s->scriptFile) || !IsBareName(s->voice))
+    if (s->scriptFile.empty() || !IsBareName(s->scriptFile) || !IsSavedSoundName(s->voice))
         return false;
     if (!in.Int(&s->line) || s->line < 0 || !in.Int(&s->messageOffset) ||
         !in.Padded(&s->pageText, SAVE_TEXT_MAX) || !in.Padded(&s->messageText, SAVE_TEXT_MAX))
@@ -601,9 +608,9 @@ bool ParseSaveImage(const unsigned char* data, size_t size, SaveGameState* s)
         !in.UInt(&one) || !in.Int(&s->windowRedrawPending))
         return false;
     if (s->musicMode < 0 || s->musicMode > 2 || s->seMode < 0 || s->seMode > 3 || s->envMode < 0 ||
-        s->envMode > 2 || !IsBareName(s->musicName) || !IsBareName(s->seName) ||
-        !IsBareName(s->envName) || s->colorFilter < 0 || s->colorFilter > 8 || s->textMode < 0 ||
-        s->textMode > 2 || !KnownPending(s->pending) || s->curWindow < -1)
+        s->envMode > 2 || !IsSavedSoundName(s->musicName) || !IsSavedSoundName(s->seName) ||
+        !IsSavedSoundName(s->envName) || s->colorFilter < 0 || s->colorFilter > 8 ||
+        s->textMode < 0 || s->textMode > 2 || !KnownPending(s->pending) || s->curWindow < -1)
         return false;
 
     if (!in.Expect(TAG_STK) || !GetFrames(&in, &s->callStack))

@@ -8,6 +8,7 @@
 #include "game/graphics/DrawGraphic.h"
 #include "game/graphics/Graphic.h"
 #include "game/graphics/Vpk.h"
+#include "game/sound/SoundByKind.h"
 #include "game/sound/VoiceTables.h"
 
 CCharaCheck* CCharaCheck::s_pCurrent = nullptr;
@@ -72,7 +73,8 @@ int CCharaCheck::LoadVoiceData(VpkHandle* archive, const char* path, const char*
 
 void CCharaCheck::TriggerVoiceSprite(Graphic** sprites, const char* name, DWORD now)
 {
-    if (sprites && name && SjisStartsWithNoCase(name, "mwd")) {
+    // The voice's own name, behind any folder of the voice folder prefix.
+    if (sprites && name && SjisStartsWithNoCase(SoundNameFilePart(name), "mwd")) {
         for (size_t i = 0; sprites[i] != GRAPHIC_LIST_END(Graphic*); ++i) {
             Graphic* g = sprites[i];
             if (!g || !g->name[0] || g->kind != PIC_PARTS || !SjisStartsWithNoCase(g->name, "T1"))

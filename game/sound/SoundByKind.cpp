@@ -155,6 +155,20 @@ CSoundHost* GetSoundHost()
     return s_pHost;
 }
 
+const char* SoundNameFilePart(const char* name)
+{
+    const char* part = name;
+    for (const char* p = name; *p; ++p) {
+        if (IsSjisLeadByte(static_cast<unsigned char>(*p)) && p[1]) {
+            ++p;
+            continue;
+        }
+        if (*p == '\\' || *p == '/')
+            part = p + 1;
+    }
+    return part;
+}
+
 bool IsSoundNameInFolder(const char* name)
 {
     if (!name || !name[0] || name[0] == '\\' || name[0] == '/')
@@ -173,7 +187,8 @@ bool IsSoundNameInFolder(const char* name)
             onlyDots = true;
             continue;
         }
-        if (c == ':')
+        // No file name holds a control character; a stream colon or a drive leaves the folder.
+        if (c == ':' || static_cast<unsigned char>(c) < 0x20)
             return false;
         if (IsSjisLeadByte(static_cast<unsigned char>(c)) && p[1]) {
             onlyDots = false;
@@ -269,7 +284,8 @@ int PlaySoundByKind(const char* name, const char* kind, int mode, int, int slot)
         ShowNotFound(name);
         return 0;
     }
-    bool dotted = HasDot(name);
+    // A dot in a folder of the name is no extension.
+    bool dotted = HasDot(SoundNameFilePart(name));
     size_t limit = dotted ? 15 : 11;
     char base[SOUND_STATE_NAME_SIZE];
     if (std::strlen(name) > limit) {
@@ -304,9 +320,11 @@ int PlaySoundByKind(const char* name, const char* kind, int mode, int, int slot)
     bool secondFits = BuildPath(secondPath, gameFolder, folder, second);
 
     if (channel == SND_CV) {
+        // The character is told by the file's own name, not by the folders before it.
+        const char* file = SoundNameFilePart(first);
         int row = 0;
-        bool male = FindMaleVoice(first, &row) == 1;
-        bool female = !male && FindFemaleVoice(first, &row) == 1;
+        bool male = FindMaleVoice(file, &row) == 1;
+        bool female = !male && FindFemaleVoice(file, &row) == 1;
         if ((male && (g_settings.voiceGenderBits & 1) == 0) ||
             (female && (g_settings.voiceGenderBits & 2) == 0))
             return 1;

@@ -80,8 +80,12 @@ void OpenVoiceArchive();
 void CloseVoiceArchive();
 
 // A sound name from a script names a file in the kind's folder or a folder below it: no drive
-// or stream colon, no leading separator, no component of dots that climbs out.
+// or stream colon, no control character, no leading separator, no component of dots that climbs
+// out. Saved games hold such names too, and their reader asks the same.
 bool IsSoundNameInFolder(const char* name);
+// The part of a sound name or path after its last separator (a trail byte 0x5C is none): the
+// file's own name, which tells its extension and a voice's character.
+const char* SoundNameFilePart(const char* name);
 
 // Whether back-to-title stops the music: its keep flag is 0 and a music name is set.
 bool MusicStopsOnTitle();

@@ -48,25 +48,11 @@ bool ValidChannel(int channel)
     return channel >= 0 && channel < SOUND_CHANNEL_COUNT;
 }
 
-const char* BaseName(const char* path)
-{
-    const char* base = path;
-    for (const char* p = path; *p; ++p) {
-        if (IsSjisLeadByte(static_cast<unsigned char>(*p)) && p[1]) {
-            ++p;
-            continue;
-        }
-        if (*p == '\\' || *p == '/')
-            base = p + 1;
-    }
-    return base;
-}
-
 // The extension from the last dot of the base name, or null.
 const char* Extension(const char* path)
 {
     const char* dot = nullptr;
-    for (const char* p = BaseName(path); *p; ++p) {
+    for (const char* p = SoundNameFilePart(path); *p; ++p) {
         if (IsSjisLeadByte(static_cast<unsigned char>(*p)) && p[1]) {
             ++p;
             continue;
@@ -487,7 +473,7 @@ int CSoundChannels::Play(CSoundChannels* record, int channel, const char* path)
         return 0;
     if (ch->szName[0]) {
         char base[SOUND_NAME_SIZE];
-        SjisCopy(base, sizeof(base), BaseName(path));
+        SjisCopy(base, sizeof(base), SoundNameFilePart(path));
         if (std::strcmp(base, ch->szName) == 0)
             return 0;
         VpkHandle* archive = ch->pArchive;
@@ -543,7 +529,7 @@ int CSoundChannels::Play(CSoundChannels* record, int channel, const char* path)
     {
         CChannelGuard guard(channel);
         ClearWholeBuffer(ch);
-        SjisCopy(ch->szName, sizeof(ch->szName), fromArchive ? path : BaseName(path));
+        SjisCopy(ch->szName, sizeof(ch->szName), fromArchive ? path : SoundNameFilePart(path));
         ch->pBuffer->SetCurrentPosition(0);
         ch->nStreamState = -1;
         ch->bEndPosted = 0;

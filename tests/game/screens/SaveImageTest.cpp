@@ -7,6 +7,7 @@
 #include "game/core/SaveFile.h"
 #include "game/engine/script/ScriptGlobals.h"
 #include "game/screens/SaveImage.h"
+#include "game/sound/SoundByKind.h"
 
 namespace {
 
@@ -355,6 +356,54 @@ TEST(SaveImage, RichStateReadsBackExactly)
     EXPECT_EQ(r.gauges[1].value, 50);
     // The same state gives the same bytes again.
     EXPECT_EQ(BuildSaveImage(r), b);
+}
+
+// The sound names of a save are read back by the rule that plays them: a folder below the
+// kind's folder comes back, a way out of it does not. Each name is tried in each of the four
+// fields (the voice of the newest backlog entry, music, effect and ambient sound).
+TEST(SaveImage, SoundNamesReadBackByTheRuleThatPlaysThem)
+{
+    struct Case {
+        const char* name;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"", true},
+        {"bgm01.ogg", true},      // a name of every earlier save
+        {"sub\\tune.ogg", true},
+        {"v\\aa0001", true},
+        {"sub/e1.wav", true},
+        {"a\\b\\c.ogg", true},
+        {"..e3.ogg", true},       // a file name, not a way out
+        {"表\\x.ogg", true},      // 表's trail byte is 0x5C
+        {"表..", true},
+        {"..\\x.ogg", false},
+        {"sub\\..\\..\\x", false},
+        {"../x", false},
+        {"C:x.ogg", false},
+        {"x.ogg:s", false},
+        {"\\x.ogg", false},
+        {"/x.ogg", false},
+        {"表\\..\\x", false},
+        {"a\\. .\\b", false},
+        {"a\tb.ogg", false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(c.loads, IsSoundNameInFolder(c.name) || !c.name[0]) << c.name;
+        for (int field = 0; field < 4; ++field) {
+            SaveGameState s = RichState();
+            std::string* target[] = {&s.voice, &s.musicName, &s.seName, &s.envName};
+            *target[field] = c.name;
+            Bytes b = BuildSaveImage(s);
+            SaveGameState r;
+            ASSERT_EQ(c.loads, ParseSaveImage(b.data(), b.size(), &r)) << c.name << " in field " << field;
+            if (!c.loads)
+                continue;
+            std::string* back[] = {&r.voice, &r.musicName, &r.seName, &r.envName};
+            EXPECT_EQ(c.name, *back[field]) << field;
+            EXPECT_EQ(BuildSaveImage(r), b) << c.name;
+        }
+    }
 }
 
 TEST(SaveImage, EmptySectionsFollowTheirTags)

@@ -273,6 +273,84 @@ TEST_F(SoundByKindTest, AVoiceFolderPrefixIsPartOfTheNameAndOfItsLength)
     CloseVoiceArchive();
 }
 
+// A voice under a folder prefix belongs to the character its own name tells, so that the
+// character's switch and level and the gender switches act on it; the folders before it, and a
+// trail byte 0x5C, part nothing.
+TEST_F(SoundByKindTest, AVoiceUnderAFolderIsToldByItsOwnName)
+{
+    CreateDirectoryA(m_dir.File("cv\\v").c_str(), nullptr);
+    CreateDirectoryA(m_dir.File("cv\\bga").c_str(), nullptr);
+    Put("cv", "v\\bga001.ogg", "m44_500.ogg");
+    Put("cv", "v\\aa0001.ogg", "m44_500.ogg");
+    Put("cv", "bga\\zz01.ogg", "m44_500.ogg");
+    ASSERT_EQ('\\', "表"[1]);
+    struct Case {
+        const char* name;
+        int slot;
+        bool playsWhenItsSlotIsOff;
+    };
+    const Case cases[] = {
+        {"v\\bga001", 34, false},
+        {"v/bga001", 34, false},
+        {"v\\aa0001.ogg", 0, false},
+        {"bga\\zz01", 127, false},   // a folder is no character
+        {"表bga001", 127, false},    // one name, no folder: found nowhere
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMessageBoxRecorder boxes;
+        g_currentVoiceSlot = -1;
+        g_settings.charVoiceOn[c.slot] = 0;
+        EXPECT_EQ(1, PlaySoundByKind(c.name, "cv", 1, 0, 0));
+        EXPECT_EQ(c.slot, g_currentVoiceSlot);
+        EXPECT_EQ("", Name(SND_CV)) << "its character is switched off";
+        EXPECT_TRUE(boxes.Boxes().empty());
+        g_settings.charVoiceOn[c.slot] = 1;
+        PlaySoundByKind(c.name, "cv", 1, 0, 0);
+        EXPECT_EQ(c.slot, g_currentVoiceSlot);
+        StopSoundChannel(SND_CV);
+    }
+    // Female voices only: the male voice under the folder stays silent, the female one plays.
+    g_settings.voiceGenderBits = 2;
+    EXPECT_EQ(1, PlaySoundByKind("v\\bga001", "cv", 1, 0, 0));
+    EXPECT_EQ("", Name(SND_CV));
+    EXPECT_EQ(1, PlaySoundByKind("v\\aa0001", "cv", 1, 0, 0));
+    EXPECT_EQ("aa0001.ogg", Name(SND_CV));
+    StopSoundChannel(SND_CV);
+}
+
+// Only a dot of the file's own name makes it a name with an extension.
+TEST_F(SoundByKindTest, ADotInAFolderIsNoExtension)
+{
+    CreateDirectoryA(m_dir.File("se\\sub.d").c_str(), nullptr);
+    Put("se", "sub.d\\e1.ogg", "s22_400.ogg");
+    Put("se", "sub.d\\e2.wav", "s22_300.wav");
+    struct Case {
+        const char* name;
+        int slot;
+        const char* file;
+        const char* remembered;
+    };
+    const Case cases[] = {
+        {"sub.d\\e1", 1, "e1.ogg", "sub.d\\e1.ogg"},
+        {"sub.d\\e2", 2, "e2.wav", "sub.d\\e2.wav"},
+        {"sub.d\\e1.ogg", 3, "e1.ogg", "sub.d\\e1.ogg"},
+    };
+    for (const Case& c : cases) {
+        CMessageBoxRecorder boxes;
+        EXPECT_EQ(1, PlaySoundByKind(c.name, "se", 0, 0, c.slot)) << c.name;
+        EXPECT_EQ(c.file, Name(SND_SE0 + c.slot)) << c.name;
+        EXPECT_STREQ(c.remembered, g_soundState.seName) << c.name;
+        EXPECT_TRUE(boxes.Boxes().empty()) << c.name;
+    }
+    // Without a dot the name is cut at 11 characters, the folder's included.
+    Put("se", "sub.d\\e1xxx.ogg", "s22_400.ogg");
+    CMessageBoxRecorder boxes;
+    EXPECT_EQ(1, PlaySoundByKind("sub.d\\e1xxxy", "se", 0, 0, 4));
+    EXPECT_EQ("e1xxx.ogg", Name(SND_SE0 + 4)) << "cut, not taken as a dotted name";
+    EXPECT_EQ(1u, boxes.Boxes().size());
+}
+
 TEST_F(SoundByKindTest, SwitchedOffKindsRememberButDoNotPlay)
 {
     Put("bgm", "m1.ogg", "s44_1500.ogg");
@@ -619,6 +697,28 @@ TEST(CharaCheck, MwdVoicesStartTheVoiceSequencesOfT1Sprites)
     EXPECT_EQ(250u, chara.m_dwTriggerTime);
 }
 
+// A voice under a folder prefix is tested for "mwd" by its own name.
+TEST(CharaCheck, TheMwdTestLooksAtTheVoicesOwnName)
+{
+    ASSERT_EQ('\\', "表"[1]);
+    struct Case {
+        const char* name;
+        bool starts;
+    };
+    const Case cases[] = {
+        {"v\\mwd001.cog", true}, {"a/b\\MWD1.cog", true}, {"mwd\\aa01.cog", false},
+        {"表mwd001.cog", false}, {"v\\", false},
+    };
+    for (const Case& c : cases) {
+        PartsSprite a("T1a.pxl");
+        Graphic* sprites[] = {&a.g, GRAPHIC_LIST_END(Graphic*)};
+        CCharaCheck chara;
+        chara.TriggerVoiceSprite(sprites, c.name, 5);
+        EXPECT_EQ(c.starts ? 1u : 0u, a.parts[1].enabled) << c.name;
+        EXPECT_EQ(5u, chara.m_dwTriggerTime) << c.name;
+    }
+}
+
 TEST_F(SoundByKindTest, StoppingTheVoiceStopsTheVoiceSequences)
 {
     Put("cv", "zz01.ogg", "m44_500.ogg");
@@ -657,6 +757,28 @@ TEST_F(SoundByKindTest, AVoiceLoadsItsTimingFileWhenAPartsSpriteIsShown)
     m_host.backlog = true;
     ASSERT_EQ(1, PlaySoundByKind("mwd01", "cv", 1, 0, 0));
     EXPECT_EQ(0u, a.parts[1].enabled);
+}
+
+TEST_F(SoundByKindTest, AVoiceUnderAFolderStartsTheVoiceSequencesFromItsTimingFile)
+{
+    CreateDirectoryA(m_dir.File("cv\\v").c_str(), nullptr);
+    Put("cv", "v\\mwd01.ogg", "m44_500.ogg");
+    std::string cog(20, '\0');
+    cog += std::string("\x10\0\0\0\x20\0\0\0", 8);
+    ASSERT_TRUE(WriteFileBytes(m_dir.File("cv\\v\\mwd01.cog"), cog));
+    PartsSprite a("T1a.pxl");
+    Graphic* sprites[] = {&a.g, GRAPHIC_LIST_END(Graphic*)};
+    CCharaCheck chara;
+    m_host.sprites = sprites;
+    m_host.chara = &chara;
+    m_host.now = 900;
+    ASSERT_EQ(1, PlaySoundByKind("v\\mwd01", "cv", 1, 0, 0));
+    EXPECT_EQ("mwd01.ogg", Name(SND_CV));
+    ASSERT_NE(nullptr, chara.m_pVoiceData) << "the timing file beside the voice";
+    EXPECT_EQ(cog.size(), chara.m_dwDataSize);
+    EXPECT_EQ(1u, a.parts[1].enabled);
+    EXPECT_EQ(900u, chara.m_dwTriggerTime);
+    StopSoundChannel(SND_CV);
 }
 
 TEST(CharaCheck, LoadVoiceDataReadsTheWholeFileOrNothing)
