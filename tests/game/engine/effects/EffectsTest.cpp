@@ -371,6 +371,39 @@ TEST_F(EffectTypeTest, RedrawTakesBackOnlyAKnownPendingState)
     }
 }
 
+// A loaded game gets back what it had in slot 0 at the save: typing goes on with the text
+// effect; at the waits and the choice the printer had removed it, and an effect that ran at the
+// save is over once the redraw has put the saved scene in place.
+TEST_F(EffectTypeTest, RedrawGivesTheTextEffectBackOnlyToTyping)
+{
+    struct Case {
+        DWORD saved;
+        PendingState pending;
+        DWORD slot0;
+    } cases[] = {
+        {PND_PRINT, PND_PRINT, EFFECT_TEXT},
+        {PND_PPROMPT, PND_PPROMPT, 0},
+        {PND_FPROMPT, PND_FPROMPT, 0},
+        {PND_SLCT, PND_SLCT, 0},
+        {PND_NONE, PND_NONE, 0},
+        {PND_PAUSE, PND_PAUSE, 0},
+        {PND_WAIT, PND_WAIT, 0},
+        {PND_BUTTON, PND_BUTTON, 0},
+        {PND_MOVIE, PND_MOVIE, 0},
+        {PND_BACKLOG, PND_BACKLOG, 0},
+        {PND_EFFECT, PND_NONE, 0},
+        {PND_HOLD_EFFECT, PND_HOLD_EFFECT, 0},
+    };
+    for (const Case& c : cases) {
+        ClearEffects();
+        g_pending = PND_EFFECT;
+        StartEffect(EFFECT_REDRAW, 0, 0, 800, 600, 500, m_links.now, c.saved, 0);
+        TicksUntilGone(EFFECT_REDRAW);
+        EXPECT_EQ(c.pending, g_pending) << std::hex << c.saved;
+        EXPECT_EQ(c.slot0, g_effectSlots[0].type) << std::hex << c.saved;
+    }
+}
+
 // The effect links with the printer's own choice layout.
 class CChoiceLayoutLinks : public CFakeEffectLinks {
 public:
