@@ -164,6 +164,65 @@ TEST_P(LoadedPageWait, TheChoiceAfterTheLoadedPageWaitsForItsPick)
     QuitGame(&game, hwnd);
 }
 
+// In page mode the menu saves while a line types. Loaded, the game shows the page as it was
+// typed at the save and types the rest of the line on, to the click wait the line ends at. The
+// comment lines keep the text lines apart (text lines one after another make one message).
+TEST(LoadedWhileTyping, TheLineTypesOnFromWhereItWasSaved)
+{
+    const char* kLine = "あいうえおかきくけこさしすせそたちつてと"
+                        "あいうえおかきくけこさしすせそたちつてと"
+                        "あいうえおかきくけこさしすせそたちつてと";
+    std::string script = "::START\r\n";
+    for (const char* line :
+         {"saveenable", "loadenable", "spr(2)", "fill(0, 0, 200)", "ud(0)", "wnd(1,NUM)",
+          "wnd(0,POS,100,380)", "wnd(0,SIZE,600,200)", "wnd(0,CEL,0,0,600,200,0x000000)",
+          "wnd(0,TXT,20,20,2,4,4,20)", "fnt(20,0xFFFFFF,0,0)", "cls(0)", "readal(0)", "mode(2)",
+          "title(\"page\")", "いろは", "#", kLine, "#", "title(\"next\")", "wait(60000)"})
+        script += std::string(line) + "\r\n";
+    script += "::END\r\n";
+    CTempDir dir;
+    CProgramDriver game;
+    HWND hwnd = StartGame(&game, dir, script);
+    ASSERT_TRUE(hwnd != NULL);
+    CProgramDriver::Post(hwnd, WM_COMMAND, 32981); // slow text: 90 ms a character
+    ASSERT_TRUE(WaitForCaption(hwnd, "page")) << CProgramDriver::WindowText(hwnd);
+    MoveMouseTo(hwnd, 400, 100);
+    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return TextPixels(hwnd, 0) > 50; }, 10000));
+    SettledWindowPixels(hwnd);
+    Click(hwnd, 400, 100, kQuick);
+    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return TextPixels(hwnd, 1) > 50; }, 10000))
+        << "the long line types on the second line";
+
+    CProgramDriver::Post(hwnd, WM_COMMAND, 32781); // save into slot 0
+    HWND question = game.WaitForDialog(10000);
+    ASSERT_TRUE(question != NULL);
+    CProgramDriver::PressButton(question, IDOK);
+    ASSERT_TRUE(CProgramDriver::WaitUntil(
+        [&]() {
+            return GetFileAttributesA(dir.File("save\\file01.dat").c_str()) !=
+                   INVALID_FILE_ATTRIBUTES;
+        },
+        10000));
+    ASSERT_EQ(0, TextPixels(hwnd, 3)) << "saved before the line's last part was typed";
+    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return game.FindDialogs().empty(); }, 10000));
+    // The whole line typed: the page the loaded game must come to.
+    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return TextPixels(hwnd, 3) > 300; }, 15000));
+    std::vector<COLORREF> full = SettledWindowPixels(hwnd);
+    ASSERT_TRUE(CaptionStays(hwnd, "page", 1000)) << "the line waits for its click";
+
+    CProgramDriver::Post(hwnd, WM_COMMAND, 32881); // load slot 0
+    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return WindowChanges(hwnd, full) > 0; }, 10000))
+        << "the loaded page lacks the end of the line";
+    EXPECT_TRUE(WindowBecomes(hwnd, full, 15000))
+        << WindowChanges(hwnd, full) << " pixels differ from the line typed whole";
+    SettledWindowPixels(hwnd);
+    EXPECT_EQ(0, WindowChanges(hwnd, full)) << "the page and the line once each";
+    EXPECT_TRUE(CaptionStays(hwnd, "page", 1000)) << "the loaded line waits for its click";
+    Click(hwnd, 400, 100, kQuick);
+    EXPECT_TRUE(WaitForCaption(hwnd, "next")) << CProgramDriver::WindowText(hwnd);
+    QuitGame(&game, hwnd);
+}
+
 INSTANTIATE_TEST_SUITE_P(Forms, LoadedPageWait, testing::ValuesIn(kForms),
                          [](const testing::TestParamInfo<PageForm>& info) {
                              return std::string(info.param.name);

@@ -493,6 +493,34 @@ TEST_F(WindowTextTest, SpeakerNameThenTextFromTheOrigin)
     EXPECT_EQ(1, w->line);
 }
 
+// The redraw after a load lays out the page; a game saved while typing also what it had typed
+// of its message, and types on from there. At a prompt the message is done and in the page.
+TEST_F(WindowTextTest, RedrawAfterALoadShowsThePageAsTypedWhileTyping)
+{
+    struct Case {
+        DWORD saved;
+        const char* shown;
+        DWORD slot0;
+    } cases[] = {
+        {PND_PRINT, "text:\x82\xA0\x82\xA2", EFFECT_TEXT},
+        {PND_PPROMPT, "text:\x82\xA0", 0},
+    };
+    for (const Case& c : cases) {
+        std::strcpy(g_pageText, "\x82\xA0");
+        std::strcpy(g_msgBuffer, "\x82\xA2\x82\xA4\x82\xA6");
+        g_rootContext.msgStart = g_msgBuffer;
+        g_rootContext.msgPos = g_msgBuffer + 2;
+        m_links.log.clear();
+        ClearEffects();
+        g_pending = PND_EFFECT;
+        StartEffect(EFFECT_REDRAW, 0, 0, 800, 600, 500, m_links.now, c.saved, 0);
+        TicksUntilGone(EFFECT_REDRAW);
+        EXPECT_TRUE(m_links.Logged(c.shown)) << std::hex << c.saved;
+        EXPECT_EQ(c.slot0, g_effectSlots[0].type) << std::hex << c.saved;
+        EXPECT_EQ(g_msgBuffer + 2, g_rootContext.msgPos) << "typing goes on where it was";
+    }
+}
+
 TEST_F(WindowTextTest, SpeakerNamesAreCutToTheirFieldAndNeedNoClosingBracket)
 {
     std::string longName = "[" + std::string(100, 'A') + "]x";
