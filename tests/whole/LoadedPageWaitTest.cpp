@@ -68,23 +68,30 @@ int TextPixels(HWND hwnd, int line)
 
 struct PageForm {
     const char* name;
-    bool pageMode; // the script's page mode: the page wait is the line's own
-    const char* between; // the line between the page and the choice
+    bool pageMode;       // the script's page mode: the page wait is the line's own
+    const char* text;    // the text line, ending at a page wait or at a click wait
+    const char* between; // the line between the text and the choice
+    int choiceLine;      // the window line of the first choice: 0 after a new page
 };
 
+const char kPageText[] = "あいうえおかきくけこ\\f";
+const char kClickText[] = "あいうえおかきくけこ";
+
 const PageForm kForms[] = {
-    {"CommentLine", false, "#"},
-    {"EmptyLine", false, ""},
-    {"PageModeCommentLine", true, "#"},
-    {"PageModeEmptyLine", true, ""},
+    {"CommentLine", false, kPageText, "#", 0},
+    {"EmptyLine", false, kPageText, "", 0},
+    {"PageModeCommentLine", true, kPageText, "#", 0},
+    {"PageModeEmptyLine", true, kPageText, "", 0},
+    {"ClickWait", false, kClickText, "#", 1},
+    {"PageModeClickWait", true, kClickText, "#", 1},
 };
 
 class LoadedPageWait : public testing::TestWithParam<PageForm> {};
 
 // A red scene, a window at (100, 380), 600 x 200, with white text from 20, 20 inside it, lines
-// 24 apart; a page that ends at its page wait, then a choice of two. The caption tells what the
-// script reached after the choice: "second" only after a pick of the second choice. Text read
-// before keeps the colour of new text: the clicks before the load read on past the page.
+// 24 apart; a text that ends at its page or click wait, then a choice of two. The caption tells
+// what the script reached after the choice: "second" only after a pick of the second choice.
+// Text read before keeps the colour of new text: the clicks before the load read on past it.
 std::string PageScript(const PageForm& form)
 {
     std::vector<std::string> lines = {"saveenable", "loadenable", "spr(2)", "fill(0, 0, 200)",
@@ -94,7 +101,7 @@ std::string PageScript(const PageForm& form)
                                       "cls(0)", "readal(0)"};
     if (form.pageMode)
         lines.push_back("mode(2)");
-    const char* story[] = {"title(\"page\")", "あいうえおかきくけこ\\f", form.between,
+    const char* story[] = {"title(\"page\")", form.text, form.between,
                            "/いち/にい//", "^if(%reg==1)", "title(\"second\")", "^else",
                            "title(\"passed\")", "^endi", "wait(60000)"};
     lines.insert(lines.end(), std::begin(story), std::end(story));
@@ -130,13 +137,15 @@ TEST_P(LoadedPageWait, TheChoiceAfterTheLoadedPageWaitsForItsPick)
         10000));
     ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return game.FindDialogs().empty(); }, 10000));
 
-    // Before the load: a click clears the page and shows the choices, one on no choice leaves
+    // Before the load: a click passes the wait and shows the choices, one on no choice leaves
     // them waiting.
+    const int first = form.choiceLine;
     Click(hwnd, 400, 100, kQuick);
-    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return TextPixels(hwnd, 1) > 20; }, 10000))
+    ASSERT_TRUE(
+        CProgramDriver::WaitUntil([&]() { return TextPixels(hwnd, first + 1) > 20; }, 10000))
         << "the two choices are shown";
     std::vector<COLORREF> choices = SettledWindowPixels(hwnd);
-    EXPECT_EQ(0, TextPixels(hwnd, 2)) << "nothing below the choices";
+    EXPECT_EQ(0, TextPixels(hwnd, first + 2)) << "nothing below the choices";
     Click(hwnd, 400, 100, kQuick);
     ASSERT_TRUE(CaptionStays(hwnd, "page", 1500)) << CProgramDriver::WindowText(hwnd);
     ASSERT_EQ(0, WindowChanges(hwnd, choices)) << "the choices stay as they were";
@@ -159,7 +168,7 @@ TEST_P(LoadedPageWait, TheChoiceAfterTheLoadedPageWaitsForItsPick)
     EXPECT_EQ(0, WindowChanges(hwnd, choices)) << "the choices still wait";
 
     // The pick of the second choice goes on with it.
-    Click(hwnd, kWinX + 30, kWinY + 20 + 24 + 10, kQuick);
+    Click(hwnd, kWinX + 30, kWinY + 20 + 24 * (first + 1) + 10, kQuick);
     EXPECT_TRUE(WaitForCaption(hwnd, "second")) << CProgramDriver::WindowText(hwnd);
     QuitGame(&game, hwnd);
 }
@@ -220,6 +229,41 @@ TEST(LoadedWhileTyping, TheLineTypesOnFromWhereItWasSaved)
     EXPECT_TRUE(CaptionStays(hwnd, "page", 1000)) << "the loaded line waits for its click";
     Click(hwnd, 400, 100, kQuick);
     EXPECT_TRUE(WaitForCaption(hwnd, "next")) << CProgramDriver::WindowText(hwnd);
+    QuitGame(&game, hwnd);
+}
+
+// In page mode the menu saves while a transition runs. Loaded, the redraw puts the saved scene
+// in place and the script goes on after the transition, as it did before the load.
+TEST(LoadedDuringATransition, TheScriptGoesOnAfterTheRedraw)
+{
+    CTempDir dir;
+    CProgramDriver game;
+    HWND hwnd = StartGame(
+        &game, dir,
+        Script({"saveenable", "loadenable", "spr(2)", "fill(0, 0, 200)", "ud(0)", "mode(2)",
+                "title(\"fading\")", "fill(200, 0, 0)", "ud(OL_RGB, 6000)", "title(\"after\")",
+                "wait(1500)", "fill(0, 200, 0)", "ud(0)", "title(\"green\")", "wait(60000)"}));
+    ASSERT_TRUE(hwnd != NULL);
+    ASSERT_TRUE(WaitForCaption(hwnd, "fading")) << CProgramDriver::WindowText(hwnd);
+    ASSERT_TRUE(WaitForPixel(hwnd, 400, 100, 200, 0, 0, 8));
+    CProgramDriver::Post(hwnd, WM_COMMAND, 32781); // save into slot 0
+    HWND question = game.WaitForDialog(10000);
+    ASSERT_TRUE(question != NULL);
+    CProgramDriver::PressButton(question, IDOK);
+    ASSERT_TRUE(CProgramDriver::WaitUntil(
+        [&]() {
+            return GetFileAttributesA(dir.File("save\\file01.dat").c_str()) !=
+                   INVALID_FILE_ATTRIBUTES;
+        },
+        10000));
+    ASSERT_EQ("fading", CProgramDriver::WindowText(hwnd)) << "saved while the transition ran";
+    ASSERT_TRUE(WaitForCaption(hwnd, "green")) << CProgramDriver::WindowText(hwnd);
+    ASSERT_TRUE(WaitForPixel(hwnd, 400, 100, 0, 200, 0, 8));
+
+    CProgramDriver::Post(hwnd, WM_COMMAND, 32881); // load slot 0
+    EXPECT_TRUE(WaitForPixel(hwnd, 400, 100, 0, 0, 200, 8)) << "the saved scene";
+    EXPECT_TRUE(WaitForPixel(hwnd, 400, 100, 0, 200, 0, 8))
+        << "the script goes on after the transition: " << std::hex << ClientPixel(hwnd, 400, 100);
     QuitGame(&game, hwnd);
 }
 
