@@ -108,7 +108,8 @@ TEST_F(EffectTypeTest, EveryTypeEndsOnTimeWithItsFinalScreens)
                 EXPECT_EQ(0u, PixelOf(g_pVsScene, 400, 300));
             }
             if (c.type == EFFECT_REDRAW) {
-                EXPECT_EQ(static_cast<DWORD>(EFFECT_TEXT), g_effectSlots[0].type);
+                // Nothing was typing at the save: nothing is left in the slot to type.
+                EXPECT_EQ(0u, g_effectSlots[0].type);
             }
         }
     }
