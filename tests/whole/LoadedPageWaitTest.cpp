@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <iterator>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -13,8 +13,9 @@
 
 namespace {
 
-// A game saved at a page wait and loaded again goes on as it would have from there: the choice
-// that follows the page waits for its pick, and the window shows what it showed before the save.
+// A game saved from the menu and loaded again goes on as it would have from the saved moment:
+// at a page or click wait the choice that follows waits for its pick, a line saved while it
+// typed types on, and the window shows what it showed before the save.
 
 const int kWinX = 100, kWinY = 380, kWinW = 600, kWinH = 200;
 
@@ -89,26 +90,32 @@ const PageForm kForms[] = {
 class LoadedPageWait : public testing::TestWithParam<PageForm> {};
 
 // A red scene, a window at (100, 380), 600 x 200, with white text from 20, 20 inside it, lines
-// 24 apart; a text that ends at its page or click wait, then a choice of two. The caption tells
-// what the script reached after the choice: "second" only after a pick of the second choice.
-// Text read before keeps the colour of new text: the clicks before the load read on past it.
-std::string PageScript(const PageForm& form)
+// 24 apart, 20 characters a line; then the story. Text read before keeps the colour of new
+// text: the clicks before a load read on past what the load comes back to.
+std::string WindowScript(bool pageMode, std::initializer_list<const char*> story)
 {
     std::vector<std::string> lines = {"saveenable", "loadenable", "spr(2)", "fill(0, 0, 200)",
                                       "ud(0)", "wnd(1,NUM)", "wnd(0,POS,100,380)",
                                       "wnd(0,SIZE,600,200)", "wnd(0,CEL,0,0,600,200,0x000000)",
                                       "wnd(0,TXT,20,20,2,4,4,20)", "fnt(20,0xFFFFFF,0,0)",
                                       "cls(0)", "readal(0)"};
-    if (form.pageMode)
+    if (pageMode)
         lines.push_back("mode(2)");
-    const char* story[] = {"title(\"page\")", form.text, form.between,
-                           "/いち/にい//", "^if(%reg==1)", "title(\"second\")", "^else",
-                           "title(\"passed\")", "^endi", "wait(60000)"};
-    lines.insert(lines.end(), std::begin(story), std::end(story));
+    lines.insert(lines.end(), story.begin(), story.end());
     std::string text = "::START\r\n";
     for (const std::string& line : lines)
         text += line + "\r\n";
     return text + "::END\r\n";
+}
+
+// A text that ends at its page or click wait, then a choice of two. The caption tells what the
+// script reached after the choice: "second" only after a pick of the second choice.
+std::string PageScript(const PageForm& form)
+{
+    return WindowScript(form.pageMode,
+                        {"title(\"page\")", form.text, form.between, "/いち/にい//",
+                         "^if(%reg==1)", "title(\"second\")", "^else", "title(\"passed\")",
+                         "^endi", "wait(60000)"});
 }
 
 TEST_P(LoadedPageWait, TheChoiceAfterTheLoadedPageWaitsForItsPick)
@@ -181,17 +188,11 @@ TEST(LoadedWhileTyping, TheLineTypesOnFromWhereItWasSaved)
     const char* kLine = "あいうえおかきくけこさしすせそたちつてと"
                         "あいうえおかきくけこさしすせそたちつてと"
                         "あいうえおかきくけこさしすせそたちつてと";
-    std::string script = "::START\r\n";
-    for (const char* line :
-         {"saveenable", "loadenable", "spr(2)", "fill(0, 0, 200)", "ud(0)", "wnd(1,NUM)",
-          "wnd(0,POS,100,380)", "wnd(0,SIZE,600,200)", "wnd(0,CEL,0,0,600,200,0x000000)",
-          "wnd(0,TXT,20,20,2,4,4,20)", "fnt(20,0xFFFFFF,0,0)", "cls(0)", "readal(0)", "mode(2)",
-          "title(\"page\")", "いろは", "#", kLine, "#", "title(\"next\")", "wait(60000)"})
-        script += std::string(line) + "\r\n";
-    script += "::END\r\n";
     CTempDir dir;
     CProgramDriver game;
-    HWND hwnd = StartGame(&game, dir, script);
+    HWND hwnd = StartGame(&game, dir,
+                          WindowScript(true, {"title(\"page\")", "いろは", "#", kLine, "#",
+                                              "title(\"next\")", "wait(60000)"}));
     ASSERT_TRUE(hwnd != NULL);
     CProgramDriver::Post(hwnd, WM_COMMAND, 32981); // slow text: 90 ms a character
     ASSERT_TRUE(WaitForCaption(hwnd, "page")) << CProgramDriver::WindowText(hwnd);
