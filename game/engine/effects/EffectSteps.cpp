@@ -468,15 +468,27 @@ int StepRedraw(int slot, const EffectSlot& e, Screens& v)
     }
     Settle();
     g_udPhase = 256;
-    // The pending state comes from a saved game: only a known one is taken back.
-    if (g_pending != PND_HOLD_EFFECT)
-        g_pending = KnownPendingState(e.p[6]) ? static_cast<PendingState>(e.p[6]) : PND_NONE;
+    // The pending state comes from a saved game: only a known one is taken back. An effect
+    // that ran at the save is over: this redraw has put its scene in place, and no effect
+    // sound plays again after a load.
+    if (g_pending != PND_HOLD_EFFECT) {
+        bool known = KnownPendingState(e.p[6]) && e.p[6] != PND_EFFECT;
+        g_pending = known ? static_cast<PendingState>(e.p[6]) : PND_NONE;
+    }
     links->SetWindowRedrawPending(e.p[7] ? 1 : 0);
     MessageWindow* win = CurrentMessageWindow();
-    if (win && g_pageText && g_pageText[0]) {
+    // A game saved while typing shows what it had typed of its message, and types on from there.
+    std::vector<char> typed;
+    const char* shown = g_pageText;
+    if (g_pending == PND_PRINT) {
+        typed.assign(2 * kMsgBufferSize + 1, '\0');
+        TypedPage(typed.data(), typed.size());
+        shown = typed.data();
+    }
+    if (win && shown && shown[0]) {
         win->state = WND_SHOWN;
         links->DrawMessageWindow(win, 0, 1);
-        RestoreWindowText(0, 1, g_pageText);
+        RestoreWindowText(0, 1, shown);
         links->Present(win->x, win->y, win->width, win->height);
     }
     RemoveEffect(slot);
@@ -488,7 +500,9 @@ int StepRedraw(int slot, const EffectSlot& e, Screens& v)
         // The highlight of the game before the load means nothing to the restored choices.
         g_choiceHover = -1;
         links->LayOutChoices(0);
-    } else {
+    } else if (g_pending == PND_PRINT) {
+        // Only typing had the text effect in slot 0: the printer removes it at every wait it
+        // sets, and left there it would type the page again over whatever comes next.
         StartEffect(EFFECT_TEXT, static_cast<DWORD>(g_curWindow));
     }
     links->EnableSlotMenus();

@@ -572,8 +572,12 @@ void RestoreState(const SaveGameState& s)
     g_rootContext.msgStart = g_msgBuffer;
     g_rootContext.msgPos = g_msgBuffer;
     s_pLinks->ExpandMessageText(NodeText(lineNode));
-    // A line that does not read as the page stands gives way to the page text.
-    bool byPage = g_msgBuffer[0] && g_pageText && !SjisEqualNoCase(g_msgBuffer, g_pageText);
+    // At a prompt, a line that does not read as the page stands gives way to the page text. A
+    // game saved while its line typed keeps the line's message: the page holds none of it yet,
+    // and the typing goes on where it was.
+    bool typing = s.pending == PND_PRINT;
+    bool byPage = !typing && g_msgBuffer[0] && g_pageText &&
+                  !SjisEqualNoCase(g_msgBuffer, g_pageText);
     if (byPage)
         SjisCopy(g_msgBuffer, kMsgBufferSize, g_pageText);
     // The stored offset points into the text at most. It counts in the line's message; the page

@@ -108,7 +108,8 @@ TEST_F(EffectTypeTest, EveryTypeEndsOnTimeWithItsFinalScreens)
                 EXPECT_EQ(0u, PixelOf(g_pVsScene, 400, 300));
             }
             if (c.type == EFFECT_REDRAW) {
-                EXPECT_EQ(static_cast<DWORD>(EFFECT_TEXT), g_effectSlots[0].type);
+                // Nothing was typing at the save: nothing is left in the slot to type.
+                EXPECT_EQ(0u, g_effectSlots[0].type);
             }
         }
     }
@@ -371,6 +372,39 @@ TEST_F(EffectTypeTest, RedrawTakesBackOnlyAKnownPendingState)
     }
 }
 
+// A loaded game gets back what it had in slot 0 at the save: typing goes on with the text
+// effect; at the waits and the choice the printer had removed it, and an effect that ran at the
+// save is over once the redraw has put the saved scene in place.
+TEST_F(EffectTypeTest, RedrawGivesTheTextEffectBackOnlyToTyping)
+{
+    struct Case {
+        DWORD saved;
+        PendingState pending;
+        DWORD slot0;
+    } cases[] = {
+        {PND_PRINT, PND_PRINT, EFFECT_TEXT},
+        {PND_PPROMPT, PND_PPROMPT, 0},
+        {PND_FPROMPT, PND_FPROMPT, 0},
+        {PND_SLCT, PND_SLCT, 0},
+        {PND_NONE, PND_NONE, 0},
+        {PND_PAUSE, PND_PAUSE, 0},
+        {PND_WAIT, PND_WAIT, 0},
+        {PND_BUTTON, PND_BUTTON, 0},
+        {PND_MOVIE, PND_MOVIE, 0},
+        {PND_BACKLOG, PND_BACKLOG, 0},
+        {PND_EFFECT, PND_NONE, 0},
+        {PND_HOLD_EFFECT, PND_HOLD_EFFECT, 0},
+    };
+    for (const Case& c : cases) {
+        ClearEffects();
+        g_pending = PND_EFFECT;
+        StartEffect(EFFECT_REDRAW, 0, 0, 800, 600, 500, m_links.now, c.saved, 0);
+        TicksUntilGone(EFFECT_REDRAW);
+        EXPECT_EQ(c.pending, g_pending) << std::hex << c.saved;
+        EXPECT_EQ(c.slot0, g_effectSlots[0].type) << std::hex << c.saved;
+    }
+}
+
 // The effect links with the printer's own choice layout.
 class CChoiceLayoutLinks : public CFakeEffectLinks {
 public:
@@ -458,6 +492,34 @@ TEST_F(WindowTextTest, SpeakerNameThenTextFromTheOrigin)
     EXPECT_EQ(20 + 20 + 20, w->cursorY);
     EXPECT_EQ(0, w->column);
     EXPECT_EQ(1, w->line);
+}
+
+// The redraw after a load lays out the page; a game saved while typing also what it had typed
+// of its message, and types on from there. At a prompt the message is done and in the page.
+TEST_F(WindowTextTest, RedrawAfterALoadShowsThePageAsTypedWhileTyping)
+{
+    struct Case {
+        DWORD saved;
+        const char* shown;
+        DWORD slot0;
+    } cases[] = {
+        {PND_PRINT, "text:\x82\xA0\x82\xA2", EFFECT_TEXT},
+        {PND_PPROMPT, "text:\x82\xA0", 0},
+    };
+    for (const Case& c : cases) {
+        std::strcpy(g_pageText, "\x82\xA0");
+        std::strcpy(g_msgBuffer, "\x82\xA2\x82\xA4\x82\xA6");
+        g_rootContext.msgStart = g_msgBuffer;
+        g_rootContext.msgPos = g_msgBuffer + 2;
+        m_links.log.clear();
+        ClearEffects();
+        g_pending = PND_EFFECT;
+        StartEffect(EFFECT_REDRAW, 0, 0, 800, 600, 500, m_links.now, c.saved, 0);
+        TicksUntilGone(EFFECT_REDRAW);
+        EXPECT_TRUE(m_links.Logged(c.shown)) << std::hex << c.saved;
+        EXPECT_EQ(c.slot0, g_effectSlots[0].type) << std::hex << c.saved;
+        EXPECT_EQ(g_msgBuffer + 2, g_rootContext.msgPos) << "typing goes on where it was";
+    }
 }
 
 TEST_F(WindowTextTest, SpeakerNamesAreCutToTheirFieldAndNeedNoClosingBracket)

@@ -266,6 +266,36 @@ TEST_F(SavedGameTest, AMessageUnlikeThePageGivesWayToThePageText)
     m_links.expandsTo = nullptr;
 }
 
+// A game saved while its line typed keeps the line's message and the place in it, whatever
+// the page holds: the page has none of the message yet.
+TEST_F(SavedGameTest, AGameSavedWhileTypingKeepsItsMessageAndPlace)
+{
+    struct Case {
+        const char* page;
+        size_t pos;
+    } cases[] = {
+        {"最初の文です。\\n", 4},
+        {"", 4},
+        {"", 0},
+    };
+    for (const Case& c : cases) {
+        std::strcpy(g_pageText, c.page);
+        std::strcpy(g_msgBuffer, "二番目の文。");
+        g_rootContext.msgPos = g_msgBuffer + c.pos;
+        g_pending = PND_PRINT;
+        ASSERT_EQ(SaveGame(7, nullptr, 0, 0), 1);
+        m_links.expandsTo = "二番目の文。";
+        ASSERT_EQ(LoadGame(7), 1) << c.page;
+        EXPECT_STREQ("二番目の文。", g_msgBuffer) << c.page;
+        EXPECT_EQ(g_msgBuffer, g_rootContext.msgStart) << c.page;
+        EXPECT_EQ(g_msgBuffer + c.pos, g_rootContext.msgPos) << c.page;
+        EXPECT_STREQ(c.page, g_pageText);
+        EXPECT_EQ(static_cast<DWORD>(PND_PRINT), g_effectSlots[0].p[6]);
+        ClearEffects();
+    }
+    m_links.expandsTo = nullptr;
+}
+
 class FixedClock : public CEffectLinks {
 public:
     DWORD Now() override { return 10000; }

@@ -1,0 +1,276 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "support/TestFiles.h"
+#include "whole/Driver.h"
+#include "whole/Fixtures.h"
+#include "whole/Player.h"
+
+namespace {
+
+// A game saved from the menu and loaded again goes on as it would have from the saved moment:
+// at a page or click wait the choice that follows waits for its pick, a line saved while it
+// typed types on, and the window shows what it showed before the save.
+
+const int kWinX = 100, kWinY = 380, kWinW = 600, kWinH = 200;
+
+// Every press must be seen exactly once.
+const CClickPace kQuick = {150, 300, 0};
+
+// A capture that no longer changes: what the game has finished drawing there.
+std::vector<COLORREF> SettledWindowPixels(HWND hwnd)
+{
+    std::vector<COLORREF> last = ClientPixels(hwnd, kWinX, kWinY, kWinW, kWinH);
+    CProgramDriver::WaitUntil(
+        [&]() {
+            Sleep(400);
+            std::vector<COLORREF> now = ClientPixels(hwnd, kWinX, kWinY, kWinW, kWinH);
+            bool same = CountChanged(now, last, 8) == 0;
+            last = now;
+            return same;
+        },
+        10000);
+    return last;
+}
+
+// True when the window shows what it showed in the capture, within timeoutMs.
+bool WindowBecomes(HWND hwnd, const std::vector<COLORREF>& want, DWORD timeoutMs = 10000)
+{
+    return CProgramDriver::WaitUntil(
+        [&]() {
+            return CountChanged(ClientPixels(hwnd, kWinX, kWinY, kWinW, kWinH), want, 8) == 0;
+        },
+        timeoutMs);
+}
+
+int WindowChanges(HWND hwnd, const std::vector<COLORREF>& from)
+{
+    return CountChanged(ClientPixels(hwnd, kWinX, kWinY, kWinW, kWinH), from, 8);
+}
+
+// True when the caption stays as it is for a while: the game waits there.
+bool CaptionStays(HWND hwnd, const std::string& caption, DWORD ms)
+{
+    return !CProgramDriver::WaitUntil(
+        [&]() { return CProgramDriver::WindowText(hwnd) != caption; }, ms);
+}
+
+// The pixels of a text line of the window that are not its plate.
+int TextPixels(HWND hwnd, int line)
+{
+    COLORREF plate = ClientPixel(hwnd, kWinX + kWinW - 5, kWinY + kWinH - 5);
+    return CountNotNear(ClientPixels(hwnd, kWinX + 20, kWinY + 20 + 24 * line, 560, 24), plate);
+}
+
+struct PageForm {
+    const char* name;
+    bool pageMode;       // the script's page mode: the page wait is the line's own
+    const char* text;    // the text line, ending at a page wait or at a click wait
+    const char* between; // the line between the text and the choice
+    int choiceLine;      // the window line of the first choice: 0 after a new page
+};
+
+const char kPageText[] = "あいうえおかきくけこ\\f";
+const char kClickText[] = "あいうえおかきくけこ";
+
+const PageForm kForms[] = {
+    {"CommentLine", false, kPageText, "#", 0},
+    {"EmptyLine", false, kPageText, "", 0},
+    {"PageModeCommentLine", true, kPageText, "#", 0},
+    {"PageModeEmptyLine", true, kPageText, "", 0},
+    {"ClickWait", false, kClickText, "#", 1},
+    {"PageModeClickWait", true, kClickText, "#", 1},
+};
+
+class LoadedPageWait : public testing::TestWithParam<PageForm> {};
+
+// A red scene, a window at (100, 380), 600 x 200, with white text from 20, 20 inside it, lines
+// 24 apart, 20 characters a line; then the story. Text read before keeps the colour of new
+// text: the clicks before a load read on past what the load comes back to.
+std::string WindowScript(bool pageMode, std::initializer_list<const char*> story)
+{
+    std::vector<std::string> lines = {"saveenable", "loadenable", "spr(2)", "fill(0, 0, 200)",
+                                      "ud(0)", "wnd(1,NUM)", "wnd(0,POS,100,380)",
+                                      "wnd(0,SIZE,600,200)", "wnd(0,CEL,0,0,600,200,0x000000)",
+                                      "wnd(0,TXT,20,20,2,4,4,20)", "fnt(20,0xFFFFFF,0,0)",
+                                      "cls(0)", "readal(0)"};
+    if (pageMode)
+        lines.push_back("mode(2)");
+    lines.insert(lines.end(), story.begin(), story.end());
+    std::string text = "::START\r\n";
+    for (const std::string& line : lines)
+        text += line + "\r\n";
+    return text + "::END\r\n";
+}
+
+// A text that ends at its page or click wait, then a choice of two. The caption tells what the
+// script reached after the choice: "second" only after a pick of the second choice.
+std::string PageScript(const PageForm& form)
+{
+    return WindowScript(form.pageMode,
+                        {"title(\"page\")", form.text, form.between, "/いち/にい//",
+                         "^if(%reg==1)", "title(\"second\")", "^else", "title(\"passed\")",
+                         "^endi", "wait(60000)"});
+}
+
+TEST_P(LoadedPageWait, TheChoiceAfterTheLoadedPageWaitsForItsPick)
+{
+    const PageForm& form = GetParam();
+    CTempDir dir;
+    CProgramDriver game;
+    HWND hwnd = StartGame(&game, dir, PageScript(form));
+    ASSERT_TRUE(hwnd != NULL);
+    ASSERT_TRUE(WaitForCaption(hwnd, "page")) << CProgramDriver::WindowText(hwnd);
+    // The cursor stays above the window, on no choice, for every click but the pick.
+    MoveMouseTo(hwnd, 400, 100);
+    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return TextPixels(hwnd, 0) > 100; }, 10000))
+        << "the page is typed";
+    std::vector<COLORREF> page = SettledWindowPixels(hwnd);
+
+    CProgramDriver::Post(hwnd, WM_COMMAND, 32781); // save into slot 0
+    HWND question = game.WaitForDialog(10000);
+    ASSERT_TRUE(question != NULL);
+    CProgramDriver::PressButton(question, IDOK);
+    ASSERT_TRUE(CProgramDriver::WaitUntil(
+        [&]() {
+            return GetFileAttributesA(dir.File("save\\file01.dat").c_str()) !=
+                   INVALID_FILE_ATTRIBUTES;
+        },
+        10000));
+    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return game.FindDialogs().empty(); }, 10000));
+
+    // Before the load: a click passes the wait and shows the choices, one on no choice leaves
+    // them waiting.
+    const int first = form.choiceLine;
+    Click(hwnd, 400, 100, kQuick);
+    ASSERT_TRUE(
+        CProgramDriver::WaitUntil([&]() { return TextPixels(hwnd, first + 1) > 20; }, 10000))
+        << "the two choices are shown";
+    std::vector<COLORREF> choices = SettledWindowPixels(hwnd);
+    EXPECT_EQ(0, TextPixels(hwnd, first + 2)) << "nothing below the choices";
+    Click(hwnd, 400, 100, kQuick);
+    ASSERT_TRUE(CaptionStays(hwnd, "page", 1500)) << CProgramDriver::WindowText(hwnd);
+    ASSERT_EQ(0, WindowChanges(hwnd, choices)) << "the choices stay as they were";
+
+    CProgramDriver::Post(hwnd, WM_COMMAND, 32881); // load slot 0
+    EXPECT_TRUE(WindowBecomes(hwnd, page))
+        << WindowChanges(hwnd, page) << " pixels differ from the page at the save";
+    SettledWindowPixels(hwnd);
+    EXPECT_EQ(0, WindowChanges(hwnd, page)) << "the loaded page as it was saved";
+
+    // After the load the same clicks do the same.
+    Click(hwnd, 400, 100, kQuick);
+    EXPECT_TRUE(WindowBecomes(hwnd, choices))
+        << WindowChanges(hwnd, choices) << " pixels differ from the choices before the load";
+    SettledWindowPixels(hwnd);
+    EXPECT_EQ(0, WindowChanges(hwnd, choices)) << "no page typed again over the choices";
+    Click(hwnd, 400, 100, kQuick);
+    EXPECT_TRUE(CaptionStays(hwnd, "page", 1500))
+        << "a click on no choice passes it: " << CProgramDriver::WindowText(hwnd);
+    EXPECT_EQ(0, WindowChanges(hwnd, choices)) << "the choices still wait";
+
+    // The pick of the second choice goes on with it.
+    Click(hwnd, kWinX + 30, kWinY + 20 + 24 * (first + 1) + 10, kQuick);
+    EXPECT_TRUE(WaitForCaption(hwnd, "second")) << CProgramDriver::WindowText(hwnd);
+    QuitGame(&game, hwnd);
+}
+
+// In page mode the menu saves while a line types. Loaded, the game shows the page as it was
+// typed at the save and types the rest of the line on, to the click wait the line ends at. The
+// comment lines keep the text lines apart (text lines one after another make one message).
+TEST(LoadedWhileTyping, TheLineTypesOnFromWhereItWasSaved)
+{
+    const char* kLine = "あいうえおかきくけこさしすせそたちつてと"
+                        "あいうえおかきくけこさしすせそたちつてと"
+                        "あいうえおかきくけこさしすせそたちつてと";
+    CTempDir dir;
+    CProgramDriver game;
+    HWND hwnd = StartGame(&game, dir,
+                          WindowScript(true, {"title(\"page\")", "いろは", "#", kLine, "#",
+                                              "title(\"next\")", "wait(60000)"}));
+    ASSERT_TRUE(hwnd != NULL);
+    CProgramDriver::Post(hwnd, WM_COMMAND, 32981); // slow text: 90 ms a character
+    ASSERT_TRUE(WaitForCaption(hwnd, "page")) << CProgramDriver::WindowText(hwnd);
+    MoveMouseTo(hwnd, 400, 100);
+    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return TextPixels(hwnd, 0) > 50; }, 10000));
+    SettledWindowPixels(hwnd);
+    Click(hwnd, 400, 100, kQuick);
+    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return TextPixels(hwnd, 1) > 50; }, 10000))
+        << "the long line types on the second line";
+
+    CProgramDriver::Post(hwnd, WM_COMMAND, 32781); // save into slot 0
+    HWND question = game.WaitForDialog(10000);
+    ASSERT_TRUE(question != NULL);
+    CProgramDriver::PressButton(question, IDOK);
+    ASSERT_TRUE(CProgramDriver::WaitUntil(
+        [&]() {
+            return GetFileAttributesA(dir.File("save\\file01.dat").c_str()) !=
+                   INVALID_FILE_ATTRIBUTES;
+        },
+        10000));
+    ASSERT_EQ(0, TextPixels(hwnd, 3)) << "saved before the line's last part was typed";
+    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return game.FindDialogs().empty(); }, 10000));
+    // The whole line typed: the page the loaded game must come to.
+    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return TextPixels(hwnd, 3) > 300; }, 15000));
+    std::vector<COLORREF> full = SettledWindowPixels(hwnd);
+    ASSERT_TRUE(CaptionStays(hwnd, "page", 1000)) << "the line waits for its click";
+
+    CProgramDriver::Post(hwnd, WM_COMMAND, 32881); // load slot 0
+    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return WindowChanges(hwnd, full) > 0; }, 10000))
+        << "the loaded page lacks the end of the line";
+    EXPECT_TRUE(WindowBecomes(hwnd, full, 15000))
+        << WindowChanges(hwnd, full) << " pixels differ from the line typed whole";
+    SettledWindowPixels(hwnd);
+    EXPECT_EQ(0, WindowChanges(hwnd, full)) << "the page and the line once each";
+    EXPECT_TRUE(CaptionStays(hwnd, "page", 1000)) << "the loaded line waits for its click";
+    Click(hwnd, 400, 100, kQuick);
+    EXPECT_TRUE(WaitForCaption(hwnd, "next")) << CProgramDriver::WindowText(hwnd);
+    QuitGame(&game, hwnd);
+}
+
+// In page mode the menu saves while a transition runs. Loaded, the redraw puts the saved scene
+// in place and the script goes on after the transition, as it did before the load.
+TEST(LoadedDuringATransition, TheScriptGoesOnAfterTheRedraw)
+{
+    CTempDir dir;
+    CProgramDriver game;
+    HWND hwnd = StartGame(
+        &game, dir,
+        Script({"saveenable", "loadenable", "spr(2)", "fill(0, 0, 200)", "ud(0)", "mode(2)",
+                "title(\"fading\")", "fill(200, 0, 0)", "ud(OL_RGB, 6000)", "title(\"after\")",
+                "wait(1500)", "fill(0, 200, 0)", "ud(0)", "title(\"green\")", "wait(60000)"}));
+    ASSERT_TRUE(hwnd != NULL);
+    ASSERT_TRUE(WaitForCaption(hwnd, "fading")) << CProgramDriver::WindowText(hwnd);
+    ASSERT_TRUE(WaitForPixel(hwnd, 400, 100, 200, 0, 0, 8));
+    CProgramDriver::Post(hwnd, WM_COMMAND, 32781); // save into slot 0
+    HWND question = game.WaitForDialog(10000);
+    ASSERT_TRUE(question != NULL);
+    CProgramDriver::PressButton(question, IDOK);
+    ASSERT_TRUE(CProgramDriver::WaitUntil(
+        [&]() {
+            return GetFileAttributesA(dir.File("save\\file01.dat").c_str()) !=
+                   INVALID_FILE_ATTRIBUTES;
+        },
+        10000));
+    ASSERT_EQ("fading", CProgramDriver::WindowText(hwnd)) << "saved while the transition ran";
+    ASSERT_TRUE(WaitForCaption(hwnd, "green")) << CProgramDriver::WindowText(hwnd);
+    ASSERT_TRUE(WaitForPixel(hwnd, 400, 100, 0, 200, 0, 8));
+
+    CProgramDriver::Post(hwnd, WM_COMMAND, 32881); // load slot 0
+    EXPECT_TRUE(WaitForPixel(hwnd, 400, 100, 0, 0, 200, 8)) << "the saved scene";
+    EXPECT_TRUE(WaitForPixel(hwnd, 400, 100, 0, 200, 0, 8))
+        << "the script goes on after the transition: " << std::hex << ClientPixel(hwnd, 400, 100);
+    QuitGame(&game, hwnd);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, LoadedPageWait, testing::ValuesIn(kForms),
+                         [](const testing::TestParamInfo<PageForm>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
