@@ -1,7 +1,8 @@
 // Draws every screen transition of the game as a strip of frames: the real commands (ud, bout,
 // bin, wout, win, mosout, mosin) on the game's own screens and effect engine, with a clock that
 // moves 33 ms per tick as the game's does. The game folder given holds grp\old and grp\new (the
-// picture left and the one led to) and grp\wipe.msk (the mask of ud 2). Each strip is a 24-bit
+// picture left and the one led to) and grp\wipe.msk (the mask of ud 2); bout, wout and mosout
+// work on the old picture, bin, win and mosin lead to the new one. Each strip is a 24-bit
 // BMP of six frames, each the screen shrunk to a fifth: the start, four steps and the end.
 #include <windows.h>
 
@@ -69,6 +70,7 @@ struct Transition {
     int argCount;
     const char* text;     // the second argument as a text (the mask of ud 2)
     void (*fadeOut)();    // bin and win start from the screen that bout and wout leave
+    bool sameScene;       // bout, wout and mosout work on the scene as it stands
 };
 
 VirtualScreen* MakeScreen(BYTE** bits)
@@ -153,7 +155,7 @@ public:
 
     // The old picture as the last composed scene (in the layer screen, where ud takes it from)
     // and on the screen; the new one as the background that the command composes.
-    void Prepare(void (*fadeOut)())
+    void Prepare(void (*fadeOut)(), bool sameScene)
     {
         ClearEffects();
         ResetEffectState();
@@ -169,7 +171,8 @@ public:
             fadeOut();
             Run(nullptr, 0);
         }
-        m_sprites[0] = &m_new;
+        if (!sameScene)
+            m_sprites[0] = &m_new;
         g_pending = PND_NONE;
     }
 
@@ -192,13 +195,13 @@ public:
 
     bool Make(const Transition& t, const std::string& outDir)
     {
-        Prepare(t.fadeOut);
+        Prepare(t.fadeOut, t.sameScene);
         SetArgs(t.argCount, t.args, t.text);
         t.command();
         int ticks = Run(nullptr, 0);
 
         std::vector<BYTE> strip(static_cast<size_t>(StripWidth()) * (H / SHRINK) * 3, 0);
-        Prepare(t.fadeOut);
+        Prepare(t.fadeOut, t.sameScene);
         Shrink(g_pDisplayBits, strip, 0, StripWidth());
         SetArgs(t.argCount, t.args, t.text);
         t.command();
@@ -259,19 +262,19 @@ int main(int argc, char** argv)
         if ((n >= 3 && n <= 9) || n == 14)
             continue;
         std::snprintf(names[k], sizeof(names[k]), "ud%02d", n);
-        Transition t = {names[k++], CmdUd, {n, 0, 0}, 1, nullptr, nullptr};
+        Transition t = {names[k++], CmdUd, {n, 0, 0}, 1, nullptr, nullptr, false};
         if (n == 2) {
             t.argCount = 3;
             t.text = "wipe";
         }
         all.push_back(t);
     }
-    all.push_back({"bout", CmdBout, {0, 0, 0}, 1, nullptr, nullptr});
-    all.push_back({"bin", CmdBin, {0, 0, 0}, 1, nullptr, CmdBout});
-    all.push_back({"wout", CmdWout, {0, 0, 0}, 1, nullptr, nullptr});
-    all.push_back({"win", CmdWin, {0, 0, 0}, 1, nullptr, CmdWout});
-    all.push_back({"mosout", CmdMosOut, {0, 0, 0}, 0, nullptr, nullptr});
-    all.push_back({"mosin", CmdMosIn, {0, 0, 0}, 0, nullptr, nullptr});
+    all.push_back({"bout", CmdBout, {0, 0, 0}, 1, nullptr, nullptr, true});
+    all.push_back({"bin", CmdBin, {0, 0, 0}, 1, nullptr, CmdBout, false});
+    all.push_back({"wout", CmdWout, {0, 0, 0}, 1, nullptr, nullptr, true});
+    all.push_back({"win", CmdWin, {0, 0, 0}, 1, nullptr, CmdWout, false});
+    all.push_back({"mosout", CmdMosOut, {0, 0, 0}, 0, nullptr, nullptr, true});
+    all.push_back({"mosin", CmdMosIn, {0, 0, 0}, 0, nullptr, nullptr, false});
     int failed = 0;
     for (const Transition& t : all)
         if (!strips.Make(t, argv[2]))
