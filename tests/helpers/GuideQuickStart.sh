@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Follows "Your first game in ten minutes" of docs/making-a-game.md word for word (its shell
-# steps and its script, taken from the guide itself) in a folder of its own, runs the game it
-# makes in a Wine session of its own and judges the screen as a player sees it: the room with
-# Aki and her first line, then, after a click and the first choice, the evening sea.
+# steps and its script, taken from the guide itself) and the guide's pictures of the save and
+# load screens, in a folder of its own; runs the game it makes in a Wine session of its own and
+# judges the screen as a player sees it: the room with Aki and her first line, then, after a
+# click and the first choice, the evening sea, and at its page end the key Z opens the save
+# screen on its own pictures.
 set -euo pipefail
 build="$1"
 src="$2"
@@ -45,6 +47,11 @@ for b in blocks:
         if "wine game.exe" in line:
             continue
         steps.append(line)
+# The save and load screens' pictures, drawn in the same folder.
+part = text[text.index("### The save and load screens"):]
+save = [b for b in re.findall(r"((?:^    \S.*\n|^      .*\n)+)", part, re.M) if "save_cp.png" in b]
+assert len(save) == 1, "the guide's save screen pictures are not found"
+steps += ["cd ~/mygame-art"] + [l[4:] for l in save[0].rstrip("\n").split("\n")]
 open(sys.argv[2] + "/START.utf8", "w", encoding="utf-8").write(script[0] + "\n")
 open(sys.argv[2] + "/steps.sh", "w").write("\n".join(steps) + "\n")
 PY
@@ -98,4 +105,9 @@ click $((cx + 400)) $((cy + 200))
 sleep 2
 click $((cx + 170)) $((cy + 430))
 wait_for "the evening sea" 'near "$(pixel 30 20)" "254 175 96" && [ "$(white_in_text)" -gt 100 ]'
-echo "the guide's first game runs: room, Aki, her line, the choice and the sea"
+# The line ends its page: saving is offered, and Z opens the save screen with the guide's
+# background and slot rows.
+sleep 1
+xdotool keydown z sleep 0.15 keyup z
+wait_for "the save screen" 'near "$(pixel 100 50)" "31 46 91" && near "$(pixel 785 89)" "64 96 144"'
+echo "the guide's first game runs: room, Aki, her line, the choice, the sea and the save screen"
