@@ -161,3 +161,22 @@ TEST(ScriptSlipsWhole, SaveAndLoadScreensNameTheirMissingPicture)
     EXPECT_TRUE(WaitForCaption(hwnd, "end")) << CProgramDriver::WindowText(hwnd);
     QuitGame(&game, hwnd);
 }
+
+TEST(ScriptSlipsWhole, TheOtherScreensNameTheirMissingPicture)
+{
+    // The lists are there, the pictures are not.
+    CTempDir dir;
+    ASSERT_TRUE(CopySampleListsTo(dir.Path()));
+    CProgramDriver game;
+    HWND hwnd = StartGame(&game, dir,
+                          Script({"title(\"screens\")", "float(3)", "float(4)", "float(5)", "float(6)",
+                                  "title(\"done\")"}));
+    ASSERT_TRUE(hwnd != NULL);
+    for (const char* picture : {"cgm_bk.bmp", "hm_bk.bmp", "bgmm_bk.bmp", "endm_bk.bmp"}) {
+        SCOPED_TRACE(picture);
+        ExpectBox(&game, "ファイルオープンエラー", std::string("不正なグラフィック指定：") + picture);
+    }
+    EXPECT_TRUE(WaitForCaption(hwnd, "done")) << CProgramDriver::WindowText(hwnd);
+    EXPECT_TRUE(game.FindDialogs().empty());
+    QuitGame(&game, hwnd);
+}
