@@ -180,3 +180,79 @@ TEST(ScriptSlipsWhole, TheOtherScreensNameTheirMissingPicture)
     EXPECT_TRUE(game.FindDialogs().empty());
     QuitGame(&game, hwnd);
 }
+
+// A game saved in a script with LF line ends loads into the same line after a restart.
+TEST(ScriptSlipsWhole, AGameSavedInAnLfScriptLoadsAfterARestart)
+{
+    CTempDir dir;
+    std::string exe = CopyGameTo(dir.Path());
+    ASSERT_FALSE(exe.empty());
+    ASSERT_TRUE(PutGameScript(dir.Path(), "START",
+                              SceneScript("saveenable\n"
+                                          "loadenable\n"
+                                          "# the lines below are counted as the loader counts them\n"
+                                          "var %n\n"
+                                          "%n=1\n"
+                                          "title(\"first\")\n"
+                                          "あいうえおかきくけこ\n"
+                                          "\n"
+                                          "%n=2\n"
+                                          "title(\"second\")\n"
+                                          "さし\n"
+                                          "\n"
+                                          "^if(%n==2)\n"
+                                          "title(\"end2\")\n"
+                                          "^else\n"
+                                          "title(\"end0\")\n"
+                                          "^endi\n"
+                                          "wait(60000)\n",
+                                          "\n")));
+    const CClickPace quick = {150, 120, 0};
+    std::vector<COLORREF> savedPage;
+    {
+        CProgramDriver game;
+        HWND hwnd = RunGame(&game, exe);
+        ASSERT_TRUE(hwnd != NULL);
+        ASSERT_TRUE(WaitForCaption(hwnd, "first"));
+        ASSERT_TRUE(WaitForFirstLineText(hwnd));
+        Click(hwnd, 400, 300, quick);
+        ASSERT_TRUE(WaitForCaption(hwnd, "second"));
+        ASSERT_TRUE(WaitForFirstLineText(hwnd));
+        Sleep(1000);
+        savedPage = ClientPixels(hwnd, 100, 380, 600, 200);
+        CProgramDriver::Post(hwnd, WM_COMMAND, 32781); // save into slot 0
+        HWND question = game.WaitForDialog(10000);
+        ASSERT_TRUE(question != NULL);
+        EXPECT_EQ("セーブします。よろしいですか？", CProgramDriver::DialogText(question));
+        CProgramDriver::PressButton(question, IDOK);
+        EXPECT_TRUE(CProgramDriver::WaitUntil(
+            [&]() { return GetFileAttributesA(dir.File("save\\file01.dat").c_str()) != INVALID_FILE_ATTRIBUTES; },
+            10000));
+        Sleep(500);
+        QuitGame(&game, hwnd);
+    }
+
+    CProgramDriver game;
+    HWND hwnd = RunGame(&game, exe);
+    ASSERT_TRUE(hwnd != NULL);
+    ASSERT_TRUE(WaitForCaption(hwnd, "first"));
+    ASSERT_TRUE(WaitForFirstLineText(hwnd));
+    Sleep(1000);
+    EXPECT_GT(CountChanged(savedPage, ClientPixels(hwnd, 100, 380, 600, 200), 8), 50)
+        << "the first page differs from the saved one";
+    CProgramDriver::Post(hwnd, WM_COMMAND, 32881); // load slot 0
+    EXPECT_TRUE(CProgramDriver::WaitUntil(
+        [&]() { return CountChanged(savedPage, ClientPixels(hwnd, 100, 380, 600, 200), 8) < 600 * 200 / 50; },
+        10000))
+        << "the saved page is back";
+    EXPECT_TRUE(game.FindDialogs().empty());
+    // The script goes on after the stored line with the stored variable.
+    EXPECT_TRUE(CProgramDriver::WaitUntil(
+        [&]() {
+            Click(hwnd, 400, 300, quick);
+            return WaitForCaption(hwnd, "end2", 1500);
+        },
+        20000))
+        << CProgramDriver::WindowText(hwnd);
+    QuitGame(&game, hwnd);
+}

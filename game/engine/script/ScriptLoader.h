@@ -7,7 +7,7 @@
 // Loading of script files: the sources in their order (loose "txt\NAME.TXT", loose packed
 // "SCR\NAME.scr", the entry "NAME.SCR" of the script archive), the normalising of physical lines
 // into statement, choice, text and empty lines, their numbering, the section and local labels and
-// the macros.
+// the macros. A line ends at CR LF, a lone LF or a lone CR; a script saved as UTF-8 is named once.
 
 const size_t kScriptLineSize = 65536;    // a normalised line: at most 65,535 bytes and the NUL
 const size_t kLooseScriptLimit = 262144; // bytes read of a loose script file
