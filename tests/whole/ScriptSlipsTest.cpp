@@ -256,3 +256,24 @@ TEST(ScriptSlipsWhole, AGameSavedInAnLfScriptLoadsAfterARestart)
         << CProgramDriver::WindowText(hwnd);
     QuitGame(&game, hwnd);
 }
+
+// The album's viewer names a seen picture that is not there, and the album ends.
+TEST(ScriptSlipsWhole, TheAlbumNamesAMissingPictureOfASeenGroup)
+{
+    CTempDir dir;
+    CProgramDriver game;
+    ASSERT_TRUE(CopySampleFolderTo(dir.Path(), "grp"));
+    ASSERT_TRUE(CopySampleListsTo(dir.Path()));
+    ASSERT_TRUE(DeleteFileA(dir.File("grp\\cg01a.bmp").c_str()));
+    HWND hwnd = StartGame(&game, dir,
+                          Script({"global(%cg01a, 1)", "title(\"album\")", "float(3)", "title(\"back\")"}));
+    ASSERT_TRUE(hwnd != NULL);
+    ASSERT_TRUE(WaitForCaption(hwnd, "album"));
+    // cgm_bk.bmp at (50, 300): the page is shown; the first slot holds the seen group.
+    ASSERT_TRUE(WaitForPixel(hwnd, 50, 300, 52, 37, 67, 8));
+    Click(hwnd, 161 + 72, 92 + 54);
+    ExpectBox(&game, "ファイルオープンエラー", "不正なグラフィック指定：cg01a.bmp");
+    EXPECT_TRUE(WaitForCaption(hwnd, "back")) << CProgramDriver::WindowText(hwnd);
+    EXPECT_TRUE(game.FindDialogs().empty());
+    QuitGame(&game, hwnd);
+}
