@@ -358,6 +358,11 @@ bool DecodeGraphic(Graphic* g, const BYTE* data, size_t size, int mode)
     return true;
 }
 
+void ReportPictureError(const char* what, bool found)
+{
+    Report(what ? what : "", found ? kReadError : kOpenError);
+}
+
 void LoadGraphic(Graphic* g, const char* name, int mode, VpkHandle* archive, int applyFilter)
 {
     if (!g)

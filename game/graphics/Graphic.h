@@ -69,6 +69,9 @@ struct Graphic {
 #define GRAPHIC_LIST_END(type) reinterpret_cast<type>(static_cast<INT_PTR>(-1))
 
 void LoadGraphic(Graphic* g, const char* name, int mode, VpkHandle* archive, int applyFilter);
+// The message of a picture that cannot be loaded: "不正なグラフィック指定：" and what (a name or
+// a path), under the caption of a file that is not there (found false) or cannot be read.
+void ReportPictureError(const char* what, bool found);
 // The same from a file image already in memory; false (g unchanged) when it is malformed or
 // memory runs out. Used by LoadGraphic once the file has been read.
 bool DecodeGraphic(Graphic* g, const BYTE* data, size_t size, int mode);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "game/core/Settings.h"
+#include "game/graphics/Graphic.h"
 #include "game/graphics/PictureFile.h"
 #include "game/screens/ScreenLinks.h"
 
@@ -159,6 +160,7 @@ int CAlbumScreen::LoadViewerPicture(int entry)
     BYTE* image = ReadGraphicFile(file, &size);
     m_Viewer.Release();
     if (!image || !m_Viewer.Load(image, size) || !m_Viewer.m_Surface.HasPixels()) {
+        ReportPictureError(file, image != nullptr);
         m_bRunning = 0;
         m_nResult = -1;
         return 0;

@@ -126,8 +126,8 @@ void CBgmScreen::Init()
     m_nPlayMode = 0;
     m_bPlaying = 0;
     m_nFailedInRow = 0;
-    if (!LoadBmp24File("bgmm_bk.bmp", &m_Back) || !LoadPxlFile("bgmm_cp.pxl", &m_Chip) ||
-        !LoadBmp24File("bgmm000.bmp", &m_Labels)) {
+    if (!LoadScreenBmp("bgmm_bk.bmp", &m_Back) || !LoadScreenPxl("bgmm_cp.pxl", &m_Chip) ||
+        !LoadScreenBmp("bgmm000.bmp", &m_Labels)) {
         m_bRunning = 0;
         m_nResult = -1;
         return;

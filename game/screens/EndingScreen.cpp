@@ -79,7 +79,7 @@ void CEndingScreen::Init()
 {
     m_bRunning = 1;
     m_nResult = 0;
-    if (!LoadBmp24File("endm_bk.bmp", &m_Back)) {
+    if (!LoadScreenBmp("endm_bk.bmp", &m_Back)) {
         m_nResult = -1;
         m_bRunning = 0;
         return;

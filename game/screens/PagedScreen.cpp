@@ -64,15 +64,15 @@ bool CPagedScreen::LoadSheet()
 {
     char name[32];
     std::snprintf(name, sizeof(name), m_Files.sheet, m_nPage);
-    return LoadBmp24File(name, &m_Sheet) != 0;
+    return LoadScreenBmp(name, &m_Sheet) != 0;
 }
 
 bool CPagedScreen::OpenPage()
 {
     m_nHover = m_nLastDrawnHover = SCREEN_NO_HOVER;
     ComputePage();
-    if (LoadBmp24File(m_Files.back, &m_Back) && LoadPxlFile(m_Files.chip, &m_Chip) &&
-        LoadSheet() && LoadPxlFile(m_Files.unseen, &m_Unseen))
+    if (LoadScreenBmp(m_Files.back, &m_Back) && LoadScreenPxl(m_Files.chip, &m_Chip) &&
+        LoadSheet() && LoadScreenPxl(m_Files.unseen, &m_Unseen))
         return true;
     m_bRunning = 0;
     m_nResult = -1;

@@ -324,9 +324,9 @@ void CSaveLoadScreen::Init()
         m_nPage = m_nNewest / SAVE_ROWS_PER_PAGE;
     ReadPageHeaders();
     bool save = m_nMode == MODE_SAVE;
-    if (!LoadBmp24File(save ? "save_bk.bmp" : "load_bk.bmp", &m_BackPicture) ||
-        !LoadPxlFile("save_cp.pxl", &m_Chip) ||
-        !LoadPxlFile(save ? "save_yn.pxl" : "load_yn.pxl", &m_YesNo)) {
+    if (!LoadScreenBmp(save ? "save_bk.bmp" : "load_bk.bmp", &m_BackPicture) ||
+        !LoadScreenPxl("save_cp.pxl", &m_Chip) ||
+        !LoadScreenPxl(save ? "save_yn.pxl" : "load_yn.pxl", &m_YesNo)) {
         m_bRunning = 0;
         m_nResult = -1;
         return;

@@ -4,6 +4,8 @@
 
 #include "framework/MessageBox.h"
 #include "game/core/Settings.h"
+#include "game/graphics/Graphic.h"
+#include "game/graphics/PictureFile.h"
 #include "game/graphics/Surface.h"
 #include "game/screens/MainMenu.h"
 #include "game/screens/ScreenLinks.h"
@@ -19,6 +21,30 @@ CScreen::CScreen()
       m_bSavedFontValid(false), m_hScreenFont(NULL), m_hPrevFont(NULL)
 {
     BuildFadeTable(m_FadeTable);
+}
+
+void CScreen::ReportScreenPicture(const char* name)
+{
+    DWORD size = 0;
+    BYTE* image = ReadGraphicFile(name, &size);
+    delete[] image;
+    ReportPictureError(name, image != nullptr);
+}
+
+int CScreen::LoadScreenBmp(const char* name, CSurface* dst)
+{
+    if (LoadBmp24File(name, dst))
+        return 1;
+    ReportScreenPicture(name);
+    return 0;
+}
+
+int CScreen::LoadScreenPxl(const char* name, CSurface* dst)
+{
+    if (LoadPxlFile(name, dst))
+        return 1;
+    ReportScreenPicture(name);
+    return 0;
 }
 
 CScreen::~CScreen()

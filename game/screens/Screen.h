@@ -175,6 +175,12 @@ protected:
         const char* failMessage;
     };
     static void MakeView(CSurface* view, const ScreenBufferDesc* desc);
+    // A picture of the screen's set into dst (LoadBmp24File, LoadPxlFile); one that cannot be
+    // loaded is named in the picture message, so a game maker learns which one is missing.
+    static int LoadScreenBmp(const char* name, CSurface* dst);
+    static int LoadScreenPxl(const char* name, CSurface* dst);
+    // The picture message for name, by whether the file is there at all.
+    static void ReportScreenPicture(const char* name);
     // 1 ok; 0 after the failing surface's message, with the ones made before released again.
     int CreateWorkSurfaces(const WorkSurface* list, int count);
     static void ReleaseWorkSurfaces(const WorkSurface* list, int count);

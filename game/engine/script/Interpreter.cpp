@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "framework/AppServices.h"
@@ -826,7 +827,33 @@ void StartMacro(ScriptContext* ctx, ScriptNode* macro)
     ctx->child = child;
 }
 
-void CommandOrMacro(ScriptContext* ctx, const char* text)
+// A word that is neither a command nor a macro: named once for the line where it stands, so a
+// loop over it does not stop the game again on every turn.
+void ReportUnknownWord(ScriptContext* ctx, const ScriptNode* line, const char* word)
+{
+    static std::set<std::string> reported;
+    ScriptPlace place = {g_rootContext.file, 0};
+    if (ctx == &g_rootContext) {
+        int number = LineNumber(line);
+        place.line = ScriptSourceLine(number);
+        if (place.line <= 0)
+            place.line = number;
+    } else if (!MacroLinePlace(line, &place)) {
+        place.line = ctx->line;
+    }
+    if (!reported.insert(place.file + '\n' + std::to_string(place.line)).second)
+        return;
+    char file[kScriptFileSize * 4];
+    SjisCopy(file, sizeof(file), place.file.c_str());
+    char shownWord[kCommandWordMax + 1];
+    SjisCopy(shownWord, sizeof(shownWord), word);
+    char text[256];
+    std::snprintf(text, sizeof(text), "%s(%d行目): %s は命令でもマクロでもありません。", file,
+                  place.line, shownWord);
+    ShowScriptMessage(text, kDebugCaption);
+}
+
+void CommandOrMacro(ScriptContext* ctx, const ScriptNode* line, const char* text)
 {
     const char* cursor = text;
     char word[kCommandWordMax + 1];
@@ -852,6 +879,8 @@ void CommandOrMacro(ScriptContext* ctx, const char* text)
     ScriptNode* macro = word[0] ? NodeFind(word, g_macros) : nullptr;
     if (macro && macro->sigil == SIGIL_LIST)
         StartMacro(ctx, macro);
+    else
+        ReportUnknownWord(ctx, line, word);
 }
 
 void RunLine(ScriptContext* ctx, const ScriptNode* line)
@@ -877,7 +906,7 @@ void RunLine(ScriptContext* ctx, const ScriptNode* line)
         RunControlWord(ctx, line);
     } else if ((first >= '0' && first <= '9') || (first >= 'A' && first <= 'Z') ||
                (first >= 'a' && first <= 'z') || first == '_') {
-        CommandOrMacro(ctx, text);
+        CommandOrMacro(ctx, line, text);
     }
     // "!" lines and any other first byte do nothing.
 }

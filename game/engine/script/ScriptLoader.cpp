@@ -7,8 +7,10 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include <map>
 #include <memory>
 #include <new>
+#include <set>
 
 #include "framework/FileHandle.h"
 #include "framework/Sjis.h"
@@ -27,10 +29,45 @@ namespace {
 const char kFallbackScript[] = "::START\r\n^ret\r\n::END\r\n";
 const int kLastLocalLabelLine = 65535;
 
-bool IsCrLf(const char* p, const char* end)
+// The bytes of the line end at p: 2 for CR LF, 1 for a lone LF or a lone CR (scripts saved by
+// editors that end lines so), 0 for none. No trail byte of a double-byte character is a CR or LF.
+size_t LineEndAt(const char* p, const char* end)
 {
-    return p + 1 < end && p[0] == '\r' && p[1] == '\n';
+    if (p >= end)
+        return 0;
+    if (*p == '\r')
+        return (p + 1 < end && p[1] == '\n') ? 2 : 1;
+    return *p == '\n' ? 1 : 0;
 }
+
+bool IsLineEnd(const char* p, const char* end)
+{
+    return LineEndAt(p, end) != 0;
+}
+
+// Past the line end at p, when one stands there.
+void PassLineEnd(const char*& p, const char* end)
+{
+    p += LineEndAt(p, end);
+}
+
+// The loader's own line messages are held back while a script that is not Shift-JIS is read:
+// its file has been named once, and every garbled line would show one more box.
+bool g_bQuietLines = false;
+
+void ShowLineMessage(const char* text, const char* caption)
+{
+    if (!g_bQuietLines)
+        ShowScriptMessage(text, caption);
+}
+
+class CQuietLines {
+public:
+    explicit CQuietLines(bool quiet) { g_bQuietLines = quiet; }
+    ~CQuietLines() { g_bQuietLines = false; }
+    CQuietLines(const CQuietLines&) = delete;
+    CQuietLines& operator=(const CQuietLines&) = delete;
+};
 
 bool IsBlankByte(char c)
 {
@@ -48,19 +85,18 @@ void SkipBlanksTo(const char*& p, const char* end)
         ++p;
 }
 
-// To the CR of the next CR LF pair (not taking it), or to the end.
-void SkipToCrLf(const char*& p, const char* end)
+// To the next line end (not taking it), or to the end.
+void SkipToLineEnd(const char*& p, const char* end)
 {
-    while (p < end && !IsCrLf(p, end))
+    while (p < end && !IsLineEnd(p, end))
         ++p;
 }
 
-// Past the rest of the physical line and its CR LF.
+// Past the rest of the physical line and its line end.
 void SkipPastLine(const char*& p, const char* end)
 {
-    SkipToCrLf(p, end);
-    if (IsCrLf(p, end))
-        p += 2;
+    SkipToLineEnd(p, end);
+    PassLineEnd(p, end);
 }
 
 // 2 for a lead byte with a valid trail byte before the end, else 1.
@@ -112,7 +148,7 @@ private:
 
 enum LinePiece {
     PIECE_END,       // the end of the text
-    PIECE_LINE_END,  // a CR LF, or a comment and its CR LF, was passed
+    PIECE_LINE_END,  // a line end, or a comment and its line end, was passed
     PIECE_CHARACTER, // p stands on a character of the line
 };
 
@@ -122,8 +158,8 @@ LinePiece NextPiece(const char*& p, const char* end)
     SkipBlanksTo(p, end);
     if (p >= end)
         return PIECE_END;
-    if (IsCrLf(p, end)) {
-        p += 2;
+    if (IsLineEnd(p, end)) {
+        PassLineEnd(p, end);
         return PIECE_LINE_END;
     }
     if (*p == '#') {
@@ -170,17 +206,17 @@ void ReadChoiceLine(CLineOut& out, const char*& p, const char* end)
     }
 }
 
-// A text line goes on over a CR LF when the next physical line is neither empty nor a comment.
+// A text line goes on over a line end when the next physical line is neither empty nor a comment.
 bool NextLineJoins(const char* p, const char* end)
 {
     SkipBlanksTo(p, end);
-    return p < end && !IsCrLf(p, end) && *p != '#';
+    return p < end && !IsLineEnd(p, end) && *p != '#';
 }
 
 // Copies the single-byte name of a voice or string-variable escape.
 void CopyEscapeName(CLineOut& out, const char*& p, const char* end)
 {
-    while (p < end && !IsCrLf(p, end) && *p != '\\' && *p != '@' && *p != '[' &&
+    while (p < end && !IsLineEnd(p, end) && *p != '\\' && *p != '@' && *p != '[' &&
            !IsDouble(p, end)) {
         if (!IsBlankByte(*p))
             out.Put(*p);
@@ -195,9 +231,9 @@ bool ReadSpeakerTag(CLineOut& out, const char*& p, const char* end)
     for (;;) {
         if (p >= end)
             return false;
-        if (IsCrLf(p, end)) {
-            ShowScriptMessage("名前表示指定が不正です。", "デバッグ");
-            p += 2;
+        if (IsLineEnd(p, end)) {
+            ShowLineMessage("名前表示指定が不正です。", "デバッグ");
+            PassLineEnd(p, end);
             continue;
         }
         if (*p == ']') {
@@ -225,8 +261,8 @@ void ReadTextLine(CLineOut& out, const char*& p, const char* end)
             ++p;
             continue;
         }
-        if (IsCrLf(p, end)) {
-            p += 2;
+        if (IsLineEnd(p, end)) {
+            PassLineEnd(p, end);
             if (join && NextLineJoins(p, end)) {
                 out.Put("\\n", 2);
                 continue;
@@ -244,29 +280,28 @@ void ReadTextLine(CLineOut& out, const char*& p, const char* end)
             join = true;
             if (p >= end)
                 return;
-            if (IsCrLf(p, end)) {
-                p += 2;
+            if (IsLineEnd(p, end)) {
+                PassLineEnd(p, end);
             } else if (*p == '#') {
                 SkipPastLine(p, end);
             } else if (!IsDouble(p, end)) {
-                ShowScriptMessage("名前表示指定が不正です。", "デバッグ");
+                ShowLineMessage("名前表示指定が不正です。", "デバッグ");
             }
             continue;
         }
         if (c == '\\' || c == '@') {
             char letter = (p + 1 < end) ? p[1] : '\0';
             if (!IsAsciiAlnum(letter) || !std::strchr("cCsSiInNpPfFhHtTvV0123456789", letter)) {
-                // The line ends before the escape; the CR LF stays for the next line.
-                SkipToCrLf(p, end);
-                ShowScriptMessage(out.Text(), "表示文字列が不正です");
+                // The line ends before the escape; the line end stays for the next line.
+                SkipToLineEnd(p, end);
+                ShowLineMessage(out.Text(), "表示文字列が不正です");
                 return;
             }
             if (letter == 'c' || letter == 'C') {
                 out.Put(p, 2);
                 p += 2;
                 CopyEscapeName(out, p, end);
-                if (IsCrLf(p, end))
-                    p += 2; // the voice name ends the physical line: the text goes on unbroken
+                PassLineEnd(p, end); // the voice name ends the physical line: the text goes on unbroken
                 continue;
             }
             if (letter == 's' || letter == 'S') {
@@ -286,7 +321,7 @@ void ReadTextLine(CLineOut& out, const char*& p, const char* end)
         }
         out.Put(c);
         ++p;
-        ShowScriptMessage(out.Text(), "表示文字列が不正です。");
+        ShowLineMessage(out.Text(), "表示文字列が不正です。");
         return;
     }
 }
@@ -302,15 +337,17 @@ bool BuildPath(char* path, size_t size, const char* format, const char* name)
     return n > 0 && static_cast<size_t>(n) < size && static_cast<size_t>(n) < MAX_PATH;
 }
 
-// The text of script name into g_scriptText; length receives its size. False when no source has
-// it (a packed source that does not decode counts as missing, so the next source is tried).
-bool ReadScriptSource(const char* name, size_t* length)
+// The text of script name into g_scriptText; length receives its size and source the file it
+// came from, as a game maker names it. False when no source has it (a packed source that does not
+// decode counts as missing, so the next source is tried).
+bool ReadScriptSource(const char* name, size_t* length, std::string* source)
 {
     char path[MAX_PATH + 1];
     CFileHandle file;
     if (BuildPath(path, sizeof(path), "%s\\txt\\%s.TXT", name) &&
         file.Open(path, FILE_MODE_READ)) {
         *length = file.Read(g_scriptText, static_cast<DWORD>(kLooseScriptLimit));
+        *source = std::string("txt\\") + name + ".TXT";
         return true;
     }
     const size_t textRoom = kScriptBufferSize - 1; // one byte for the NUL behind the text
@@ -322,6 +359,7 @@ bool ReadScriptSource(const char* name, size_t* length)
                               g_pFileBuffer, got);
         if (n >= 0) {
             *length = static_cast<size_t>(n);
+            *source = std::string("SCR\\") + name + ".scr";
             return true;
         }
     }
@@ -335,12 +373,106 @@ bool ReadScriptSource(const char* name, size_t* length)
                                         g_pFileBuffer, static_cast<size_t>(size));
             if (decoded >= 0) {
                 *length = static_cast<size_t>(decoded);
+                *source = std::string("SCR.VPK\\") + entry;
                 return true;
             }
         }
     }
     return false;
 }
+
+const unsigned char kUtf8Bom[] = {0xEF, 0xBB, 0xBF};
+
+bool HasUtf8Bom(const char* text, size_t length)
+{
+    return length >= 3 && std::memcmp(text, kUtf8Bom, 3) == 0;
+}
+
+// Every byte a character of Shift-JIS: ASCII, a half-width kana, or a lead byte with its trail.
+bool IsValidShiftJis(const unsigned char* p, size_t length)
+{
+    for (size_t i = 0; i < length; ++i) {
+        unsigned char c = p[i];
+        if (c < 0x80 || (c >= 0xA1 && c <= 0xDF))
+            continue;
+        if (!IsSjisLeadByte(c) || i + 1 >= length)
+            return false;
+        unsigned char t = p[++i];
+        if (t < 0x40 || t > 0xFC || t == 0x7F)
+            return false;
+    }
+    return true;
+}
+
+// Well-formed UTF-8 (no overlong forms, surrogates or code points past U+10FFFF); multiByte is
+// set when a character of more than one byte was met.
+bool IsValidUtf8(const unsigned char* p, size_t length, bool* multiByte)
+{
+    *multiByte = false;
+    for (size_t i = 0; i < length;) {
+        unsigned char c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t n;
+        unsigned long cp;
+        unsigned long least;
+        if (c >= 0xC2 && c <= 0xDF) {
+            n = 2, cp = c & 0x1F, least = 0x80;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            n = 3, cp = c & 0x0F, least = 0x800;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            n = 4, cp = c & 0x07, least = 0x10000;
+        } else {
+            return false;
+        }
+        if (length - i < n)
+            return false;
+        for (size_t k = 1; k < n; ++k) {
+            unsigned char t = p[i + k];
+            if ((t & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (t & 0x3F);
+        }
+        if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        *multiByte = true;
+        i += n;
+    }
+    return true;
+}
+
+// Counts the line ends between the counted position and each line's first byte, so that a line
+// can be shown by the physical line a game maker's editor shows.
+class CLinePlaces {
+public:
+    explicit CLinePlaces(const char* start) : m_pCounted(start), m_nEnds(0) {}
+
+    // The physical line (1 = first) of the byte at first, which lies at or after the last one.
+    int At(const char* first)
+    {
+        while (m_pCounted < first) {
+            size_t n = LineEndAt(m_pCounted, first);
+            if (n) {
+                m_pCounted += n;
+                ++m_nEnds;
+            } else {
+                ++m_pCounted;
+            }
+        }
+        return m_nEnds + 1;
+    }
+
+private:
+    const char* m_pCounted;
+    int m_nEnds;
+};
+
+std::vector<int> g_sourceLines;            // physical line of each line of the loaded script
+std::map<const ScriptNode*, ScriptPlace> g_macroPlaces; // where each macro line was written
+std::set<std::string> g_reportedCharsets;  // script files already named for their charset
+std::string g_strLoading;                  // the script whose lines are being read
 
 // The macro name of a definition line: from its ninth byte to the next double quote or ")".
 void CutMacroName(const char* line, char* name)
@@ -380,12 +512,17 @@ bool IsSafeScriptName(const char* name)
     return std::strchr(name, ':') == nullptr && std::strstr(name, "..") == nullptr;
 }
 
-char* ReadScriptLine(char* line, const char*& cursor, const char* end)
+namespace {
+// ReadScriptLine; first receives where the line's own text begins (behind blanks and comment
+// lines).
+char* ReadLineAt(char* line, const char*& cursor, const char* end, const char** first)
 {
     CLineOut out(line);
     const char*& p = cursor;
     for (;;) {
         SkipBlanksTo(p, end);
+        if (first)
+            *first = p;
         if (p >= end)
             return line;
         char c = *p;
@@ -395,19 +532,19 @@ char* ReadScriptLine(char* line, const char*& cursor, const char* end)
             ReadStatementLine(out, p, end);
         } else if (c == '/') {
             ReadChoiceLine(out, p, end);
-        } else if (IsCrLf(p, end)) {
-            p += 2;
+        } else if (IsLineEnd(p, end)) {
+            PassLineEnd(p, end);
         } else if (c == '#') {
             SkipPastLine(p, end);
             continue;
         } else {
-            SkipToCrLf(p, end);
+            SkipToLineEnd(p, end);
         }
         return line;
     }
 }
 
-void DefineMacro(const char* name, const char*& cursor, const char* end)
+void DefineMacroAt(const char* name, const char*& cursor, const char* end, CLinePlaces* places)
 {
     char macroName[kNodeNameSize];
     ResolveMacroName(name ? name : "", macroName);
@@ -427,12 +564,53 @@ void DefineMacro(const char* name, const char*& cursor, const char* end)
         return;
     CNodeAppender body(reinterpret_cast<ScriptNode**>(&macro->value));
     for (int n = 1; cursor < end; ++n) {
-        ReadScriptLine(line.get(), cursor, end);
+        const char* first = cursor;
+        ReadLineAt(line.get(), cursor, end, &first);
         char number[kIntTextSize];
-        body.Append(IntToText(number, n), SIGIL_STRING, line.get());
+        ScriptNode* node = body.Append(IntToText(number, n), SIGIL_STRING, line.get());
+        if (node) {
+            // A node of a freed macro may have had this address: its place is replaced.
+            g_macroPlaces[node] = {g_strLoading, places ? places->At(first) : 0};
+        }
         if (std::strncmp(line.get(), "^endm", 5) == 0)
             break;
     }
+}
+}
+
+char* ReadScriptLine(char* line, const char*& cursor, const char* end)
+{
+    return ReadLineAt(line, cursor, end, nullptr);
+}
+
+void DefineMacro(const char* name, const char*& cursor, const char* end)
+{
+    DefineMacroAt(name, cursor, end, nullptr);
+}
+
+bool IsUtf8ScriptText(const char* text, size_t length)
+{
+    if (HasUtf8Bom(text, length))
+        return true;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    bool multiByte = false;
+    return IsValidUtf8(p, length, &multiByte) && multiByte && !IsValidShiftJis(p, length);
+}
+
+int ScriptSourceLine(int line)
+{
+    if (line <= 0 || static_cast<size_t>(line) >= g_sourceLines.size())
+        return 0;
+    return g_sourceLines[static_cast<size_t>(line)];
+}
+
+bool MacroLinePlace(const ScriptNode* line, ScriptPlace* place)
+{
+    auto it = g_macroPlaces.find(line);
+    if (it == g_macroPlaces.end())
+        return false;
+    *place = it->second;
+    return true;
 }
 
 void GatherLocalLabels(int sectionLine, ScriptNode* first)
@@ -455,32 +633,50 @@ int LoadScript(const char* name, const char* label)
     if (!g_scriptText || !line)
         return 0;
     size_t length = 0;
-    if (!IsSafeScriptName(name) || !ReadScriptSource(name, &length)) {
+    std::string source;
+    bool utf8 = false;
+    if (!IsSafeScriptName(name) || !ReadScriptSource(name, &length, &source)) {
         ShowScriptNameMessage("「 %s 」スクリプトファイルは存在しません。", 0, name, "エラー");
         length = sizeof(kFallbackScript) - 1;
         std::memcpy(g_scriptText, kFallbackScript, length);
+    } else if (IsUtf8ScriptText(g_scriptText, length)) {
+        // Named once a run, however often it is loaded; its lines are read as they stand.
+        utf8 = true;
+        if (g_reportedCharsets.insert(source).second) {
+            ShowScriptNameMessage("「 %s 」スクリプトファイルが UTF-8 で保存されています。"
+                                  "Shift-JIS で保存してください。",
+                                  0, source.c_str(), "デバッグ");
+        }
     }
     g_scriptText[length] = '\0';
 
     NodeFreeList(&g_scriptLines);
     NodeFreeList(&g_sectionLabels);
     NodeFreeList(&g_localLabels);
+    g_sourceLines.assign(1, 0);
 
     const char* cursor = g_scriptText;
     const char* end = g_scriptText + length;
+    if (utf8 && HasUtf8Bom(cursor, length))
+        cursor += sizeof(kUtf8Bom);
+    CQuietLines quiet(utf8);
+    g_strLoading = name ? name : "";
+    CLinePlaces places(g_scriptText);
     int counter = 1;
     CNodeAppender lines(&g_scriptLines);
     CNodeAppender sections(&g_sectionLabels);
     while (cursor < end) {
-        ReadScriptLine(line.get(), cursor, end);
+        const char* first = cursor;
+        ReadLineAt(line.get(), cursor, end, &first);
         if (std::strncmp(line.get(), "^macro", 6) == 0) {
             char macroName[kNodeNameSize];
             CutMacroName(line.get(), macroName);
-            DefineMacro(macroName, cursor, end);
+            DefineMacroAt(macroName, cursor, end, &places);
             continue;
         }
         char number[kIntTextSize];
         lines.Append(IntToText(number, counter), SIGIL_STRING, line.get());
+        g_sourceLines.push_back(places.At(first));
         if (line[0] == ':' && line[1] == ':')
             sections.Append(line.get() + 2, SIGIL_INT, &counter);
         if (std::strcmp(line.get(), "::END") == 0)
@@ -509,9 +705,14 @@ bool ScriptHasLine(const char* name, const char* section, int line)
 {
     std::unique_ptr<char[]> text(new (std::nothrow) char[kScriptLineSize]);
     size_t length = 0;
-    if (!g_scriptText || !text || !name || !IsSafeScriptName(name) || !ReadScriptSource(name, &length))
+    std::string source;
+    if (!g_scriptText || !text || !name || !IsSafeScriptName(name) ||
+        !ReadScriptSource(name, &length, &source))
         return false;
     g_scriptText[length] = '\0';
+    // A probe: LoadScript names a file that is not Shift-JIS when it is entered.
+    bool utf8 = IsUtf8ScriptText(g_scriptText, length);
+    CQuietLines quiet(utf8);
     // The lines are counted as LoadScript numbers them; a macro that it would refuse stays a
     // run of script lines.
     std::vector<std::string> macros;
@@ -519,6 +720,8 @@ bool ScriptHasLine(const char* name, const char* section, int line)
     bool sectionFound = false;
     const char* cursor = g_scriptText;
     const char* end = g_scriptText + length;
+    if (utf8 && HasUtf8Bom(cursor, length))
+        cursor += sizeof(kUtf8Bom);
     int counter = 1;
     int last = 0;
     while (cursor < end) {

@@ -1,12 +1,13 @@
 #pragma once
 #include <cstddef>
+#include <string>
 
 #include "game/core/NodeList.h"
 
 // Loading of script files: the sources in their order (loose "txt\NAME.TXT", loose packed
 // "SCR\NAME.scr", the entry "NAME.SCR" of the script archive), the normalising of physical lines
 // into statement, choice, text and empty lines, their numbering, the section and local labels and
-// the macros.
+// the macros. A line ends at CR LF, a lone LF or a lone CR; a script saved as UTF-8 is named once.
 
 const size_t kScriptLineSize = 65536;    // a normalised line: at most 65,535 bytes and the NUL
 const size_t kLooseScriptLimit = 262144; // bytes read of a loose script file
@@ -38,6 +39,21 @@ void DefineMacro(const char* name, const char*& cursor, const char* end);
 // that number (0 stands before the first). Reads the source into g_scriptText, whose loaded lines
 // are kept apart.
 bool ScriptHasLine(const char* name, const char* section, int line);
+
+// Whether script text is UTF-8 rather than Shift-JIS: it begins with the UTF-8 byte-order mark,
+// or it is well-formed UTF-8 holding characters of several bytes and no valid Shift-JIS.
+bool IsUtf8ScriptText(const char* text, size_t length);
+
+// Where a line was written, for messages: the script's name and the physical line (1 = first)
+// of the line's first byte, counted over every line end (CR LF, LF or CR).
+struct ScriptPlace {
+    std::string file;
+    int line;
+};
+// The physical line of line number line of the loaded script; 0 when there is no such line.
+int ScriptSourceLine(int line);
+// Where a line of a macro's body was written; false for a node that is none.
+bool MacroLinePlace(const ScriptNode* line, ScriptPlace* place);
 
 // A script name that names a drive, a root or a parent folder is refused.
 bool IsSafeScriptName(const char* name);

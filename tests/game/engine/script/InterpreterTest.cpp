@@ -433,7 +433,9 @@ TEST_F(Interpreter, CommandsGetTheirInput)
     CMessageBoxRecorder boxes;
     ScriptStep(InnermostContext());
     EXPECT_EQ(-1, g_commandIndex);
-    EXPECT_TRUE(boxes.Boxes().empty());
+    ASSERT_EQ(1u, boxes.Boxes().size());
+    EXPECT_EQ("C(4行目): nosuch は命令でもマクロでもありません。", boxes.Boxes()[0].text);
+    EXPECT_EQ(kDebugCaption, boxes.Boxes()[0].caption);
     m_nScene = 1;
     ScriptStep(InnermostContext());
     EXPECT_EQ(201, g_commandIndex);
@@ -442,6 +444,53 @@ TEST_F(Interpreter, CommandsGetTheirInput)
     EXPECT_EQ("", CScriptState::StrOf("t"));
     CScriptState::Run();
     EXPECT_EQ("after", CScriptState::StrOf("t"));
+}
+
+TEST_F(Interpreter, AWordThatIsNoCommandIsNamedOnceForItsLine)
+{
+    // Physical lines, as the file shows them: the comment, the macro and the LF-only ends count.
+    m_state.Int("i", 0);
+    m_state.WriteScript("UNKNOWN", {
+                                       "^macro(\"mk\")",     // 1
+                                       "passed(0)",          // 2: a macro's first line is passed
+                                       "zork(2)",            // 3
+                                       "$t+=\"m\"",          // 4
+                                       "^endm",              // 5
+                                       "::START",            // 6
+                                       "# a comment",        // 7
+                                       "^wh(%i<3)\nbgonn(1)", // 8, 9
+                                       "Hello world",        // 10: half-width text is a word
+                                       "mk",                 // 11
+                                       "%i+=1",              // 12
+                                       "^endw",              // 13
+                                       "$t+=\"end\"",        // 14
+                                       "::END",              // 15
+                                   });
+    CMessageBoxRecorder boxes;
+    ASSERT_EQ(1, EnterScript("UNKNOWN", "START"));
+    CScriptState::Run();
+    EXPECT_EQ("mmmend", CScriptState::StrOf("t")); // the loop ran on past every report
+    const std::vector<std::string> expected = {
+        "UNKNOWN(9行目): bgonn は命令でもマクロでもありません。",
+        "UNKNOWN(10行目): Helloworld は命令でもマクロでもありません。",
+        "UNKNOWN(3行目): zork は命令でもマクロでもありません。",
+    };
+    std::vector<std::string> texts;
+    for (const auto& b : boxes.Boxes()) {
+        texts.push_back(b.text);
+        EXPECT_EQ(kDebugCaption, b.caption);
+    }
+    EXPECT_EQ(expected, texts);
+
+    // Loaded and run again, its lines have been named already (the macro keeps its first
+    // definition).
+    boxes.Reset();
+    *static_cast<int*>(NodeFind("i", g_scriptVars)->value) = 0;
+    ASSERT_EQ(1, EnterScript("UNKNOWN", "START"));
+    CScriptState::Run();
+    ASSERT_EQ(1u, boxes.Boxes().size());
+    EXPECT_EQ("マクロ名 mk は既に使用されています。", boxes.Boxes()[0].text);
+    EXPECT_EQ("mmmendmmmend", CScriptState::StrOf("t"));
 }
 
 TEST_F(Interpreter, LongNamesNeverOverrunTheirBuffers)

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
@@ -437,4 +438,151 @@ TEST_F(ScriptLoader, ScriptHasLineCutsALongMacroNameAsTheLoader)
     EXPECT_FALSE(ScriptHasLine("L", "START", 6));
     ASSERT_EQ(1, LoadScript("L", "START"));
     EXPECT_EQ(5u, ListNames(g_scriptLines).size());
+}
+
+// Every script below, written with "\n" for its line ends, reads the same with CR LF, a lone LF
+// or a lone CR, or with the three mixed, and with or without an end after its last line.
+TEST(ReadScriptLine, EveryLineEndReadsAsCrLf)
+{
+    const char* const scripts[] = {
+        "::START\n  var ( a , b )\n# comment\nx=1 # note\n::END\n",
+        "あい\nうえ\n\nお\n",
+        "[太郎]\n「やあ」\nあ\\cVO01\nい\n",
+        "/はい\n  /いいえ\n# c\n/たぶん//  rest\nx\n",
+        "*ignored\nx\n\n\n",
+        "あ\\xい\nう\n",
+        "[太\n郎]あ\n",
+        "あ\n#c\nい\n",
+    };
+    const char* const ends[] = {"\n", "\r", "\r\n"};
+    for (const char* script : scripts) {
+        std::string crlf;
+        for (const char* c = script; *c; ++c)
+            crlf += *c == '\n' ? std::string("\r\n") : std::string(1, *c);
+        CMessageBoxRecorder expectedBoxes;
+        const std::vector<std::string> expected = ReadAllLines(crlf);
+        const std::vector<std::string> captions = Captions(expectedBoxes);
+        for (int mixed = 0; mixed < 4; ++mixed) {
+            std::string text;
+            int n = 0;
+            for (const char* c = script; *c; ++c)
+                text += *c == '\n' ? std::string(ends[mixed < 3 ? mixed : n++ % 3]) : std::string(1, *c);
+            SCOPED_TRACE(std::string(script) + " ends " + std::to_string(mixed));
+            CMessageBoxRecorder boxes;
+            EXPECT_EQ(expected, ReadAllLines(text));
+            EXPECT_EQ(captions, Captions(boxes));
+        }
+    }
+    // Without an end after the last line: the same lines.
+    CMessageBoxRecorder boxes;
+    EXPECT_EQ(std::vector<std::string>({"::START", "a", "::END"}), ReadAllLines("::START\na\r::END"));
+    EXPECT_EQ(std::vector<std::string>({"あ\\nい"}), ReadAllLines("あ\nい"));
+    EXPECT_EQ(std::vector<std::string>({"/はい/いいえ//"}), ReadAllLines("/はい\r/いいえ//"));
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST(ScriptText, Utf8IsToldFromShiftJis)
+{
+    const struct {
+        const char* what;
+        std::string text;
+        bool utf8;
+    } cases[] = {
+        {"UTF-8 kana", "::START\r\n\xE3\x81\x82\xE3\x81\x84\xE3\x81\x86\r\n", true},
+        {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF::START\r\n", true},
+        {"Shift-JIS kana", "::START\r\n\x82\xA0\x82\xA2\r\n", false},
+        {"Shift-JIS that is also UTF-8 by chance", "\xE3\x81\x82\xE3\x81\x84\r\n", false},
+        {"Shift-JIS half-width kana that are also UTF-8", "\xC2\xB1\r\n", false},
+        {"ASCII only", "::START\r\nbg(1)\r\n", false},
+        {"empty", "", false},
+        {"broken UTF-8 (cut sequence)", "\xE3\x81\r\n\xE3\x81\x82", false},
+        {"overlong UTF-8", "\xE0\x80\xAF\xE3\x81\x82\xE3\x81\x82\xE3\x81\x82", false},
+        {"UTF-8 with a 4-byte character", "\xF0\x9F\x98\x80\xE3\x81\x82\r\n", true},
+        {"a 4-byte character alone is Shift-JIS too", "\xF0\x9F\x98\x80\r\n", false},
+        {"UTF-8 surrogate is no UTF-8", "\xED\xA0\x80\r\n", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.utf8, IsUtf8ScriptText(c.text.data(), c.text.size())) << c.what;
+}
+
+TEST_F(ScriptLoader, LinesEndingInLfOrCrLoadAndAreNumberedAsTheFileShowsThem)
+{
+    const std::string lines[] = {"::START", "# comment", "あい", "うえ", "", "bg(1)", "::SUB", "x", "::END"};
+    const char* const ends[] = {"\n", "\r", "\r\n", "mixed"};
+    for (const char* end : ends) {
+        SCOPED_TRACE(end);
+        std::string text;
+        int n = 0;
+        for (const std::string& l : lines) {
+            const char* const mix[] = {"\n", "\r\n", "\r"};
+            text += l + (std::strcmp(end, "mixed") == 0 ? mix[n++ % 3] : end);
+        }
+        text.resize(text.size() - (text.back() == '\n' && text[text.size() - 2] == '\r' ? 2 : 1));
+        WriteTxt("LF", text); // no end after "::END"
+        CMessageBoxRecorder boxes;
+        EXPECT_EQ(1, LoadScript("LF", nullptr));
+        EXPECT_TRUE(boxes.Boxes().empty());
+        EXPECT_EQ(std::vector<std::string>({"::START", "あい\\nうえ", "", "bg(1)", "::SUB", "x", "::END"}),
+                  LineTexts(g_scriptLines));
+        EXPECT_EQ((std::vector<std::pair<std::string, int>>{{"START", 1}, {"SUB", 5}, {"END", 7}}),
+                  Labels(g_sectionLabels));
+        // Physical lines: the comment counts, the joined text stands at its first line.
+        const int physical[] = {1, 3, 5, 6, 7, 8, 9};
+        for (int line = 1; line <= 7; ++line)
+            EXPECT_EQ(physical[line - 1], ScriptSourceLine(line)) << line;
+        EXPECT_EQ(0, ScriptSourceLine(8));
+        EXPECT_EQ(0, ScriptSourceLine(0));
+    }
+}
+
+TEST_F(ScriptLoader, AScriptSavedAsUtf8IsNamedOnce)
+{
+    // Garbled as Shift-JIS, its text lines would each show a box.
+    const std::string body = "::START\r\n\xE3\x81\x93\xE3\x82\x93\xE3\x81\xAB\xE3\x81\xA1\xE3\x81\xAF\r\n"
+                             "\xEF\xBD\xB1\xEF\xBD\xB2\r\n[\xE5\xA4\xAA]\xE3\x81\x82\r\nbg(1)\r\n::END\r\n";
+    const struct {
+        const char* what;
+        const char* name;
+        bool bom;
+        bool packed;
+        const char* shown;
+    } cases[] = {
+        {"plain", "U8", false, false, "「 txt\\U8.TXT 」スクリプトファイルが UTF-8 で保存されています。Shift-JIS で保存してください。"},
+        {"with a byte-order mark", "U8BOM", true, false, "「 txt\\U8BOM.TXT 」スクリプトファイルが UTF-8 で保存されています。Shift-JIS で保存してください。"},
+        {"packed", "U8SCR", false, true, "「 SCR\\U8SCR.scr 」スクリプトファイルが UTF-8 で保存されています。Shift-JIS で保存してください。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text = (c.bom ? "\xEF\xBB\xBF" : "") + body;
+        if (c.packed)
+            WriteScr(c.name, PackScript(text));
+        else
+            WriteTxt(c.name, text);
+        CMessageBoxRecorder boxes;
+        EXPECT_EQ(1, LoadScript(c.name, nullptr)); // a byte-order mark does not hide "::START"
+        ASSERT_EQ(1u, boxes.Boxes().size());
+        EXPECT_EQ(c.shown, boxes.Boxes()[0].text);
+        EXPECT_EQ(kDebug, boxes.Boxes()[0].caption);
+        // Its lines are read as they stand: the statements are whole.
+        const std::vector<std::string> texts = LineTexts(g_scriptLines);
+        EXPECT_NE(texts.end(), std::find(texts.begin(), texts.end(), "bg(1)"));
+        EXPECT_EQ("::END", texts.back());
+        const int bgLine = static_cast<int>(std::find(texts.begin(), texts.end(), "bg(1)") - texts.begin()) + 1;
+        // Loaded again, or probed before a saved game is loaded: no more boxes.
+        boxes.Reset();
+        EXPECT_EQ(1, LoadScript(c.name, nullptr));
+        EXPECT_TRUE(ScriptHasLine(c.name, "START", bgLine));
+        EXPECT_TRUE(boxes.Boxes().empty());
+    }
+
+    // A Shift-JIS script whose bytes happen to be UTF-8 too ("縺ゅ＞") is read as it always was,
+    // and the line messages of an ordinary Shift-JIS script still show.
+    WriteTxt("SJ", "::START\r\n\xE3\x81\x82\xE3\x81\x84\r\n\r\n::END\r\n");
+    CMessageBoxRecorder boxes;
+    EXPECT_EQ(1, LoadScript("SJ", nullptr));
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_EQ("\xE3\x81\x82\xE3\x81\x84", std::string(static_cast<const char*>(NodeFind("2", g_scriptLines)->value)));
+    WriteTxt("SJBAD", "::START\r\n\x82\xA0x\r\n::END\r\n");
+    EXPECT_EQ(1, LoadScript("SJBAD", nullptr));
+    EXPECT_EQ(std::vector<std::string>({kBadByte}), Captions(boxes));
 }
