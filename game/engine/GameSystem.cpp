@@ -54,6 +54,14 @@ struct SystemState {
     bool screens;
     bool fullScreen;
     bool recordTables;
+    // The buffers start-up allocated: only these are freed. Until start-up fills them, from the
+    // first on, the argument slots hold static buffers of their own; shut-down gives those back.
+    bool fileBuffer;
+    bool scriptText;
+    bool msgBuffer;
+    bool pageText;
+    int argBuffers;
+    char* argBefore[kArgumentSlots];
     HWND hwnd;
 };
 SystemState s_state = {};
@@ -134,22 +142,37 @@ void Dismantle(bool orderly)
         links->FreeRecordTables();
         s_state.recordTables = false;
     }
-    FreeBlock(&g_pageText);
+    if (s_state.pageText) {
+        FreeBlock(&g_pageText);
+        s_state.pageText = false;
+    }
 
     NodeFreeList(&g_namedConsts);
     NodeFreeList(&g_scriptVars);
     NodeFreeList(&g_callStack);
     NodeFreeList(&g_sectionLabels);
     NodeFreeList(&g_localLabels);
-    for (char*& buffer : g_argValues)
-        FreeBlock(&buffer);
-    FreeBlock(&g_scriptText);
-    FreeBlock(&g_pFileBuffer);
+    for (int i = 0; i < s_state.argBuffers; ++i) {
+        FreeBlock(&g_argValues[i]);
+        g_argValues[i] = s_state.argBefore[i];
+    }
+    s_state.argBuffers = 0;
+    if (s_state.scriptText) {
+        FreeBlock(&g_scriptText);
+        s_state.scriptText = false;
+    }
+    if (s_state.fileBuffer) {
+        FreeBlock(&g_pFileBuffer);
+        s_state.fileBuffer = false;
+    }
     links->FreeBacklog();
     links->FreeReadMarks();
     links->FreeGlobalVariables();
     NodeFreeList(&g_macros);
-    FreeBlock(&g_msgBuffer);
+    if (s_state.msgBuffer) {
+        FreeBlock(&g_msgBuffer);
+        s_state.msgBuffer = false;
+    }
     links->SetRootMessageBuffer(nullptr);
     NodeFreeList(&g_scriptLines);
 
@@ -569,14 +592,22 @@ int InitGameSystem(HWND hwnd, const char* voiceArchive)
     links->FillDisplayBlack();
     links->HideMainWindow(hwnd);
 
-    bool made = AllocateBlock(&g_pFileBuffer, FILE_BUFFER_SIZE) &&
-                AllocateBlock(&g_scriptText, SCRIPT_TEXT_SIZE) &&
-                AllocateBlock(&g_msgBuffer, MESSAGE_BUFFER_SIZE);
+    s_state.fileBuffer = AllocateBlock(&g_pFileBuffer, FILE_BUFFER_SIZE);
+    s_state.scriptText = s_state.fileBuffer && AllocateBlock(&g_scriptText, SCRIPT_TEXT_SIZE);
+    s_state.msgBuffer = s_state.scriptText && AllocateBlock(&g_msgBuffer, MESSAGE_BUFFER_SIZE);
+    bool made = s_state.msgBuffer;
     if (made) {
         links->SetRootMessageBuffer(g_msgBuffer);
         g_backlogCount = 0;
-        for (char*& buffer : g_argValues)
-            made = made && AllocateBlock(&buffer, ARG_VALUE_SIZE);
+        for (int i = 0; made && i < kArgumentSlots; ++i) {
+            char* buffer = nullptr;
+            made = AllocateBlock(&buffer, ARG_VALUE_SIZE);
+            if (made) {
+                s_state.argBefore[i] = g_argValues[i];
+                g_argValues[i] = buffer;
+                s_state.argBuffers = i + 1;
+            }
+        }
     }
     if (made) {
         made = links->CreateRecordTables();
@@ -585,7 +616,8 @@ int InitGameSystem(HWND hwnd, const char* voiceArchive)
     if (made) {
         g_fillColour = 0;
         g_quoteDepth = 0;
-        made = AllocateBlock(&g_pageText, PAGE_TEXT_SIZE) && MakeScriptLists() && MakeAlphaTable();
+        s_state.pageText = AllocateBlock(&g_pageText, PAGE_TEXT_SIZE);
+        made = s_state.pageText && MakeScriptLists() && MakeAlphaTable();
     }
     if (!made) {
         ShowSystemMessageBox(NULL, MESSAGE_NO_MEMORY, CAPTION_STOP, MB_OK | MB_ICONSTOP);

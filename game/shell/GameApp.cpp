@@ -20,7 +20,7 @@ CGameApp g_app;
 static const char kAppCaption[] = "KVT";
 static const char kGameTitle[] = "Velmora";
 static const char kWindowClass[] = "KVT";
-static bool s_bBackgroundErased = false;
+bool g_backgroundErased = false;
 
 CGameApp::CGameApp()
     : m_hInstance(NULL), m_pWindow(nullptr), m_bCoarseTimer(0), m_TimeCaps(),
@@ -311,8 +311,8 @@ void CGameApp::OnActivateApp(HWND hwnd, WPARAM wParam)
 
 LRESULT CGameApp::OnEraseBkgnd()
 {
-    if (!s_bBackgroundErased) {
-        s_bBackgroundErased = true;
+    if (!g_backgroundErased) {
+        g_backgroundErased = true;
         return 0;
     }
     return 1;

@@ -75,6 +75,8 @@ private:
 };
 
 extern CGameApp g_app;
+// Set by the run's first background erase of the main window; every later request is refused.
+extern bool g_backgroundErased;
 
 CGameApp* GetApp();
 CCharaCheck* GetCharaCheck();

@@ -163,7 +163,9 @@ void StepTextLine(ScriptContext* ctx, const char* text)
         w->cursorX = w->originX;
         w->cursorY = static_cast<short>(w->cursorY + LineAdvance(w));
     }
-    if (g_textMode != 2 && NextLineIsEmpty(ctx))
+    // A paragraph's end is a page wait, unless the line's own page wait already ends it: a
+    // second one would end the backlog's page at this entry even where the page goes on.
+    if (g_textMode != 2 && NextLineIsEmpty(ctx) && !FindTrailingPageBreak(g_msgBuffer))
         AppendText(g_msgBuffer, kMsgBufferSize, "\\f", 2);
     g_rootContext.msgPos = g_msgBuffer;
     g_rootContext.msgStart = g_msgBuffer;

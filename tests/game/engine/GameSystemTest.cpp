@@ -219,6 +219,7 @@ protected:
         m_pPrevious = SetGameSystemLinks(&m_links);
         m_savedSettings = g_settings;
         g_settings.windowed = 1;
+        std::memcpy(m_argsBefore, g_argValues, sizeof(m_argsBefore));
     }
     void TearDown() override
     {
@@ -235,8 +236,11 @@ protected:
         EXPECT_EQ(nullptr, g_scriptText);
         EXPECT_EQ(nullptr, g_msgBuffer);
         EXPECT_EQ(nullptr, g_pageText);
-        for (char* buffer : g_argValues)
-            EXPECT_EQ(nullptr, buffer);
+        // The argument slots hold their own buffers again, never one of start-up's.
+        for (int i = 0; i < kArgumentSlots; ++i) {
+            EXPECT_NE(nullptr, g_argValues[i]) << i;
+            EXPECT_EQ(m_argsBefore[i], g_argValues[i]) << i;
+        }
         EXPECT_EQ(nullptr, g_scriptVars);
         EXPECT_EQ(nullptr, g_namedConsts);
         EXPECT_EQ(nullptr, g_callStack);
@@ -248,6 +252,7 @@ protected:
     CFakeSystemLinks m_links;
     CGameSystemLinks* m_pPrevious = nullptr;
     SystemSettings m_savedSettings = {};
+    char* m_argsBefore[kArgumentSlots] = {};
 };
 
 TEST(ScriptConstantsTest, TableInItsOrder)

@@ -97,13 +97,17 @@ TEST(GameApp, SystemCommandsAndTheSystemMenuIcon)
 
 TEST(GameApp, TheBackgroundIsErasedOncePerRun)
 {
-    // The only erase request of this test program: the first one in the process is granted (0,
-    // the default procedure paints the class background), every later one refused, whichever
-    // application object sees it.
+    // A run with no erase yet (another test's window may have had the process's first): the
+    // first request is granted (0, the default procedure paints the class background), every
+    // later one refused, whichever application object sees it.
+    const bool saved = g_backgroundErased;
+    g_backgroundErased = false;
     CGameApp a, b;
     EXPECT_EQ(0, a.OnMessage(NULL, WM_ERASEBKGND, 0, 0));
     EXPECT_EQ(1, b.OnMessage(NULL, WM_ERASEBKGND, 0, 0));
     EXPECT_EQ(1, a.OnMessage(NULL, WM_ERASEBKGND, 0, 0));
+    EXPECT_TRUE(g_backgroundErased);
+    g_backgroundErased = saved;
 }
 
 TEST(GameApp, DeactivationInWindowedModeChangesNothing)

@@ -253,6 +253,46 @@ TEST(BacklogPageTest, AVoiceEscapeIsReplayedWithThePrefixItPlayedWith)
     EXPECT_EQ("v\\aa0001", f.sink.voices[0]);
 }
 
+// A text line's own page wait before an empty line ends its paragraph once: when the next entry
+// fits, the backlog's page goes on over it, and the voiced line after it is drawn where its
+// rectangle lies, so a click on its text replays it.
+TEST(BacklogPageTest, ALinesOwnPageWaitBeforeAnEmptyLineLeavesThePageWhole)
+{
+    CMessageFixture f;
+    CScreens screens;
+    f.script.Str("cv", "");
+    f.Lines({A + "\\f", "", B + "\\cv001" + B, ""});
+    ScriptStep(&g_rootContext);
+    EXPECT_EQ(A + "\\f", std::string(g_msgBuffer)) << "one page wait";
+    f.TypeAll();
+    EXPECT_EQ(PND_FPROMPT, g_pending);
+    EXPECT_EQ(A, f.sink.Typed());
+    g_pending = PND_NONE; // the click on the page wait
+    ScriptStep(&g_rootContext); // the empty line
+    ScriptStep(&g_rootContext); // the voiced line, its paragraph's page wait appended
+    f.TypeAll();
+    EXPECT_EQ(PND_FPROMPT, g_pending);
+    EXPECT_EQ((std::vector<std::string>{A, B + "\\cv001" + B + "\\f"}), Texts())
+        << "the page went on over the first line's page wait";
+
+    // The view as the wheel opens it: the newest page, from the first entry on.
+    CBacklogPageGuard guard;
+    guard.Acquire();
+    g_backlogCursor = BacklogLastPage();
+    EXPECT_EQ(g_backlog, g_backlogCursor) << "both lines on one page";
+    f.sink.cells.clear();
+    DrawBacklogPage(1);
+    ASSERT_EQ(3u, f.sink.cells.size());
+    const CCellSink::Cell voicedText = f.sink.cells[1];
+    EXPECT_EQ(f.sink.cells[0].y + 2 * 20, voicedText.y) << "an entry, its blank line, the next";
+    BacklogHeader* voiced = EntryHeader(g_backlog->next);
+    ASSERT_NE(nullptr, voiced);
+    EXPECT_EQ(voiced->top, voicedText.y) << "drawn where its rectangle says";
+    f.sink.voices.clear();
+    ReplayBacklogVoice(voicedText.x + 1, voicedText.y + 1);
+    EXPECT_EQ((std::vector<std::string>{"v001"}), f.sink.voices);
+}
+
 TEST(BacklogTest, LineVoiceIsCutToItsSlot)
 {
     CMessageFixture f;

@@ -435,8 +435,10 @@ TEST(TextLineTest, ParagraphEndGetsAPageWaitOnlyInNormalMode)
         {0, {A, ""}, A + "\\f"},
         {0, {A, "%x = 1"}, A},
         {2, {A, ""}, A},
-        // After "\f" or "\i" as well; typing ends at the first escape either way.
-        {0, {A + "\\f", ""}, A + "\\f\\f"},
+        // The line's own page wait ends the paragraph: a second one would end the backlog's page
+        // at this entry where the page goes on. After "\i" the paragraph's page wait follows.
+        {0, {A + "\\f", ""}, A + "\\f"},
+        {0, {A + "\\F", ""}, A + "\\F"},
         {0, {A + "\\i", ""}, A + "\\i\\f"},
         {0, {A + "\\i", "%x = 1"}, A + "\\i"},
     };
