@@ -12,6 +12,7 @@
 #include "setup/InstallDialog.h"
 #include "setup/LaunchDialog.h"
 #include "setup/SetupApp.h"
+#include "setup/SetupSeams.h"
 #include "setup/common/FileHandle.h"
 #include "setup/common/InstallKey.h"
 #include "setup/common/Links.h"
@@ -21,7 +22,7 @@
 
 CCopyDialog::CCopyDialog(CWindow* owner)
     : CDialog(owner, kTemplate), m_pCurrent(nullptr), m_bReady(0), m_bCopying(0),
-      m_bListRefused(0)
+      m_bListRefused(0), m_nBarPosition(0), m_bZeroShown(0)
 {
 }
 
@@ -50,6 +51,8 @@ int CCopyDialog::OnInitDialog()
 {
     SendDlgItemMessageA(m_hDlg, IDC_PROGRESS, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
     SendDlgItemMessageA(m_hDlg, IDC_PROGRESS, PBM_SETPOS, 0, 0);
+    m_nBarPosition = 0;
+    m_bZeroShown = 0;
     CLaunchDialog* launch = GetLaunchDialog();
     m_Ini.SetFile(launch ? launch->m_Ini.GetFile().c_str() : "");
     CInstallDialog* install = GetInstallDialog();
@@ -110,9 +113,18 @@ int CCopyDialog::UpdateProgress(unsigned long long done, int last, bool final)
     CInstallDialog* install = GetInstallDialog();
     unsigned long long required = install ? install->m_nRequiredBytes : 0;
     int percent = ProgressPercent(done, required, final);
-    if (HasWindow())
+    // The bar is advanced by percent - last, but only where that moves it: a bar at its end
+    // (more bytes than setup.ini said) or a percent not yet changed would take a delta that
+    // changes nothing, and each one repaints the bar, at a cost far above a chunk's copy.
+    int bar = m_nBarPosition + (percent - last);
+    if (bar > 100)
+        bar = 100;
+    if (bar < 0)
+        bar = 0;
+    if (bar != m_nBarPosition && HasWindow())
         SendDlgItemMessageA(m_hDlg, IDC_PROGRESS, PBM_DELTAPOS,
-                            static_cast<WPARAM>(percent - last), 0);
+                            static_cast<WPARAM>(bar - m_nBarPosition), 0);
+    m_nBarPosition = bar;
     // Only the final update shows 100.
     if (!final && percent > 99)
         percent = 99;
@@ -121,14 +133,32 @@ int CCopyDialog::UpdateProgress(unsigned long long done, int last, bool final)
     char text[32];
     std::snprintf(text, sizeof(text), "%d%%　完了", percent);
     if (percent == 0 && last == 0 && HasWindow()) {
+        // The text is read back once; until the percent moves it stays what it was.
+        if (m_bZeroShown)
+            return 0;
         char shown[32] = {};
         GetDlgItemTextA(m_hDlg, IDC_PERCENT, shown, sizeof(shown));
-        if (std::strcmp(shown, text) == 0)
+        if (std::strcmp(shown, text) == 0) {
+            m_bZeroShown = 1;
             return 0;
+        }
     }
-    if (HasWindow())
+    if (HasWindow()) {
         SetDlgItemTextA(m_hDlg, IDC_PERCENT, text);
+        m_bZeroShown = percent == 0 ? 1 : 0;
+    }
     return percent;
+}
+
+bool CCopyDialog::StopsAtLink(const std::string& dest, const char* name)
+{
+    std::string link = FindLinkOnTheWay(dest, name, true, true);
+    if (link.empty())
+        return false;
+    Message(FormatText("インストール先の %s は別の場所へのリンクです。インストールを中止します。", link)
+                .c_str(),
+            MB_ICONERROR);
+    return true;
 }
 
 int CCopyDialog::CopyFiles()
@@ -164,19 +194,16 @@ int CCopyDialog::CopyFiles()
         std::string from = source + node->szName;
         std::string to = dest + node->szName;
         // A link in the destination would take the file somewhere else.
-        std::string link = FindLinkOnTheWay(dest, node->szName, true, true);
-        if (!link.empty()) {
-            Message(FormatText("インストール先の %s は別の場所へのリンクです。インストールを中止します。",
-                               link)
-                        .c_str(),
-                    MB_ICONERROR);
+        if (StopsAtLink(dest, node->szName)) {
             completed = 0;
             break;
         }
         bool cancelled = false;
+        bool prompted = false;
         while (!in.Open(from.c_str(), FILE_MODE_READ)) {
             char text[64];
             std::snprintf(text, sizeof(text), "Disc%d をセットして下さい。", node->nDisc);
+            prompted = true;
             if (Message(text, MB_ICONINFORMATION | MB_OKCANCEL) != IDOK || !HasWindow()) {
                 Message("インストールは中止されました", MB_OK);
                 cancelled = true;
@@ -185,6 +212,13 @@ int CCopyDialog::CopyFiles()
             Sleep(500);
         }
         if (cancelled) {
+            completed = 0;
+            break;
+        }
+        // While the prompt waited, anything could have been put in the target's place: it is
+        // looked at once more before the target is opened.
+        if (prompted && StopsAtLink(dest, node->szName)) {
+            in.Close();
             completed = 0;
             break;
         }
@@ -229,7 +263,7 @@ int CCopyDialog::CopyFiles()
             DWORD got = in.Read(buffer, chunk);
             if (got == 0)
                 break;
-            if (out.Write(buffer, got) != got) {
+            if (GetSetupSeams().writeFile(&out, buffer, got) != got) {
                 failed = true;
                 break;
             }

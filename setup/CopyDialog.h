@@ -34,6 +34,8 @@ public:
                                const std::string& description, const std::string& icon,
                                const std::string& workingFolder);
     void FreeFileList();
+    // true, after its message, when a link lies on the way from dest to name in it.
+    bool StopsAtLink(const std::string& dest, const char* name);
 
     // The percent of done bytes of required (truncated, 0..100); 100 when final; 0 without a
     // required size.
@@ -51,4 +53,8 @@ public:
     int m_bReady;
     int m_bCopying;
     int m_bListRefused;
+    // Where the progress bar stands (0..100), as this dialog moved it.
+    int m_nBarPosition;
+    // 1 while the percent text is known to show 0 percent.
+    int m_bZeroShown;
 };

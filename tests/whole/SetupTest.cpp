@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/TestFiles.h"
+#include "whole/DiscSizes.h"
 #include "whole/Driver.h"
 #include "whole/Fixtures.h"
 #include "whole/Player.h"
@@ -51,10 +52,10 @@ public:
         ok = ok && ReadFileBytes(SourcePath("sample\\disc\\setup.ini"), &ini);
         if (!m_bHaveUninst)
             ini = WithoutLinesNaming(ini, "Uninst.exe");
-        m_nSize = ListedSize(ini);
-        ReplaceAll(&ini, "FullSize=0", "FullSize=" + std::to_string(m_nSize));
-        ReplaceAll(&ini, "MiniSize=0", "MiniSize=" + std::to_string(m_nSize));
-        ok = ok && WriteFileBytes(m_strFolder + "\\setup.ini", ini);
+        // The install sizes as tools/make-sample-disc gives them.
+        std::string written;
+        ok = ok && WriteSetupIniWithDiscSizes(m_strFolder, ini, &written);
+        ini = written;
         m_bReady = ok;
         for (char letter = 'A'; letter <= 'Z' && !m_cLetter; ++letter) {
             char root[4] = {letter, ':', '\\', '\0'};
@@ -136,12 +137,6 @@ public:
     }
 
 private:
-    static void ReplaceAll(std::string* text, const std::string& from, const std::string& to)
-    {
-        for (size_t at = text->find(from); at != std::string::npos;
-             at = text->find(from, at + to.size()))
-            text->replace(at, from.size(), to);
-    }
     static std::string WithoutLinesNaming(const std::string& text, const std::string& name)
     {
         std::string out;
@@ -156,27 +151,12 @@ private:
         }
         return out;
     }
-    unsigned long long ListedSize(const std::string& ini) const
-    {
-        unsigned long long size = ini.size() + 32;
-        for (const std::string& f : ListedFiles()) {
-            if (f == "setup.ini")
-                continue;
-            WIN32_FILE_ATTRIBUTE_DATA data;
-            if (GetFileAttributesExA((m_strFolder + "\\" + f).c_str(), GetFileExInfoStandard,
-                                     &data))
-                size += data.nFileSizeLow;
-        }
-        return size;
-    }
-
     // The other tests' disc stays empty while this one is in: setup takes the first disc.
     CFixtureDisc m_otherDisc;
     std::string m_strFolder;
     char m_cLetter;
     bool m_bReady = false;
     bool m_bHaveUninst = false;
-    unsigned long long m_nSize = 0;
 };
 
 std::string TempSetupPath()
