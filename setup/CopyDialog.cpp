@@ -150,15 +150,11 @@ int CCopyDialog::UpdateProgress(unsigned long long done, int last, bool final)
     return percent;
 }
 
-bool CCopyDialog::StopsAtLink(const std::string& dest, const char* name)
+void CCopyDialog::ReportLink(const std::string& link)
 {
-    std::string link = FindLinkOnTheWay(dest, name, true, true);
-    if (link.empty())
-        return false;
     Message(FormatText("インストール先の %s は別の場所へのリンクです。インストールを中止します。", link)
                 .c_str(),
             MB_ICONERROR);
-    return true;
 }
 
 int CCopyDialog::CopyFiles()
@@ -182,6 +178,22 @@ int CCopyDialog::CopyFiles()
     unsigned long long done = 0;
     int last = 0;
     int completed = 1;
+    DWORD lastPump = GetTickCount();
+    // What the dialog shows (the file's name, the bar and the percent) is brought up to date at
+    // most every kShowIntervalMs, and at once before a message box: each change repaints, and a
+    // fast disc would otherwise spend its time on repaints nobody can follow.
+    DWORD lastShown = GetTickCount() - kShowIntervalMs;
+    std::string status;
+    auto show = [&](bool now) {
+        DWORD tick = GetTickCount();
+        if (!now && tick - lastShown < kShowIntervalMs)
+            return;
+        lastShown = tick;
+        if (!status.empty() && HasWindow())
+            SetDlgItemTextA(m_hDlg, IDC_STATUS, status.c_str());
+        status.clear();
+        last = UpdateProgress(done, last, false);
+    };
     CFileHandle in, out;
     for (FileListNode* node = m_pCurrent; node; node = node->pNext) {
         m_pCurrent = node;
@@ -189,12 +201,15 @@ int CCopyDialog::CopyFiles()
             completed = 0;
             break;
         }
-        if (HasWindow())
-            SetDlgItemTextA(m_hDlg, IDC_STATUS, FormatText("%s 転送中...", node->szName).c_str());
+        status = FormatText("%s 転送中...", node->szName);
+        show(false);
         std::string from = source + node->szName;
         std::string to = dest + node->szName;
         // A link in the destination would take the file somewhere else.
-        if (StopsAtLink(dest, node->szName)) {
+        std::string link = FindLinkOnTheWay(dest, node->szName, true, true);
+        if (!link.empty()) {
+            show(true);
+            ReportLink(link);
             completed = 0;
             break;
         }
@@ -204,6 +219,7 @@ int CCopyDialog::CopyFiles()
             char text[64];
             std::snprintf(text, sizeof(text), "Disc%d をセットして下さい。", node->nDisc);
             prompted = true;
+            show(true);
             if (Message(text, MB_ICONINFORMATION | MB_OKCANCEL) != IDOK || !HasWindow()) {
                 Message("インストールは中止されました", MB_OK);
                 cancelled = true;
@@ -217,13 +233,15 @@ int CCopyDialog::CopyFiles()
         }
         // While the prompt waited, anything could have been put in the target's place: it is
         // looked at once more before the target is opened.
-        if (prompted && StopsAtLink(dest, node->szName)) {
+        if (prompted && !(link = FindLinkOnTheWay(dest, node->szName, true, true)).empty()) {
             in.Close();
+            ReportLink(link);
             completed = 0;
             break;
         }
         unsigned long long size = 0;
         if (!in.GetSize64(&size)) {
+            show(true);
             Message("インストールに失敗しました。", MB_ICONERROR);
             completed = 0;
             break;
@@ -235,7 +253,7 @@ int CCopyDialog::CopyFiles()
             existing.Close();
             in.Close();
             done += size;
-            last = UpdateProgress(done, last, false);
+            show(false);
             continue;
         }
         existing.Close();
@@ -243,6 +261,7 @@ int CCopyDialog::CopyFiles()
         // bytes on to it: that name goes and the file is made anew. A file link in its place
         // meanwhile would take its target with the name, so it is looked for once more.
         if (HasOtherNames(to) && (IsLink(to) || !DeleteFileA(to.c_str()))) {
+            show(true);
             Message("インストールに失敗しました。", MB_ICONERROR);
             completed = 0;
             break;
@@ -251,6 +270,7 @@ int CCopyDialog::CopyFiles()
             CPath target(to.c_str());
             CInstallDialog::CreateFolderChain(target.GetDrive(), target.GetDirPart(), nullptr);
             if (!out.Open(to.c_str(), FILE_MODE_CREATE)) {
+                show(true);
                 Message("インストールに失敗しました。", MB_ICONERROR);
                 completed = 0;
                 break;
@@ -269,10 +289,17 @@ int CCopyDialog::CopyFiles()
             }
             copied += got;
             done += got;
-            last = UpdateProgress(done, last, false);
-            if (!PumpMessage()) {
-                stopped = true;
-                break;
+            show(false);
+            // The dialog takes its messages every few milliseconds rather than after each chunk:
+            // a chunk is one sector, and a pass through the message queue costs far more than
+            // copying it. A cancel is seen as soon.
+            DWORD now = GetTickCount();
+            if (now - lastPump >= kPumpIntervalMs) {
+                lastPump = now;
+                if (!PumpMessage()) {
+                    stopped = true;
+                    break;
+                }
             }
         }
         in.Close();
@@ -281,8 +308,10 @@ int CCopyDialog::CopyFiles()
         if (stopped || failed || copied != size) {
             // A file cut short must not pass for an installed one.
             DeleteFileA(to.c_str());
-            if (!stopped)
+            if (!stopped) {
+                show(true);
                 Message("インストールに失敗しました。", MB_ICONERROR);
+            }
             completed = 0;
             break;
         }
