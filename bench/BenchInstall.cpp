@@ -2,7 +2,7 @@
 // to the end message, once with the install sizes of the disc and once with a setup.ini that
 // understates them, against Wine's own xcopy of the same disc in the same run. Needs a Wine
 // session whose CD-ROM drive shows the session's folder setuptest (tools/wine-session maps it;
-// tools/bench install starts one).
+// tools/bench install starts one). "--once": one round instead of three.
 #include <windows.h>
 #include <shlobj.h>
 
@@ -237,6 +237,7 @@ double Median(std::vector<double> values)
 int main(int argc, char** argv)
 {
     BenchStart(&argc, argv);
+    bool once = TakeBenchFlag(&argc, argv, "--once");
     Disc disc;
     if (!LayOutDisc(&disc)) {
         std::printf("bench: no CD-ROM drive shows %s (tools/wine-session maps one)\n",
@@ -244,7 +245,7 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("disc %c: %.1f MB\n", disc.letter, disc.bytes / 1048576.0);
-    int rounds = g_benchShort ? 1 : 3;
+    int rounds = g_benchShort || once ? 1 : 3;
     std::vector<double> xcopy, trueSizes, understated;
     bool failed = false;
     for (int round = 0; round < rounds && !failed; ++round) {
