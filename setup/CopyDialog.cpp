@@ -12,6 +12,7 @@
 #include "setup/InstallDialog.h"
 #include "setup/LaunchDialog.h"
 #include "setup/SetupApp.h"
+#include "setup/SetupSeams.h"
 #include "setup/common/FileHandle.h"
 #include "setup/common/InstallKey.h"
 #include "setup/common/Links.h"
@@ -21,7 +22,7 @@
 
 CCopyDialog::CCopyDialog(CWindow* owner)
     : CDialog(owner, kTemplate), m_pCurrent(nullptr), m_bReady(0), m_bCopying(0),
-      m_bListRefused(0)
+      m_bListRefused(0), m_nBarPosition(0), m_bZeroShown(0)
 {
 }
 
@@ -50,6 +51,8 @@ int CCopyDialog::OnInitDialog()
 {
     SendDlgItemMessageA(m_hDlg, IDC_PROGRESS, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
     SendDlgItemMessageA(m_hDlg, IDC_PROGRESS, PBM_SETPOS, 0, 0);
+    m_nBarPosition = 0;
+    m_bZeroShown = 0;
     CLaunchDialog* launch = GetLaunchDialog();
     m_Ini.SetFile(launch ? launch->m_Ini.GetFile().c_str() : "");
     CInstallDialog* install = GetInstallDialog();
@@ -110,9 +113,18 @@ int CCopyDialog::UpdateProgress(unsigned long long done, int last, bool final)
     CInstallDialog* install = GetInstallDialog();
     unsigned long long required = install ? install->m_nRequiredBytes : 0;
     int percent = ProgressPercent(done, required, final);
-    if (HasWindow())
+    // The bar is advanced by percent - last, but only where that moves it: a bar at its end
+    // (more bytes than setup.ini said) or a percent not yet changed would take a delta that
+    // changes nothing, and each one repaints the bar, at a cost far above a chunk's copy.
+    int bar = m_nBarPosition + (percent - last);
+    if (bar > 100)
+        bar = 100;
+    if (bar < 0)
+        bar = 0;
+    if (bar != m_nBarPosition && HasWindow())
         SendDlgItemMessageA(m_hDlg, IDC_PROGRESS, PBM_DELTAPOS,
-                            static_cast<WPARAM>(percent - last), 0);
+                            static_cast<WPARAM>(bar - m_nBarPosition), 0);
+    m_nBarPosition = bar;
     // Only the final update shows 100.
     if (!final && percent > 99)
         percent = 99;
@@ -121,14 +133,28 @@ int CCopyDialog::UpdateProgress(unsigned long long done, int last, bool final)
     char text[32];
     std::snprintf(text, sizeof(text), "%d%%　完了", percent);
     if (percent == 0 && last == 0 && HasWindow()) {
+        // The text is read back once; until the percent moves it stays what it was.
+        if (m_bZeroShown)
+            return 0;
         char shown[32] = {};
         GetDlgItemTextA(m_hDlg, IDC_PERCENT, shown, sizeof(shown));
-        if (std::strcmp(shown, text) == 0)
+        if (std::strcmp(shown, text) == 0) {
+            m_bZeroShown = 1;
             return 0;
+        }
     }
-    if (HasWindow())
+    if (HasWindow()) {
         SetDlgItemTextA(m_hDlg, IDC_PERCENT, text);
+        m_bZeroShown = percent == 0 ? 1 : 0;
+    }
     return percent;
+}
+
+void CCopyDialog::ReportLink(const std::string& link)
+{
+    Message(FormatText("インストール先の %s は別の場所へのリンクです。インストールを中止します。", link)
+                .c_str(),
+            MB_ICONERROR);
 }
 
 int CCopyDialog::CopyFiles()
@@ -152,6 +178,22 @@ int CCopyDialog::CopyFiles()
     unsigned long long done = 0;
     int last = 0;
     int completed = 1;
+    DWORD lastPump = GetTickCount();
+    // What the dialog shows (the file's name, the bar and the percent) is brought up to date at
+    // most every kShowIntervalMs, and at once before a message box: each change repaints, and a
+    // fast disc would otherwise spend its time on repaints nobody can follow.
+    DWORD lastShown = GetTickCount() - kShowIntervalMs;
+    std::string status;
+    auto show = [&](bool now) {
+        DWORD tick = GetTickCount();
+        if (!now && tick - lastShown < kShowIntervalMs)
+            return;
+        lastShown = tick;
+        if (!status.empty() && HasWindow())
+            SetDlgItemTextA(m_hDlg, IDC_STATUS, status.c_str());
+        status.clear();
+        last = UpdateProgress(done, last, false);
+    };
     CFileHandle in, out;
     for (FileListNode* node = m_pCurrent; node; node = node->pNext) {
         m_pCurrent = node;
@@ -159,24 +201,25 @@ int CCopyDialog::CopyFiles()
             completed = 0;
             break;
         }
-        if (HasWindow())
-            SetDlgItemTextA(m_hDlg, IDC_STATUS, FormatText("%s 転送中...", node->szName).c_str());
+        status = FormatText("%s 転送中...", node->szName);
+        show(false);
         std::string from = source + node->szName;
         std::string to = dest + node->szName;
         // A link in the destination would take the file somewhere else.
         std::string link = FindLinkOnTheWay(dest, node->szName, true, true);
         if (!link.empty()) {
-            Message(FormatText("インストール先の %s は別の場所へのリンクです。インストールを中止します。",
-                               link)
-                        .c_str(),
-                    MB_ICONERROR);
+            show(true);
+            ReportLink(link);
             completed = 0;
             break;
         }
         bool cancelled = false;
+        bool prompted = false;
         while (!in.Open(from.c_str(), FILE_MODE_READ)) {
             char text[64];
             std::snprintf(text, sizeof(text), "Disc%d をセットして下さい。", node->nDisc);
+            prompted = true;
+            show(true);
             if (Message(text, MB_ICONINFORMATION | MB_OKCANCEL) != IDOK || !HasWindow()) {
                 Message("インストールは中止されました", MB_OK);
                 cancelled = true;
@@ -188,8 +231,17 @@ int CCopyDialog::CopyFiles()
             completed = 0;
             break;
         }
+        // While the prompt waited, anything could have been put in the target's place: it is
+        // looked at once more before the target is opened.
+        if (prompted && !(link = FindLinkOnTheWay(dest, node->szName, true, true)).empty()) {
+            in.Close();
+            ReportLink(link);
+            completed = 0;
+            break;
+        }
         unsigned long long size = 0;
         if (!in.GetSize64(&size)) {
+            show(true);
             Message("インストールに失敗しました。", MB_ICONERROR);
             completed = 0;
             break;
@@ -201,7 +253,7 @@ int CCopyDialog::CopyFiles()
             existing.Close();
             in.Close();
             done += size;
-            last = UpdateProgress(done, last, false);
+            show(false);
             continue;
         }
         existing.Close();
@@ -209,6 +261,7 @@ int CCopyDialog::CopyFiles()
         // bytes on to it: that name goes and the file is made anew. A file link in its place
         // meanwhile would take its target with the name, so it is looked for once more.
         if (HasOtherNames(to) && (IsLink(to) || !DeleteFileA(to.c_str()))) {
+            show(true);
             Message("インストールに失敗しました。", MB_ICONERROR);
             completed = 0;
             break;
@@ -217,6 +270,7 @@ int CCopyDialog::CopyFiles()
             CPath target(to.c_str());
             CInstallDialog::CreateFolderChain(target.GetDrive(), target.GetDirPart(), nullptr);
             if (!out.Open(to.c_str(), FILE_MODE_CREATE)) {
+                show(true);
                 Message("インストールに失敗しました。", MB_ICONERROR);
                 completed = 0;
                 break;
@@ -229,16 +283,23 @@ int CCopyDialog::CopyFiles()
             DWORD got = in.Read(buffer, chunk);
             if (got == 0)
                 break;
-            if (out.Write(buffer, got) != got) {
+            if (GetSetupSeams().writeFile(&out, buffer, got) != got) {
                 failed = true;
                 break;
             }
             copied += got;
             done += got;
-            last = UpdateProgress(done, last, false);
-            if (!PumpMessage()) {
-                stopped = true;
-                break;
+            show(false);
+            // The dialog takes its messages every few milliseconds rather than after each chunk:
+            // a chunk is one sector, and a pass through the message queue costs far more than
+            // copying it. A cancel is seen as soon.
+            DWORD now = GetTickCount();
+            if (now - lastPump >= kPumpIntervalMs) {
+                lastPump = now;
+                if (!PumpMessage()) {
+                    stopped = true;
+                    break;
+                }
             }
         }
         in.Close();
@@ -247,8 +308,10 @@ int CCopyDialog::CopyFiles()
         if (stopped || failed || copied != size) {
             // A file cut short must not pass for an installed one.
             DeleteFileA(to.c_str());
-            if (!stopped)
+            if (!stopped) {
+                show(true);
                 Message("インストールに失敗しました。", MB_ICONERROR);
+            }
             completed = 0;
             break;
         }

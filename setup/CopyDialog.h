@@ -12,6 +12,10 @@
 class CCopyDialog : public CDialog {
 public:
     static constexpr WORD kTemplate = 111;
+    // How often the copy of a file lets the dialog take a message.
+    static constexpr DWORD kPumpIntervalMs = 10;
+    // How often the copy brings the file name, the bar and the percent up to date.
+    static constexpr DWORD kShowIntervalMs = 50;
 
     explicit CCopyDialog(CWindow* owner);
 
@@ -34,6 +38,8 @@ public:
                                const std::string& description, const std::string& icon,
                                const std::string& workingFolder);
     void FreeFileList();
+    // Tells that the copy stops at link, a link in the destination.
+    void ReportLink(const std::string& link);
 
     // The percent of done bytes of required (truncated, 0..100); 100 when final; 0 without a
     // required size.
@@ -51,4 +57,8 @@ public:
     int m_bReady;
     int m_bCopying;
     int m_bListRefused;
+    // Where the progress bar stands (0..100), as this dialog moved it.
+    int m_nBarPosition;
+    // 1 while the percent text is known to show 0 percent.
+    int m_bZeroShown;
 };

@@ -3,6 +3,8 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include "setup/common/FileHandle.h"
+
 static BOOL RealExitWindows(UINT flags, DWORD reason)
 {
     return ExitWindowsEx(flags, reason);
@@ -36,9 +38,14 @@ static HINSTANCE RealOpenFolder(const char* folder)
     return ShellExecuteA(NULL, "open", folder, NULL, folder, SW_SHOWNORMAL);
 }
 
+static DWORD RealWriteFile(CFileHandle* file, const void* buffer, DWORD count)
+{
+    return file->Write(buffer, count);
+}
+
 SetupSeams DefaultSetupSeams()
 {
-    SetupSeams seams = {RealExitWindows, RealBrowseForFolder, RealOpenFolder};
+    SetupSeams seams = {RealExitWindows, RealBrowseForFolder, RealOpenFolder, RealWriteFile};
     return seams;
 }
 

@@ -67,6 +67,7 @@ int CDeleteDialog::OnInitDialog()
     m_strLinkFolder.clear();
     m_List.Free();
     m_List.SetStopAtLinks(true);
+    m_List.SetSkipUnfitHits(true);
     const std::string& folder = m_pConfirmation->GetInstallFolder();
     if (!folder.empty() && m_pFs->IsLink(FolderForRemoval(folder)))
         m_strLinkFolder = FolderForRemoval(folder);

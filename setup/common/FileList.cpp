@@ -9,7 +9,7 @@
 #include "setup/common/Links.h"
 #include "setup/common/Text.h"
 
-CFileList::CFileList() : m_Head(), m_bStopAtLinks(false)
+CFileList::CFileList() : m_Head(), m_bStopAtLinks(false), m_bSkipUnfitHits(false)
 {
 }
 
@@ -68,7 +68,7 @@ FileListNode* CFileList::Append(FileListNode* tail, int disc, const std::string&
 }
 
 FileListNode* CFileList::ExpandWildcard(const char* pattern, FileListNode* tail, int disc,
-                                        const char* searchFolder, HWND owner)
+                                        const char* searchFolder, HWND owner, std::string* unfit)
 {
     std::string search = std::string(searchFolder ? searchFolder : "") + pattern;
     std::string dir = DirectoryPart(pattern);
@@ -85,8 +85,12 @@ FileListNode* CFileList::ExpandWildcard(const char* pattern, FileListNode* tail,
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
             continue;
         std::string name = dir + found.cFileName;
-        if (!IsConfinedName(name))
+        if (!IsConfinedName(name)) {
+            // A hit that no node can hold (too long for its name): the caller decides.
+            if (unfit && unfit->empty())
+                *unfit = name;
             continue;
+        }
         // A hit that is a link is the user's own file, not one that was installed.
         if (m_bStopAtLinks && ((found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
                                IsLink(std::string(searchFolder ? searchFolder : "") + name)))
@@ -114,10 +118,20 @@ int CFileList::Build(const CIniFile& ini, const char* section, const char* searc
             return 0;
         }
         int disc = DiscOfKey(key);
-        if (std::strchr(value.c_str(), '*'))
-            tail = ExpandWildcard(value.c_str(), tail, disc, searchFolder, ini.GetOwner());
-        else
+        if (std::strchr(value.c_str(), '*')) {
+            std::string unfit;
+            tail = ExpandWildcard(value.c_str(), tail, disc, searchFolder, ini.GetOwner(), &unfit);
+            // A file that would be installed under a cut name, or not at all, refuses the list;
+            // the uninstaller passes over it, as no install can have put it there.
+            if (!unfit.empty() && !m_bSkipUnfitHits) {
+                if (refused)
+                    *refused = unfit;
+                Free();
+                return 0;
+            }
+        } else {
             tail = Append(tail, disc, value);
+        }
     }
     return 1;
 }

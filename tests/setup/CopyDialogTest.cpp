@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include <commctrl.h>
 #include <shlobj.h>
 
 #include <string>
 
+#include "setup/common/FileHandle.h"
 #include "setup/common/InstallKey.h"
 #include "setup/resources/resource.h"
 #include "support/MessageBoxRecorder.h"
@@ -405,6 +409,219 @@ TEST(CopyDialog, ACancelInsideAFileLeavesNoFileCutShort)
     EXPECT_EQ(std::string(5000, 'g'), bytes);
     ASSERT_TRUE(ReadFileBytes(f.Dest("grp\\a.bmp"), &bytes));
     EXPECT_EQ(std::string(3000, 'a'), bytes);
+    std::string path;
+    EXPECT_FALSE(ReadInstallPath(kSubKey, &path));
+}
+
+} // namespace
+
+namespace {
+
+// What the copy asks of the progress bar and the percent text.
+struct BarWatch {
+    WNDPROC barProc = nullptr;
+    WNDPROC percentProc = nullptr;
+    int deltas = 0;       // PBM_DELTAPOS sent
+    int idleDeltas = 0;   // of them, those that could not move the bar
+    int percentTexts = 0; // WM_SETTEXT of the percent text
+};
+BarWatch* g_watch = nullptr;
+
+LRESULT CALLBACK WatchBar(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == PBM_DELTAPOS) {
+        ++g_watch->deltas;
+        LRESULT pos = CallWindowProcA(g_watch->barProc, hwnd, PBM_GETPOS, 0, 0);
+        int delta = static_cast<int>(wParam);
+        if (delta == 0 || (delta > 0 && pos >= 100) || (delta < 0 && pos <= 0))
+            ++g_watch->idleDeltas;
+    }
+    return CallWindowProcA(g_watch->barProc, hwnd, msg, wParam, lParam);
+}
+
+LRESULT CALLBACK WatchPercent(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_SETTEXT)
+        ++g_watch->percentTexts;
+    return CallWindowProcA(g_watch->percentProc, hwnd, msg, wParam, lParam);
+}
+
+// A setup.ini that says far less than the disc holds: once the bytes done pass it, every chunk
+// would ask the full bar to move on, and each such ask repaints it. The bar is asked only for
+// moves it makes; it ends full with "100%", and the text changes at most once per percent.
+TEST(CopyDialog, AnUnderstatedSizeAsksTheBarOnlyForMovesItCanMake)
+{
+    struct Case {
+        unsigned long long required;
+        const char* what;
+    } cases[] = {{100, "understated"}, {0, "no size"}, {8070 + (600u << 10), "true"}};
+    for (const Case& c : cases) {
+        CopyFixture f;
+        ASSERT_TRUE(WriteFileBytes(f.disc.File("big.dat"), std::string(600u << 10, 'B')));
+        ASSERT_TRUE(f.Rewrite("[Reg]", "1:4=big.dat\r\n[Reg]"));
+        f.d.install.m_nRequiredBytes = c.required;
+        CMessageBoxRecorder boxes;
+        ASSERT_TRUE(f.d.copy.CreateModeless());
+        HWND dialog = f.d.copy.GetHwnd();
+        HWND bar = GetDlgItem(dialog, IDC_PROGRESS);
+        HWND percent = GetDlgItem(dialog, IDC_PERCENT);
+        BarWatch watch;
+        g_watch = &watch;
+        watch.barProc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrA(bar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WatchBar)));
+        watch.percentProc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrA(percent, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WatchPercent)));
+        // The end message is read while the dialog still shows the bar.
+        int shownPos = -1;
+        std::string shownText;
+        boxes.WhileShown([&](const std::string& text) {
+            if (text == "インストールは終了しました") {
+                shownPos = static_cast<int>(SendMessageA(bar, PBM_GETPOS, 0, 0));
+                shownText = PercentText(dialog);
+            }
+        });
+        EXPECT_EQ(1, f.d.copy.CopyFiles()) << c.what;
+        EXPECT_EQ(0, watch.idleDeltas) << c.what << ": of " << watch.deltas;
+        EXPECT_LE(watch.deltas, 101) << c.what;
+        EXPECT_LE(watch.percentTexts, 101) << c.what;
+        EXPECT_EQ(100, shownPos) << c.what;
+        EXPECT_EQ("100%　完了", shownText) << c.what;
+        std::string bytes;
+        EXPECT_TRUE(ReadFileBytes(f.Dest("big.dat"), &bytes));
+        EXPECT_EQ(600u << 10, bytes.size()) << c.what;
+        SetWindowLongPtrA(bar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(watch.barProc));
+        SetWindowLongPtrA(percent, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(watch.percentProc));
+        g_watch = nullptr;
+        f.d.copy.OnOK();
+    }
+}
+
+// The copy's writes through the seam: the first `room` bytes go, then the disk is full.
+unsigned long long g_room = 0;
+DWORD WriteUntilFull(CFileHandle* file, const void* buffer, DWORD count)
+{
+    DWORD fits = g_room < count ? static_cast<DWORD>(g_room) : count;
+    DWORD put = fits ? file->Write(buffer, fits) : 0;
+    g_room -= put;
+    return put;
+}
+
+// A destination that cannot be written: the copy ends with its message, the file it could not
+// write is not left cut short (what stood in its way keeps its bytes), the files before it are
+// whole, and nothing is registered. (Under Wine a read-only file does not stop its owner's
+// writes; an old file that another program holds open does, as on Windows.)
+TEST(CopyDialog, ADestinationThatCannotBeWrittenFailsAndLeavesNoFileCutShort)
+{
+    enum InTheWay { NOTHING, FOLDER, HELD_OPEN };
+    struct Case {
+        const char* what;
+        InTheWay inTheWay;
+        unsigned long long room;
+    } cases[] = {
+        {"a folder in the way", FOLDER, ~0ull},
+        {"an old file held open by another program", HELD_OPEN, ~0ull},
+        {"the disk full inside a file", NOTHING, 5000 + 1000},
+        {"the disk full at a file's start", NOTHING, 5000},
+    };
+    for (const Case& c : cases) {
+        CopyFixture f;
+        const std::string blocked = f.Dest("grp\\a.bmp");
+        ASSERT_TRUE(CreateDirectoryA((f.dest.Path() + "\\Game").c_str(), NULL));
+        HANDLE held = INVALID_HANDLE_VALUE;
+        if (c.inTheWay != NOTHING) {
+            ASSERT_TRUE(CreateDirectoryA((f.dest.Path() + "\\Game\\grp").c_str(), NULL));
+        }
+        if (c.inTheWay == FOLDER) {
+            ASSERT_TRUE(CreateDirectoryA(blocked.c_str(), NULL));
+            ASSERT_TRUE(WriteFileBytes(blocked + "\\inside.txt", "kept"));
+        }
+        if (c.inTheWay == HELD_OPEN) {
+            ASSERT_TRUE(WriteFileBytes(blocked, "an old file"));
+            held = CreateFileA(blocked.c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
+            ASSERT_NE(INVALID_HANDLE_VALUE, held);
+        }
+        g_room = c.room;
+        GetSetupSeams().writeFile = WriteUntilFull;
+        CMessageBoxRecorder boxes;
+        ASSERT_TRUE(f.d.copy.CreateModeless());
+        f.d.copy.OnIdle();
+        GetSetupSeams().writeFile = DefaultSetupSeams().writeFile;
+        if (held != INVALID_HANDLE_VALUE)
+            CloseHandle(held);
+        ASSERT_EQ(1u, boxes.Boxes().size()) << c.what;
+        EXPECT_EQ("インストールに失敗しました。", boxes.Boxes()[0].text) << c.what;
+        EXPECT_EQ(static_cast<UINT>(MB_ICONERROR), boxes.Boxes()[0].flags & MB_ICONMASK);
+        std::string bytes;
+        if (c.inTheWay == FOLDER) {
+            EXPECT_TRUE(ReadFileBytes(blocked + "\\inside.txt", &bytes)) << c.what;
+            EXPECT_EQ("kept", bytes) << c.what;
+        } else if (c.inTheWay == HELD_OPEN) {
+            EXPECT_TRUE(ReadFileBytes(blocked, &bytes)) << c.what;
+            EXPECT_EQ("an old file", bytes) << c.what;
+        } else {
+            EXPECT_FALSE(FileExists(blocked)) << c.what;
+        }
+        EXPECT_TRUE(ReadFileBytes(f.Dest("game.exe"), &bytes));
+        EXPECT_EQ(std::string(5000, 'g'), bytes) << c.what;
+        EXPECT_FALSE(FileExists(f.Dest("grp\\b.bmp"))) << c.what;
+        std::string path;
+        EXPECT_FALSE(ReadInstallPath(kSubKey, &path)) << c.what;
+        EXPECT_FALSE(f.d.copy.HasWindow());
+    }
+}
+
+// While the disc prompt waits, the target becomes a link to a file of the user's: after OK the
+// copy looks again, names the link and writes nothing through it.
+TEST(CopyDialog, ALinkPlantedWhileTheDiscPromptWaitsIsNotWrittenThrough)
+{
+    CopyFixture f;
+    CTempDir user;
+    const std::string usersBytes = "the user's own data, forty-eight bytes long.\r\n\r\n";
+    ASSERT_TRUE(WriteFileBytes(user.File("data.dat"), usersBytes));
+    ASSERT_TRUE(f.Rewrite("[Reg]", "1:4=late.dat\r\n[Reg]"));
+    CMessageBoxRecorder boxes;
+    bool planted = false;
+    boxes.WhileShown([&](const std::string& text) {
+        if (text != "Disc1 をセットして下さい。" || planted)
+            return;
+        planted = PlantLink(f.Dest("late.dat"), user.File("data.dat")) &&
+                  WriteFileBytes(f.disc.File("late.dat"), std::string(5000, 'L'));
+    });
+    ASSERT_TRUE(f.d.copy.CreateModeless());
+    f.d.copy.OnIdle();
+    ASSERT_TRUE(planted);
+    ASSERT_EQ(2u, boxes.Boxes().size());
+    EXPECT_EQ("インストール先の " + f.Dest("late.dat") +
+                  " は別の場所へのリンクです。インストールを中止します。",
+              boxes.Boxes()[1].text);
+    std::string bytes;
+    EXPECT_TRUE(ReadFileBytes(user.File("data.dat"), &bytes));
+    EXPECT_EQ(usersBytes, bytes);
+    std::string path;
+    EXPECT_FALSE(ReadInstallPath(kSubKey, &path));
+    RemoveLink(f.Dest("late.dat"));
+}
+
+} // namespace
+
+namespace {
+
+// A file on the disc that the list's pattern finds, with a name too long to be installed: the
+// list is refused with its message and nothing is copied from it.
+TEST(CopyDialog, APatternHitTooLongToInstallRefusesTheList)
+{
+    CopyFixture f;
+    const std::string name = "grp\\" + std::string(120, 'x') + ".bmp";
+    ASSERT_EQ(128u, name.size());
+    ASSERT_TRUE(WriteFileBytes(f.disc.File(name), "x"));
+    CMessageBoxRecorder boxes;
+    ASSERT_TRUE(f.d.copy.CreateModeless());
+    f.d.copy.OnIdle();
+    ASSERT_EQ(1u, boxes.Boxes().size());
+    EXPECT_EQ("インストールするファイルの指定 " + name + " が不正です。", boxes.Boxes()[0].text);
+    EXPECT_FALSE(f.d.copy.HasWindow());
+    EXPECT_FALSE(FileExists(f.Dest("game.exe")));
+    EXPECT_FALSE(FileExists(f.Dest("grp")));
     std::string path;
     EXPECT_FALSE(ReadInstallPath(kSubKey, &path));
 }

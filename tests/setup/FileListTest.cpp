@@ -115,4 +115,41 @@ TEST(FileList, AnEntryLeavingTheFolderRefusesTheList)
     }
 }
 
+// A pattern's hit whose name would not fit a node (over 127 bytes with its folder) refuses the
+// list for setup, named as the list's other bad entries are; the uninstaller passes over it and
+// keeps the rest, since no install can have put it there.
+TEST(FileList, APatternHitTooLongForANodeRefusesTheListOrIsPassedOver)
+{
+    CTempDir disc;
+    ASSERT_TRUE(CreateDirectoryA(disc.File("grp").c_str(), NULL));
+    const std::string longest = std::string(127 - 4, 'n');  // "grp\" + 123: fits
+    const std::string tooLong = std::string(127 - 3, 'm');  // "grp\" + 124: 128 bytes
+    ASSERT_TRUE(WriteFileBytes(disc.File("grp\\" + longest), "n"));
+    ASSERT_TRUE(WriteFileBytes(disc.File("grp\\" + tooLong), "m"));
+    ASSERT_TRUE(WriteFileBytes(disc.File("grp\\a.bmp"), "a"));
+    ASSERT_TRUE(WriteFileBytes(disc.File("setup.ini"),
+                               "[ItemFull]\r\n1:1=game.exe\r\n1:2=grp\\*\r\n"));
+    CIniFile ini;
+    ini.SetFile(disc.File("setup.ini").c_str());
+    for (bool skip : {false, true}) {
+        CFileList list;
+        list.SetSkipUnfitHits(skip);
+        std::string refused;
+        int built = list.Build(ini, "ItemFull", (disc.Path() + "\\").c_str(), &refused);
+        std::vector<std::string> names = Names(list);
+        std::sort(names.begin(), names.end());
+        if (!skip) {
+            EXPECT_EQ(0, built);
+            EXPECT_EQ("grp\\" + tooLong, refused);
+            EXPECT_TRUE(names.empty());
+        } else {
+            EXPECT_EQ(1, built);
+            EXPECT_TRUE(refused.empty());
+            std::vector<std::string> want = {"1:game.exe", "1:grp\\" + longest, "1:grp\\a.bmp"};
+            std::sort(want.begin(), want.end());
+            EXPECT_EQ(want, names);
+        }
+    }
+}
+
 } // namespace

@@ -23,6 +23,8 @@ int CMessageBoxRecorder::Sink(HWND owner, const char* text, const char* caption,
     if (!self)
         return IDOK;
     self->m_boxes.push_back(Box{owner, text, caption, flags});
+    if (self->m_whileShown)
+        self->m_whileShown(text);
     if (self->m_answers.empty())
         return IDOK;
     int answer = self->m_answers.front();

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ public:
     ~CMessageBoxRecorder();
 
     void Answer(int result) { m_answers.push_back(result); }
+    // Runs what with each box's text as the box shows, before it is answered (what a person
+    // does while a box waits).
+    void WhileShown(std::function<void(const std::string&)> what) { m_whileShown = what; }
     const std::vector<Box>& Boxes() const { return m_boxes; }
     void Reset() { m_boxes.clear(); m_answers.clear(); }
 
@@ -29,5 +33,6 @@ private:
 
     std::vector<Box> m_boxes;
     std::deque<int> m_answers;
+    std::function<void(const std::string&)> m_whileShown;
     CMessageBoxRecorder* m_pPrevious;
 };

@@ -224,6 +224,12 @@ bool PlantHardLink(const std::string& link, const std::string& target)
            StartHostProgram({"Z:\\bin\\ln", unixTarget, unixLink}) && WaitForPath(link, true);
 }
 
+bool RunHostProgramUntilThere(const std::vector<std::string>& utf8Arguments,
+                              const std::string& path)
+{
+    return StartHostProgram(utf8Arguments) && WaitForPath(path, true);
+}
+
 bool RemoveLink(const std::string& link)
 {
     std::string unixLink = UnixPath(link);

@@ -30,5 +30,9 @@ bool PlantLink(const std::string& link, const std::string& target);
 bool PlantHardLink(const std::string& link, const std::string& target);
 // Removes a link itself; its target stays.
 bool RemoveLink(const std::string& link);
+// Starts a program of the build machine (arguments in UTF-8, the first its path as Wine sees it,
+// e.g. "Z:\\usr\\bin\\python3") and waits up to 15 s for path to appear; true when it did.
+bool RunHostProgramUntilThere(const std::vector<std::string>& utf8Arguments,
+                              const std::string& path);
 // A Unix path of the build machine as Wine sees it (drive Z: is the root).
 std::string HostPath(const std::string& unixPath);

@@ -495,3 +495,40 @@ TEST_F(DeleteDialogs, AnInstallFolderThatIsALinkDeletesNothing)
 }
 
 }
+
+namespace {
+
+// A file in the install folder that the list's pattern finds, with a name too long for setup to
+// have installed it (setup refuses such a list): the user's, so it stays, and everything the
+// install put there goes.
+TEST_F(DeleteDialogs, APatternHitTooLongToHaveBeenInstalledStaysAndTheRestGoes)
+{
+    std::string ini = SetupIni(kSubKey);
+    ini.replace(ini.find("1:3=setup.ini"), 13, "1:3=setup.ini\r\n1:4=grp\\*");
+    ASSERT_TRUE(WriteFileBytes(m_Own.File("setup.ini"), ini));
+    ASSERT_TRUE(WriteFileBytes(m_Installed.File("setup.ini"), ini));
+    ASSERT_TRUE(WriteFileBytes(m_Installed.File("game.exe"), "MZ"));
+    ASSERT_TRUE(CreateDirectoryA(m_Installed.File("grp").c_str(), NULL));
+    ASSERT_TRUE(WriteFileBytes(m_Installed.File("grp\\a.bmp"), "a"));
+    const std::string users = "grp\\" + std::string(124, 'u');
+    ASSERT_TRUE(WriteFileBytes(m_Installed.File(users), "the user's own"));
+    ASSERT_NO_FATAL_FAILURE(RegisterAndRead(m_Installed.Path() + "\\"));
+    CTempDir programs;
+    m_Delete.SetProgramsFolder(programs.Path());
+
+    CMessageBoxRecorder boxes;
+    ASSERT_NO_FATAL_FAILURE(RunDeleteStep());
+
+    EXPECT_EQ(1, m_Delete.m_bDone);
+    EXPECT_FALSE(FileExists(m_Installed.File("game.exe")));
+    EXPECT_FALSE(FileExists(m_Installed.File("grp\\a.bmp")));
+    std::string bytes;
+    EXPECT_TRUE(ReadFileBytes(m_Installed.File(users), &bytes));
+    EXPECT_EQ("the user's own", bytes);
+    ASSERT_EQ(1u, boxes.Boxes().size());
+    EXPECT_EQ("アンインストールは終了しました", boxes.Boxes()[0].text);
+    EXPECT_TRUE(TakeClose());
+    m_Delete.m_bDone = 0;
+}
+
+} // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/TestFiles.h"
+#include "whole/DiscSizes.h"
 #include "whole/Driver.h"
 #include "whole/Fixtures.h"
 #include "whole/Player.h"
@@ -51,10 +52,10 @@ public:
         ok = ok && ReadFileBytes(SourcePath("sample\\disc\\setup.ini"), &ini);
         if (!m_bHaveUninst)
             ini = WithoutLinesNaming(ini, "Uninst.exe");
-        m_nSize = ListedSize(ini);
-        ReplaceAll(&ini, "FullSize=0", "FullSize=" + std::to_string(m_nSize));
-        ReplaceAll(&ini, "MiniSize=0", "MiniSize=" + std::to_string(m_nSize));
-        ok = ok && WriteFileBytes(m_strFolder + "\\setup.ini", ini);
+        // The install sizes as tools/make-sample-disc gives them.
+        std::string written;
+        ok = ok && WriteSetupIniWithDiscSizes(m_strFolder, ini, &written);
+        ini = written;
         m_bReady = ok;
         for (char letter = 'A'; letter <= 'Z' && !m_cLetter; ++letter) {
             char root[4] = {letter, ':', '\\', '\0'};
@@ -136,12 +137,6 @@ public:
     }
 
 private:
-    static void ReplaceAll(std::string* text, const std::string& from, const std::string& to)
-    {
-        for (size_t at = text->find(from); at != std::string::npos;
-             at = text->find(from, at + to.size()))
-            text->replace(at, from.size(), to);
-    }
     static std::string WithoutLinesNaming(const std::string& text, const std::string& name)
     {
         std::string out;
@@ -156,27 +151,12 @@ private:
         }
         return out;
     }
-    unsigned long long ListedSize(const std::string& ini) const
-    {
-        unsigned long long size = ini.size() + 32;
-        for (const std::string& f : ListedFiles()) {
-            if (f == "setup.ini")
-                continue;
-            WIN32_FILE_ATTRIBUTE_DATA data;
-            if (GetFileAttributesExA((m_strFolder + "\\" + f).c_str(), GetFileExInfoStandard,
-                                     &data))
-                size += data.nFileSizeLow;
-        }
-        return size;
-    }
-
     // The other tests' disc stays empty while this one is in: setup takes the first disc.
     CFixtureDisc m_otherDisc;
     std::string m_strFolder;
     char m_cLetter;
     bool m_bReady = false;
     bool m_bHaveUninst = false;
-    unsigned long long m_nSize = 0;
 };
 
 std::string TempSetupPath()
@@ -703,6 +683,89 @@ TEST_F(SetupWhole, NoFileOfTheUsersIsWrittenThroughABrokenLinkOrASecondName)
     EXPECT_TRUE(ReadFileBytes(broken, &bytes));
     EXPECT_EQ("installed", bytes);
     EXPECT_FALSE(FileExists(gone));
+    ASSERT_TRUE(WaitForLauncherBack(launcher));
+    ASSERT_TRUE(CProgramDriver::PressButton(launcher, IDCANCEL));
+    EXPECT_TRUE(setup.WaitForExit());
+}
+
+// While the disc prompt waits for a file of the list, the file's place in the install folder
+// becomes a link to a file of the user's: after OK the copy names the link and stops, and the
+// user's file keeps its bytes.
+TEST_F(SetupWhole, ALinkPlantedWhileTheDiscPromptWaitsIsNotWrittenThrough)
+{
+    const std::string theirs = "C:\\VelmoraSetupTest\\theirs";
+    ASSERT_TRUE(CreateDirectoryA("C:\\VelmoraSetupTest", NULL));
+    ASSERT_TRUE(CreateDirectoryA(theirs.c_str(), NULL));
+    const std::string usersBytes = "the user's own data, forty-eight bytes long.\r\n\r\n";
+    ASSERT_TRUE(WriteFileBytes(theirs + "\\data.dat", usersBytes));
+    // The list names a file that the disc does not hold yet.
+    ASSERT_TRUE(m_disc.AddToFullList("1:90=late.dat"));
+    CProgramDriver setup;
+    HWND launcher = NULL, install = NULL;
+    ASSERT_NO_FATAL_FAILURE(OpenDestinationInPlace(&setup, m_disc, &launcher, &install));
+    ASSERT_NO_FATAL_FAILURE(BeginInstallIntoNewFolder(setup, install));
+
+    HWND prompt = WaitForDialogWith(setup, "Disc1 をセットして下さい。", 90000);
+    ASSERT_TRUE(prompt != NULL);
+    const std::string late = std::string(kInstallFolder) + "late.dat";
+    ASSERT_TRUE(PlantLink(late, theirs + "\\data.dat"));
+    ASSERT_TRUE(WriteFileBytes(m_disc.Folder() + "\\late.dat", std::string(5000, 'L')));
+    ASSERT_TRUE(CProgramDriver::PressButton(prompt, IDOK));
+    Answer(setup, "インストール先の " + late + " は別の場所へのリンクです。インストールを中止します。",
+           IDOK, 30000);
+    ASSERT_TRUE(WaitForLauncherBack(launcher));
+    std::string bytes;
+    EXPECT_TRUE(ReadFileBytes(theirs + "\\data.dat", &bytes));
+    EXPECT_TRUE(bytes == usersBytes) << "the user's file holds " << bytes.size() << " bytes";
+    EXPECT_EQ("<no key>", RegisteredPath());
+    ASSERT_TRUE(CProgramDriver::PressButton(launcher, IDCANCEL));
+    EXPECT_TRUE(setup.WaitForExit());
+}
+
+// A destination that cannot be written (an old file that another program holds open) ends the
+// install with its message: what was written is whole, nothing is cut short or registered, and
+// once the way is clear the install completes. (The full disk has its test with the copy
+// dialog's own tests, through a stand-in for the writes.)
+TEST_F(SetupWhole, ADestinationThatCannotBeWrittenEndsTheInstallAndLeavesNoFileCutShort)
+{
+    ASSERT_TRUE(CreateDirectoryA("C:\\VelmoraSetupTest", NULL));
+    ASSERT_TRUE(CreateDirectoryA(kInstallFolder, NULL));
+    ASSERT_TRUE(CreateDirectoryA((std::string(kInstallFolder) + "txt").c_str(), NULL));
+    const std::string held = std::string(kInstallFolder) + "txt\\START.TXT";
+    ASSERT_TRUE(WriteFileBytes(held, "an old file"));
+    HANDLE holder = CreateFileA(held.c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, holder);
+
+    CProgramDriver setup;
+    HWND launcher = NULL, install = NULL;
+    ASSERT_NO_FATAL_FAILURE(OpenDestinationInPlace(&setup, m_disc, &launcher, &install));
+    ASSERT_NO_FATAL_FAILURE(ChooseAndConfirmDestination(setup, install, kInstallFolder));
+    Answer(setup, "インストールに失敗しました。", IDOK, 90000);
+    ASSERT_TRUE(WaitForLauncherBack(launcher));
+    CloseHandle(holder);
+    std::string bytes;
+    EXPECT_TRUE(ReadFileBytes(held, &bytes));
+    EXPECT_EQ("an old file", bytes);
+    for (const std::string& f : m_disc.ListedFiles()) {
+        if (kInstallFolder + f == held)
+            continue;
+        unsigned long long there = SizeOf(kInstallFolder + f);
+        if (there != ~0ull) {
+            EXPECT_EQ(SizeOf(m_disc.Folder() + "\\" + f), there) << f;
+        }
+    }
+    EXPECT_EQ("<no key>", RegisteredPath());
+
+    ASSERT_TRUE(DeleteFileA(held.c_str()));
+
+    // The way clear, the install completes.
+    install = OpenDestinationDialog(setup, launcher);
+    ASSERT_TRUE(install != NULL);
+    ASSERT_NO_FATAL_FAILURE(ChooseAndConfirmDestination(setup, install, kInstallFolder));
+    Answer(setup, "インストールは終了しました", IDOK, 90000);
+    for (const std::string& f : m_disc.ListedFiles())
+        EXPECT_EQ(SizeOf(m_disc.Folder() + "\\" + f), SizeOf(kInstallFolder + f)) << f;
+    EXPECT_EQ(kInstallFolder, RegisteredPath());
     ASSERT_TRUE(WaitForLauncherBack(launcher));
     ASSERT_TRUE(CProgramDriver::PressButton(launcher, IDCANCEL));
     EXPECT_TRUE(setup.WaitForExit());

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 #include <shlobj.h>
+#include <commctrl.h>
 
 #include <cstring>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "support/TestFiles.h"
 #include "support/TestRegistry.h"
+#include "whole/DiscSizes.h"
 #include "whole/Driver.h"
 #include "whole/Fixtures.h"
 
@@ -430,9 +432,15 @@ HWND WaitForLauncher(CProgramDriver& setup)
     return launcher;
 }
 
+// How the disc's setup.ini gives its install sizes.
+enum DiscSizes {
+    SIZES_TRUE,        // as tools/make-sample-disc computes them
+    SIZES_UNDERSTATED, // 1,000,000 bytes, far less than the disc holds
+};
+
 // The sample game's install disc in the fixture drive: setup, the game, the uninstaller, the
 // scripts, a few pictures and the lists, with the disc's own setup.ini.
-void LayOutSampleDisc(const CFixtureDisc& disc)
+void LayOutSampleDisc(const CFixtureDisc& disc, DiscSizes sizes = SIZES_TRUE)
 {
     const std::string discFolder = disc.Folder();
     ASSERT_TRUE(CopyFileA(BuildPath("setup/setup.exe").c_str(),
@@ -454,14 +462,19 @@ void LayOutSampleDisc(const CFixtureDisc& disc)
                               (discFolder + "\\" + name).c_str(), FALSE))
             << name;
     // The sample disc's own setup.ini, with install sizes as tools/make-sample-disc gives them.
-    std::string ini;
+    std::string ini, written;
     ASSERT_TRUE(ReadFileBytes(SourcePath("sample/disc/setup.ini"), &ini));
-    for (const char* key : {"FullSize=0", "MiniSize=0"}) {
-        size_t at = ini.find(key);
-        ASSERT_NE(std::string::npos, at) << key;
-        ini.replace(at, std::strlen(key), std::string(key, std::strlen(key) - 1) + "1000000");
+    if (sizes == SIZES_UNDERSTATED) {
+        for (const char* key : {"FullSize=0", "MiniSize=0"}) {
+            size_t at = ini.find(key);
+            ASSERT_NE(std::string::npos, at) << key;
+            ini.replace(at, std::strlen(key), std::string(key, std::strlen(key) - 1) + "1000000");
+        }
+        ASSERT_TRUE(disc.Put("setup.ini", ini));
+        return;
     }
-    ASSERT_TRUE(disc.Put("setup.ini", ini));
+    ASSERT_TRUE(WriteSetupIniWithDiscSizes(discFolder, ini, &written));
+    ASSERT_EQ(std::string::npos, written.find("FullSize=0\r")) << written;
 }
 
 // setup started from the disc as a user starts it: it ends, and setup's copy in the temporary
@@ -493,11 +506,22 @@ void InstallIntoTheInstallFolder(CProgramDriver& setup, HWND launcher, std::stri
     *proposed = text;
     ASSERT_TRUE(SetDlgItemTextA(destination, 1001, kInstallFolder));
     ASSERT_TRUE(CProgramDriver::PressButton(destination, IDOK));
+    // The copy goes at the disc's pace whatever setup.ini says of its sizes.
     HWND installed = AnswerUntil(setup,
                                  {{"インストールしてよろしいですか？", IDOK},
                                   {"指定のインストール先フォルダ「", IDYES}},
-                                 "インストールは終了しました", 400000);
+                                 "インストールは終了しました", 90000);
     ASSERT_NE(nullptr, installed);
+    // While the end is told, the copy dialog shows its bar full and "100%".
+    HWND copy = NULL;
+    for (HWND dialog : setup.FindDialogs())
+        if (GetDlgItem(dialog, 1030))
+            copy = dialog;
+    ASSERT_NE(nullptr, copy);
+    EXPECT_EQ(100, SendMessageA(GetDlgItem(copy, 1030), PBM_GETPOS, 0, 0));
+    char percent[32] = {};
+    GetDlgItemTextA(copy, 1031, percent, sizeof(percent));
+    EXPECT_EQ("100%　完了", std::string(percent));
     ASSERT_TRUE(CProgramDriver::PressButton(installed, IDOK));
 }
 
@@ -671,7 +695,8 @@ TEST_F(StrandedWhole, SetupInstallsOverTheRegistrationAndThatInstallUninstalls)
     ASSERT_NO_FATAL_FAILURE(StrandInstall(kSampleSubKey, discIni));
     CFixtureDisc disc;
     ASSERT_NE(0, disc.Letter());
-    ASSERT_NO_FATAL_FAILURE(LayOutSampleDisc(disc));
+    // Its setup.ini says less than the disc holds: the copy still goes at the disc's pace.
+    ASSERT_NO_FATAL_FAILURE(LayOutSampleDisc(disc, SIZES_UNDERSTATED));
 
     CProgramDriver setup;
     HWND launcher = NULL;
