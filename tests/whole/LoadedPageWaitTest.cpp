@@ -268,6 +268,44 @@ TEST(LoadedDuringATransition, TheScriptGoesOnAfterTheRedraw)
     QuitGame(&game, hwnd);
 }
 
+// Saved while the music fades out, loaded again: no fade runs after a load, so the wait for
+// it ends and the script goes on instead of waiting for good.
+TEST(LoadedDuringAMusicFade, TheScriptGoesOn)
+{
+    CTempDir dir;
+    CProgramDriver game;
+    std::string exe = CopyGameTo(dir.Path());
+    ASSERT_FALSE(exe.empty());
+    ASSERT_TRUE(CopySampleSoundsTo(dir.Path()));
+    ASSERT_TRUE(PutGameScript(dir.Path(), "START",
+                              Script({"saveenable", "loadenable", "bgmon(\"theme\", 0)",
+                                      "title(\"fading\")", "bgmoff(0, 4000)",
+                                      "title(\"after\")", "wait(3000)", "title(\"later\")",
+                                      "wait(60000)"})));
+    HWND hwnd = RunGame(&game, exe);
+    ASSERT_TRUE(hwnd != NULL);
+    ASSERT_TRUE(WaitForCaption(hwnd, "fading")) << CProgramDriver::WindowText(hwnd);
+    CProgramDriver::Post(hwnd, WM_COMMAND, 32781); // save into slot 0
+    HWND question = game.WaitForDialog(10000);
+    ASSERT_TRUE(question != NULL);
+    CProgramDriver::PressButton(question, IDOK);
+    ASSERT_TRUE(CProgramDriver::WaitUntil(
+        [&]() {
+            return GetFileAttributesA(dir.File("save\\file01.dat").c_str()) !=
+                   INVALID_FILE_ATTRIBUTES;
+        },
+        10000));
+    ASSERT_EQ("fading", CProgramDriver::WindowText(hwnd)) << "saved while the fade ran";
+    ASSERT_TRUE(WaitForCaption(hwnd, "later")) << CProgramDriver::WindowText(hwnd);
+
+    CProgramDriver::Post(hwnd, WM_COMMAND, 32881); // load slot 0
+    EXPECT_TRUE(WaitForCaption(hwnd, "after")) << "the script goes on after the load: "
+                                                << CProgramDriver::WindowText(hwnd);
+    EXPECT_TRUE(WaitForCaption(hwnd, "later")) << CProgramDriver::WindowText(hwnd);
+    EXPECT_TRUE(game.FindDialogs().empty());
+    QuitGame(&game, hwnd);
+}
+
 INSTANTIATE_TEST_SUITE_P(Forms, LoadedPageWait, testing::ValuesIn(kForms),
                          [](const testing::TestParamInfo<PageForm>& info) {
                              return std::string(info.param.name);

@@ -470,9 +470,10 @@ int StepRedraw(int slot, const EffectSlot& e, Screens& v)
     g_udPhase = 256;
     // The pending state comes from a saved game: only a known one is taken back. An effect
     // that ran at the save is over: this redraw has put its scene in place, and no effect
-    // sound plays again after a load.
+    // sound plays again after a load. Nor does a sound fade run after a load, so a wait for
+    // one would never end.
     if (g_pending != PND_HOLD_EFFECT) {
-        bool known = KnownPendingState(e.p[6]) && e.p[6] != PND_EFFECT;
+        bool known = KnownPendingState(e.p[6]) && e.p[6] != PND_EFFECT && e.p[6] != PND_FADE;
         g_pending = known ? static_cast<PendingState>(e.p[6]) : PND_NONE;
     }
     links->SetWindowRedrawPending(e.p[7] ? 1 : 0);

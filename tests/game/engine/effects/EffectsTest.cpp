@@ -393,6 +393,7 @@ TEST_F(EffectTypeTest, RedrawGivesTheTextEffectBackOnlyToTyping)
         {PND_MOVIE, PND_MOVIE, 0},
         {PND_BACKLOG, PND_BACKLOG, 0},
         {PND_EFFECT, PND_NONE, 0},
+        {PND_FADE, PND_NONE, 0},
         {PND_HOLD_EFFECT, PND_HOLD_EFFECT, 0},
     };
     for (const Case& c : cases) {
