@@ -29,12 +29,16 @@ const char kSpeakerLine[] =
 
 // The page, then three choices: after the page's click wait on the same page (rows 3 to 5 of
 // the window), or after its page wait on a page of their own (rows 0 to 2). Without read
-// colouring, text read before keeps the colour it was typed in.
-std::string PageScript(bool pageWait, bool readColouring = true)
+// colouring, text read before keeps the colour it was typed in. With the animation (the
+// sample's, at the top left) the scene and the window's text are drawn again at its every frame.
+std::string PageScript(bool pageWait, bool readColouring = true, bool animation = false)
 {
     std::string text = readColouring ? "::START\r\n" : "::START\r\nreadal(0)\r\n";
+    text += "spr(3)\r\nfill(0, 0, 200)\r\n";
+    if (animation)
+        text += "chon(2, \"anm01\", 40, 40, 0, 0)\r\n";
     for (const char* line :
-         {"saveenable", "loadenable", "spr(2)", "fill(0, 0, 200)", "ud(0)", "wnd(1,NUM)",
+         {"saveenable", "loadenable", "ud(0)", "wnd(1,NUM)",
           "wnd(0,POS,100,380)", "wnd(0,SIZE,600,200)", "wnd(0,CEL,0,0,600,200,0x000000)",
           "wnd(0,TXT,20,20,2,4,4,20)", "fnt(20,0xFFFFFF,0,0)", "cls(0)", "title(\"page\")"})
         text += std::string(line) + "\r\n";
@@ -247,6 +251,44 @@ TEST(SpeakerPageWhole, ALoadedPageIsThePageAsItWasSaved)
         << "the choices after the loaded page";
     SettledWindowPixels(hwnd);
     ExpectChoicesFromAndPickTheThird(hwnd, 0, "choices after the load");
+    QuitGame(&game, hwnd);
+}
+
+// An animation on the scene draws the window's text again at each of its frames, while the text
+// is typed and while it waits: the page and its choices stand as they do without one.
+TEST(SpeakerPageWhole, AnAnimationOnTheSceneLeavesThePageAsItIsWithoutOne)
+{
+    std::vector<COLORREF> page, choices;
+    {
+        CTempDir dir;
+        CProgramDriver game;
+        ASSERT_TRUE(CopySampleFolderTo(dir.Path(), "grp"));
+        HWND hwnd = StartGame(&game, dir, PageScript(false));
+        ASSERT_TRUE(hwnd != NULL);
+        WaitForThePage(hwnd);
+        page = SettledWindowPixels(hwnd);
+        Click(hwnd, 400, 100, kQuick);
+        ASSERT_TRUE(WaitForCaption(hwnd, "choice")) << CProgramDriver::WindowText(hwnd);
+        ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return RowPixels(hwnd, 5) > 20; }, 10000));
+        choices = SettledWindowPixels(hwnd);
+        QuitGame(&game, hwnd);
+    }
+    CTempDir dir;
+    CProgramDriver game;
+    ASSERT_TRUE(CopySampleFolderTo(dir.Path(), "grp"));
+    HWND hwnd = StartGame(&game, dir, PageScript(false, true, true));
+    ASSERT_TRUE(hwnd != NULL);
+    WaitForThePage(hwnd);
+    EXPECT_TRUE(CProgramDriver::WaitUntil(
+        [&]() { return CountChanged(WindowPixels(hwnd), page, 8) == 0; }, 10000))
+        << CountChanged(WindowPixels(hwnd), page, 8) << " pixels differ from the page without it";
+    Click(hwnd, 400, 100, kQuick);
+    ASSERT_TRUE(WaitForCaption(hwnd, "choice")) << CProgramDriver::WindowText(hwnd);
+    EXPECT_TRUE(CProgramDriver::WaitUntil(
+        [&]() { return CountChanged(WindowPixels(hwnd), choices, 8) == 0; }, 10000))
+        << CountChanged(WindowPixels(hwnd), choices, 8)
+        << " pixels differ from the choices without it";
+    ExpectChoicesFromAndPickTheThird(hwnd, 3, "choices under an animation");
     QuitGame(&game, hwnd);
 }
 
