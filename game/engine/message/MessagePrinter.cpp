@@ -523,7 +523,7 @@ const char* LookAhead(const char* next, const char* rest, char (&joined)[8])
 
 // LayoutText. rest null: the text ends with a finished message, and a new line that ends it
 // takes the rule of a message's end, as the typewriter took it. Otherwise the text is cut inside
-// a message whose untyped rest that is.
+// a message and rest is what of it is still to be typed.
 void LayOut(MessageWindow* win, const char* text, CDirtyRect* dirty, const char* rest)
 {
     if (!win || !text)
