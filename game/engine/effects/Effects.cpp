@@ -277,10 +277,10 @@ int UpdateEffects()
     return ran;
 }
 
-bool TypedPage(char* out, size_t size)
+const char* TypedPage(char* out, size_t size)
 {
     if (!out || size == 0)
-        return false;
+        return nullptr;
     out[0] = '\0';
     const char* page = g_pageText ? g_pageText : "";
     size_t pageLen = strnlen(page, kMsgBufferSize);
@@ -304,7 +304,7 @@ bool TypedPage(char* out, size_t size)
         typedPart = m > 0;
     }
     out[used] = '\0';
-    return typedPart;
+    return typedPart ? reinterpret_cast<const char*>(rest) : nullptr;
 }
 
 void RestoreWindowText(int source, int present, const char* page, const char* rest)
@@ -376,7 +376,7 @@ int UpdateSpriteAnimations()
     if (s_page.empty())
         s_page.resize(2 * kMsgBufferSize + 1);
     std::vector<char>& page = s_page;
-    bool typedPart = TypedPage(page.data(), page.size());
+    const char* cut = TypedPage(page.data(), page.size());
     const unsigned char* rest = reinterpret_cast<const unsigned char*>(s_pLinks->MessageRest());
     bool joined = rest[0] != 0 && (IsSjisLeadByte(rest[0]) || rest[0] == '\\' || rest[0] == '@');
     if (windowShown) {
@@ -389,8 +389,7 @@ int UpdateSpriteAnimations()
             if (!(g_advanceMode == ADV_SKIP_HOLD || g_advanceMode == ADV_SKIP_CHOICE))
                 s_pLinks->UpdateMessageText();
         } else {
-            RestoreWindowText(1, 0, page.data(),
-                              typedPart ? reinterpret_cast<const char*>(rest) : nullptr);
+            RestoreWindowText(1, 0, page.data(), cut);
         }
     }
     return 1;

@@ -142,9 +142,9 @@ void EndEffect(int slot);
 // whether the window's own drawing is presented. rest: when the page ends inside the message
 // being typed, the untyped rest of it (see TypedPage).
 void RestoreWindowText(int source, int present, const char* page, const char* rest = nullptr);
-// The page as typed so far (page text plus the typed part of the current message), into out;
-// true when it ends with a typed part of that message.
-bool TypedPage(char* out, size_t size);
+// The page as typed so far (page text plus the typed part of the current message), into out.
+// Returns the untyped rest of that message when the page ends inside it, else null.
+const char* TypedPage(char* out, size_t size);
 
 // The per-type steps; each returns 1 when it drew or ended.
 int StepEffect(int slot);

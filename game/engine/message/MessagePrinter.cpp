@@ -660,12 +660,15 @@ void LayoutPage(MessageWindow* win, const char* text, const char* rest)
     LayOut(win, text, nullptr, rest);
 }
 
-void RedrawMessageWindow(int screen, int present, const char* text)
+void RedrawMessageWindow(int screen, int present, const char* text, const char* rest)
 {
     MessageWindow* w = CurrentMessageWindow();
     if (!w)
         return;
-    RestoreWindowText(screen, 0, text ? text : (g_pageText ? g_pageText : ""));
+    if (text)
+        RestoreWindowText(screen, 0, text, rest);
+    else
+        RestoreWindowText(screen, 0, g_pageText ? g_pageText : "");
     if (present == 1) {
         RECT area = WindowArea(w);
         PresentRect(area.left, area.top, area.left, area.top, area.right, area.bottom, NULL);

@@ -71,7 +71,8 @@ void DrawSpeakerLine(MessageWindow* win, const char* name, CDirtyRect* dirty = n
 // the text ends in; null when the text ends with finished messages, whose last new line is then
 // a message's end.
 void LayoutPage(MessageWindow* win, const char* text, const char* rest);
-void RedrawMessageWindow(int screen, int present, const char* text);
+// rest: as for LayoutPage, when text ends inside the message being typed.
+void RedrawMessageWindow(int screen, int present, const char* text, const char* rest = nullptr);
 void ExpandMessageText(const char* source);
 
 // Appends to the page text, cut so that it always fits its buffer.

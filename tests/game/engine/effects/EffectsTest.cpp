@@ -490,15 +490,15 @@ TEST_F(WindowTextTest, TypedPageJoinsTheTypedPartOnlyBeforeText)
     std::strcpy(g_pageText, "ab");
     std::strcpy(g_msgBuffer, "xy\\n");
     g_rootContext.msgPos = g_msgBuffer + 2;
-    EXPECT_TRUE(TypedPage(out, sizeof(out)));
+    EXPECT_EQ(g_msgBuffer + 2, TypedPage(out, sizeof(out))) << "the page ends inside it";
     EXPECT_STREQ("abxy", out);
     g_msgBuffer[2] = 'z';
-    EXPECT_FALSE(TypedPage(out, sizeof(out)));
+    EXPECT_EQ(nullptr, TypedPage(out, sizeof(out)));
     EXPECT_STREQ("ab", out);
     // Nothing typed of the message yet: the page alone.
     g_msgBuffer[2] = '\\';
     g_rootContext.msgPos = g_msgBuffer;
-    EXPECT_FALSE(TypedPage(out, sizeof(out)));
+    EXPECT_EQ(nullptr, TypedPage(out, sizeof(out)));
     EXPECT_STREQ("ab", out);
     // Two full texts fit only as far as the buffer.
     std::memset(g_pageText, 'p', kMsgBufferSize - 1);

@@ -557,8 +557,9 @@ TEST(PageRedrawTest, TheSpeakersLineEndsAtTheNextLinesStart)
     }
 }
 
-// Cut inside a message (an animated sprite redraws the window while text is typed): the
-// redraw shows the page as typed so far, and the rest is typed where it would have been.
+// Cut inside a message (an animated sprite redraws the window at each of its frames, a font
+// chosen from the menu redraws it while text is typed): the redraw shows the page as typed so
+// far, and the rest is typed where it would have been.
 TEST(PageRedrawTest, ARedrawWhileTypingLeavesTheRestWhereItBelongs)
 {
     const std::string name = "[" + A + A + A + "]";
@@ -583,25 +584,33 @@ TEST(PageRedrawTest, ARedrawWhileTypingLeavesTheRestWhereItBelongs)
             iconY = straight.win->clickIcon.y;
         }
 
-        for (int cut = 1; cut < calls; ++cut) {
+        // Each cut twice: by an animation's frame and by a font.
+        for (int run = 2; run < 2 * calls; ++run) {
+            int cut = run / 2;
+            bool font = run % 2 == 1;
+            const std::string where =
+                "cut after call " + std::to_string(cut) + (font ? " by a font" : " by a frame");
             CMessageFixture f;
             f.Lines({message});
             Steps(f);
             ASSERT_EQ(cut, f.TypeAll(cut));
             size_t shown = f.sink.cells.size();
             CursorState typed = CursorOf(f.win);
-            std::vector<char> page(2 * kMsgBufferSize + 1);
-            bool typedPart = TypedPage(page.data(), page.size());
-            RestoreWindowText(1, 0, page.data(), typedPart ? g_rootContext.msgPos : nullptr);
+            if (font) {
+                RedrawPrintedMessage();
+            } else {
+                std::vector<char> page(2 * kMsgBufferSize + 1);
+                RestoreWindowText(1, 0, page.data(), TypedPage(page.data(), page.size()));
+            }
             EXPECT_EQ(Drawn(f.sink.cells, 0, shown), Drawn(f.sink.cells, shown))
-                << "cut after call " << cut;
-            EXPECT_EQ(typed, CursorOf(f.win)) << "cut after call " << cut;
+                << where;
+            EXPECT_EQ(typed, CursorOf(f.win)) << where;
             f.sink.cells.resize(shown);
             f.TypeAll();
-            EXPECT_EQ(all, Drawn(f.sink.cells)) << "cut after call " << cut;
-            EXPECT_EQ(end, CursorOf(f.win)) << "cut after call " << cut;
-            EXPECT_EQ(iconX, f.win->clickIcon.x) << "cut after call " << cut;
-            EXPECT_EQ(iconY, f.win->clickIcon.y) << "cut after call " << cut;
+            EXPECT_EQ(all, Drawn(f.sink.cells)) << where;
+            EXPECT_EQ(end, CursorOf(f.win)) << where;
+            EXPECT_EQ(iconX, f.win->clickIcon.x) << where;
+            EXPECT_EQ(iconY, f.win->clickIcon.y) << where;
         }
     }
 }
