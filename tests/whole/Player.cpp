@@ -183,6 +183,18 @@ void MoveMouseTo(HWND hwnd, int x, int y)
     Sleep(300);
 }
 
+void TurnWheel(HWND hwnd, int x, int y, int notches)
+{
+    SetForegroundWindow(hwnd);
+    MoveMouseTo(hwnd, x, y);
+    INPUT in = {};
+    in.type = INPUT_MOUSE;
+    in.mi.dwFlags = MOUSEEVENTF_WHEEL;
+    in.mi.mouseData = static_cast<DWORD>(notches * WHEEL_DELTA);
+    SendInput(1, &in, sizeof(in));
+    Sleep(300);
+}
+
 void SendKey(WORD vk, bool up)
 {
     INPUT in = {};

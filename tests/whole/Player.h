@@ -62,6 +62,9 @@ void Click(HWND hwnd, int x, int y, const CClickPace& pace = CClickPace(), bool 
 void PressMouse(bool right, DWORD holdMs);
 // Moves the cursor to the client point with a mouse-move event (hover effects see it).
 void MoveMouseTo(HWND hwnd, int x, int y);
+// Turns the mouse wheel by notches (positive: away from the player) with the cursor on the
+// client point and the game in front.
+void TurnWheel(HWND hwnd, int x, int y, int notches);
 // A key pressed, held and let go.
 void PressKey(WORD vk, DWORD holdMs = 250, DWORD afterMs = 400);
 void SendKey(WORD vk, bool up);

@@ -481,15 +481,16 @@ int StepRedraw(int slot, const EffectSlot& e, Screens& v)
     // A game saved while typing shows what it had typed of its message, and types on from there.
     std::vector<char> typed;
     const char* shown = g_pageText;
+    const char* rest = nullptr;
     if (g_pending == PND_PRINT) {
         typed.assign(2 * kMsgBufferSize + 1, '\0');
-        TypedPage(typed.data(), typed.size());
+        rest = TypedPage(typed.data(), typed.size());
         shown = typed.data();
     }
     if (win && shown && shown[0]) {
         win->state = WND_SHOWN;
         links->DrawMessageWindow(win, 0, 1);
-        RestoreWindowText(0, 1, shown);
+        RestoreWindowText(0, 1, shown, rest);
         links->Present(win->x, win->y, win->width, win->height);
     }
     RemoveEffect(slot);

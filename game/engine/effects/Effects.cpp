@@ -37,7 +37,6 @@ namespace {
 CEffectLinks s_builtInLinks;
 CEffectLinks* s_pLinks = &s_builtInLinks;
 
-const int SPEAKER_NAME_SIZE = 32;
 // Moves on whenever a slot is freed or the table is rewritten, so the runner sees shifts.
 unsigned s_tableChanges = 0;
 
@@ -46,25 +45,6 @@ bool IsAnimatedKind(BYTE kind)
     return kind != 8 && kind != 0xF8 && kind != 24 && kind != 32;
 }
 
-int LineAdvance(const MessageWindow* win)
-{
-    return win->lineSpacing + g_settings.fontSize;
-}
-
-// Moves the cursor to the next line when the line is full; back to the top past the last line.
-void WrapCursor(MessageWindow* win)
-{
-    if (win->charsPerLine <= 0 || win->column < win->charsPerLine)
-        return;
-    win->cursorX = win->originX;
-    win->cursorY = static_cast<short>(win->cursorY + LineAdvance(win));
-    win->column = 0;
-    win->line = static_cast<signed char>(win->line + 1);
-    if (win->line > win->lines - 1) {
-        win->cursorY = win->originY;
-        win->line = 0;
-    }
-}
 } // namespace
 
 DWORD CEffectLinks::Now()
@@ -297,18 +277,23 @@ int UpdateEffects()
     return ran;
 }
 
-void TypedPage(char* out, size_t size)
+const char* TypedPage(char* out, size_t size)
 {
     if (!out || size == 0)
-        return;
+        return nullptr;
     out[0] = '\0';
     const char* page = g_pageText ? g_pageText : "";
     size_t pageLen = strnlen(page, kMsgBufferSize);
     const unsigned char* rest = reinterpret_cast<const unsigned char*>(s_pLinks->MessageRest());
     bool joins = rest[0] != 0 && (IsSjisLeadByte(rest[0]) || rest[0] == '\\' || rest[0] == '@');
+    // The last character typed and the message's end not yet reached: the message is still on
+    // the window but not yet in the page text.
+    if (rest[0] == 0 && g_pending == PND_PRINT && GetEventModeLinks()->EffectType(0) == EFFECT_TEXT)
+        joins = true;
     size_t n = pageLen < size - 1 ? pageLen : size - 1;
     std::memcpy(out, page, n);
     size_t used = n;
+    bool typedPart = false;
     if (joins) {
         size_t typedLen = 0;
         const char* typed = s_pLinks->TypedMessage(&typedLen);
@@ -316,11 +301,13 @@ void TypedPage(char* out, size_t size)
         size_t m = typedLen < room ? typedLen : room;
         std::memcpy(out + used, typed, m);
         used += m;
+        typedPart = m > 0;
     }
     out[used] = '\0';
+    return typedPart ? reinterpret_cast<const char*>(rest) : nullptr;
 }
 
-void RestoreWindowText(int source, int present, const char* page)
+void RestoreWindowText(int source, int present, const char* page, const char* rest)
 {
     MessageWindow* win = CurrentMessageWindow();
     if (!win)
@@ -331,29 +318,7 @@ void RestoreWindowText(int source, int present, const char* page)
     win->line = 0;
     s_pLinks->DrawMessageWindow(win, source, present);
 
-    const char* text = page ? page : "";
-    if (text[0] == '[') {
-        char name[SPEAKER_NAME_SIZE] = {};
-        size_t n = 0;
-        const char* p = text + 1;
-        // A character at a time up to "]" (a double-byte character may end in that byte),
-        // never past the end of the text or the name.
-        while (p[0] && p[0] != ']') {
-            size_t step = IsSjisLeadByte(static_cast<unsigned char>(p[0])) && p[1] ? 2 : 1;
-            for (size_t i = 0; i < step; ++i)
-                if (n + 1 < sizeof(name))
-                    name[n++] = p[i];
-            p += step;
-        }
-        name[n] = '\0';
-        int nameWindow = win->frame.pixels ? 1 : 0;
-        s_pLinks->DrawSpeakerName(win, name, nullptr, 1, nameWindow);
-        win->cursorX = win->originX;
-        win->cursorY = static_cast<short>(win->cursorY + LineAdvance(win));
-        text = p[0] == ']' ? p + 1 : p;
-    }
-    s_pLinks->LayoutText(win, text);
-    WrapCursor(win);
+    s_pLinks->LayoutPage(win, page ? page : "", rest);
 
     if (g_pending == PND_SLCT || g_pendingSaved == PND_SLCT) {
         if (win->state == WND_HIDDEN) {
@@ -411,7 +376,7 @@ int UpdateSpriteAnimations()
     if (s_page.empty())
         s_page.resize(2 * kMsgBufferSize + 1);
     std::vector<char>& page = s_page;
-    TypedPage(page.data(), page.size());
+    const char* cut = TypedPage(page.data(), page.size());
     const unsigned char* rest = reinterpret_cast<const unsigned char*>(s_pLinks->MessageRest());
     bool joined = rest[0] != 0 && (IsSjisLeadByte(rest[0]) || rest[0] == '\\' || rest[0] == '@');
     if (windowShown) {
@@ -424,7 +389,7 @@ int UpdateSpriteAnimations()
             if (!(g_advanceMode == ADV_SKIP_HOLD || g_advanceMode == ADV_SKIP_CHOICE))
                 s_pLinks->UpdateMessageText();
         } else {
-            RestoreWindowText(1, 0, page.data());
+            RestoreWindowText(1, 0, page.data(), cut);
         }
     }
     return 1;

@@ -94,10 +94,9 @@ public:
     virtual DWORD Now();
     // Message windows: source 0 backup, 1 scene, 2 layer, 3 display.
     virtual void DrawMessageWindow(MessageWindow* win, int source, int present);
-    // The printer's text drawing.
-    virtual void DrawSpeakerName(MessageWindow* win, const char* name, RECT* dirty,
-                                 int resetLine, int nameWindow);
-    virtual void LayoutText(MessageWindow* win, const char* text);
+    // The printer's layout of a page's text (its speaker line, its text, the cursor after it);
+    // rest: the untyped rest of the message the text ends in, null after finished messages.
+    virtual void LayoutPage(MessageWindow* win, const char* text, const char* rest);
     // The choices laid out in the current window over the plate of that screen's pixels
     // (window shown, plate highlight or grey style, hovered choice).
     virtual void LayOutChoices(int source);
@@ -140,10 +139,12 @@ int EffectPhase(DWORD elapsed, DWORD scale, DWORD ms);
 // The common end of an effect in slot.
 void EndEffect(int slot);
 // The current window's text put back after a redraw, drawn from source; present says
-// whether the window's own drawing is presented.
-void RestoreWindowText(int source, int present, const char* page);
+// whether the window's own drawing is presented. rest: when the page ends inside the message
+// being typed, the untyped rest of it (see TypedPage).
+void RestoreWindowText(int source, int present, const char* page, const char* rest = nullptr);
 // The page as typed so far (page text plus the typed part of the current message), into out.
-void TypedPage(char* out, size_t size);
+// Returns the untyped rest of that message when the page ends inside it, else null.
+const char* TypedPage(char* out, size_t size);
 
 // The per-type steps; each returns 1 when it drew or ended.
 int StepEffect(int slot);

@@ -165,9 +165,10 @@ void CountQuote(const char* p)
     }
 }
 
-// Draws the character at p (bytes long) and moves the cursor; the line-break rule follows.
+// Draws the character at p (bytes long) and moves the cursor; the line-break rule follows on
+// what comes next (by default the bytes after the character).
 void TypeCharacter(MessageWindow* w, const char* p, size_t bytes, CDirtyRect* dirty,
-                   bool quotes)
+                   bool quotes, const char* next = nullptr)
 {
     char cell[3] = {p[0], bytes > 1 ? p[1] : '\0', '\0'};
     DrawCharAtCursor(w, cell);
@@ -176,7 +177,7 @@ void TypeCharacter(MessageWindow* w, const char* p, size_t bytes, CDirtyRect* di
     AddCell(dirty, w);
     w->cursorX = static_cast<short>(w->cursorX + CharAdvance(w));
     ++w->column;
-    if (w->charsPerLine > 0 && w->column >= w->charsPerLine && !KeepsLine(p + bytes))
+    if (w->charsPerLine > 0 && w->column >= w->charsPerLine && !KeepsLine(next ? next : p + bytes))
         InTextNewLine(w);
 }
 
@@ -193,16 +194,12 @@ bool TypeStep(MessageWindow* w, CDirtyRect* dirty)
         return true;
     }
     if (c == '[' && pos == g_msgBuffer) {
-        DrawSpeakerName(w, g_speaker, dirty, 1, w->frame.name[0] != 0 && w->frame.pixels ? 1 : 0);
+        DrawSpeakerLine(w, g_speaker, dirty);
         ++pos;
         while (*pos && *pos != ']')
             pos += CharBytes(pos);
         if (*pos == ']')
             ++pos;
-        w->cursorX = w->originX;
-        w->column = 0;
-        w->line = 0;
-        w->cursorY = static_cast<short>(w->cursorY + LineAdvance(w));
         return false;
     }
     if (IsEscapeChar(c)) {
@@ -507,16 +504,41 @@ void DrawCharAtCursor(MessageWindow* win, const char* text)
     DrawCharAt(win->x + win->cursorX, win->y + win->cursorY, text);
 }
 
-void LayoutText(MessageWindow* win, const char* text, CDirtyRect* dirty)
+namespace {
+
+// What the line-break rule sees after a character that ends at next: the text's own bytes, and
+// where the text is cut inside a message (rest not null), the message's untyped rest behind
+// them, as the typewriter saw it.
+const char* LookAhead(const char* next, const char* rest, char (&joined)[8])
+{
+    size_t own = strnlen(next, 4);
+    if (!rest || own >= 4)
+        return next;
+    size_t more = strnlen(rest, 4);
+    std::memcpy(joined, next, own);
+    std::memcpy(joined + own, rest, more);
+    joined[own + more] = '\0';
+    return joined;
+}
+
+// LayoutText. rest null: the text ends with a finished message, and a new line that ends it
+// takes the rule of a message's end, as the typewriter took it. Otherwise the text is cut inside
+// a message and rest is what of it is still to be typed.
+void LayOut(MessageWindow* win, const char* text, CDirtyRect* dirty, const char* rest)
 {
     if (!win || !text)
         return;
+    bool endsMessage = rest == nullptr;
+    char joined[8];
     const char* p = text;
     while (*p) {
         if (IsEscapeChar(*p) && p[1] != '\0') {
             char letter = p[1];
             if (letter == 'n' || letter == 'N') {
-                InTextNewLine(win);
+                if (endsMessage && p[2] == '\0')
+                    EndOfMessageNewLine(win);
+                else
+                    InTextNewLine(win);
                 p += 2;
                 continue;
             }
@@ -530,7 +552,7 @@ void LayoutText(MessageWindow* win, const char* text, CDirtyRect* dirty)
                 continue;
             }
             if (letter >= '0' && letter <= '9') {
-                TypeCharacter(win, p, 2, dirty, false);
+                TypeCharacter(win, p, 2, dirty, false, LookAhead(p + 2, rest, joined));
                 p += 2;
                 continue;
             }
@@ -538,9 +560,16 @@ void LayoutText(MessageWindow* win, const char* text, CDirtyRect* dirty)
             continue;
         }
         size_t bytes = CharBytes(p);
-        TypeCharacter(win, p, bytes, dirty, false);
+        TypeCharacter(win, p, bytes, dirty, false, LookAhead(p + bytes, rest, joined));
         p += bytes;
     }
+}
+
+} // namespace
+
+void LayoutText(MessageWindow* win, const char* text, CDirtyRect* dirty)
+{
+    LayOut(win, text, dirty, "");
 }
 
 void DrawSpeakerName(MessageWindow* win, const char* name, CDirtyRect* dirty, int resetLine,
@@ -594,12 +623,52 @@ void DrawSpeakerName(MessageWindow* win, const char* name, CDirtyRect* dirty, in
         own.Flush();
 }
 
-void RedrawMessageWindow(int screen, int present, const char* text)
+void DrawSpeakerLine(MessageWindow* win, const char* name, CDirtyRect* dirty)
+{
+    if (!win || !name)
+        return;
+    DrawSpeakerName(win, name, dirty, 1, win->frame.pixels ? 1 : 0);
+    // The name window leaves the cursor a line up and the counter at -1, the inline name leaves
+    // it behind 】: the text starts on the next line either way, at its first column.
+    win->cursorX = win->originX;
+    win->cursorY = static_cast<short>(win->cursorY + LineAdvance(win));
+    win->column = 0;
+    win->line = 0;
+}
+
+void LayoutPage(MessageWindow* win, const char* text, const char* rest)
+{
+    if (!win || !text)
+        return;
+    if (text[0] == '[') {
+        char name[kSpeakerSize] = {};
+        size_t n = 0;
+        const char* p = text + 1;
+        // A character at a time up to "]" (a double-byte character may end in that byte),
+        // never past the end of the text or the name.
+        while (p[0] && p[0] != ']') {
+            size_t step = CharBytes(p);
+            for (size_t i = 0; i < step; ++i)
+                if (n + 1 < sizeof(name))
+                    name[n++] = p[i];
+            p += step;
+        }
+        name[n] = '\0';
+        DrawSpeakerLine(win, name, nullptr);
+        text = p[0] == ']' ? p + 1 : p;
+    }
+    LayOut(win, text, nullptr, rest);
+}
+
+void RedrawMessageWindow(int screen, int present, const char* text, const char* rest)
 {
     MessageWindow* w = CurrentMessageWindow();
     if (!w)
         return;
-    RestoreWindowText(screen, 0, text ? text : (g_pageText ? g_pageText : ""));
+    if (text)
+        RestoreWindowText(screen, 0, text, rest);
+    else
+        RestoreWindowText(screen, 0, g_pageText ? g_pageText : "");
     if (present == 1) {
         RECT area = WindowArea(w);
         PresentRect(area.left, area.top, area.left, area.top, area.right, area.bottom, NULL);
@@ -608,32 +677,9 @@ void RedrawMessageWindow(int screen, int present, const char* text)
 
 // What the effect engine asks of the printer.
 
-void CEffectLinks::DrawSpeakerName(MessageWindow* win, const char* name, RECT* dirty,
-                                   int resetLine, int nameWindow)
+void CEffectLinks::LayoutPage(MessageWindow* win, const char* text, const char* rest)
 {
-    if (!dirty) {
-        ::DrawSpeakerName(win, name, nullptr, resetLine, nameWindow);
-        return;
-    }
-    CDirtyRect cells;
-    cells.Reset();
-    ::DrawSpeakerName(win, name, &cells, resetLine, nameWindow);
-    if (!cells.IsDirty())
-        return;
-    const RECT& r = cells.Source();
-    if (dirty->right <= dirty->left || dirty->bottom <= dirty->top) {
-        *dirty = r;
-        return;
-    }
-    dirty->left = r.left < dirty->left ? r.left : dirty->left;
-    dirty->top = r.top < dirty->top ? r.top : dirty->top;
-    dirty->right = r.right > dirty->right ? r.right : dirty->right;
-    dirty->bottom = r.bottom > dirty->bottom ? r.bottom : dirty->bottom;
-}
-
-void CEffectLinks::LayoutText(MessageWindow* win, const char* text)
-{
-    ::LayoutText(win, text);
+    ::LayoutPage(win, text, rest);
 }
 
 void CEffectLinks::LayOutChoices(int)

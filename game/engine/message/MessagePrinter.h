@@ -62,7 +62,17 @@ void DrawCharAtCursor(MessageWindow* win, const char* text);
 void LayoutText(MessageWindow* win, const char* text, CDirtyRect* dirty = nullptr);
 void DrawSpeakerName(MessageWindow* win, const char* name, CDirtyRect* dirty, int resetLine,
                      int nameWindow);
-void RedrawMessageWindow(int screen, int present, const char* text);
+// The speaker's name (in the name window when the frame picture has pixels, between 【 and 】
+// otherwise), then the cursor at the first column of the next line with both counters 0: where
+// a speaker's page begins its text, typed or laid out again.
+void DrawSpeakerLine(MessageWindow* win, const char* name, CDirtyRect* dirty = nullptr);
+// A page laid out again as the typewriter laid it: its speaker line when it begins with "[",
+// its text, and the cursor where typing left it. rest: the untyped rest of the message that
+// the text ends in; null when the text ends with finished messages, whose last new line is then
+// a message's end.
+void LayoutPage(MessageWindow* win, const char* text, const char* rest);
+// rest: as for LayoutPage, when text ends inside the message being typed.
+void RedrawMessageWindow(int screen, int present, const char* text, const char* rest = nullptr);
 void ExpandMessageText(const char* source);
 
 // Appends to the page text, cut so that it always fits its buffer.

@@ -68,17 +68,15 @@ void RebuildWindow(MessageWindow* w)
     w->cursorY = w->originY;
     w->column = 0;
     w->line = 0;
-    if (g_speaker[0]) {
-        DrawSpeakerName(w, g_speaker, nullptr, 1, w->frame.name[0] != 0 ? 1 : 0);
-        w->column = 0;
-        w->line = 0;
-        w->cursorX = w->originX;
-        w->cursorY = static_cast<short>(w->cursorY + LineAdvance(w));
-    }
     if (w->frame.name[0] == '\0') {
-        LayoutText(w, g_pageText ? g_pageText : "");
-    } else if (g_pVsDisplay) {
-        DrawGraphic(&w->frame, w->frame.x, w->frame.y, g_pVsDisplay, 0, w->frame.stripsMinus1, 0);
+        // The page as it was typed, its speaker's line first.
+        LayoutPage(w, g_pageText ? g_pageText : "", nullptr);
+    } else {
+        if (g_speaker[0])
+            DrawSpeakerLine(w, g_speaker);
+        if (g_pVsDisplay)
+            DrawGraphic(&w->frame, w->frame.x, w->frame.y, g_pVsDisplay, 0, w->frame.stripsMinus1,
+                        0);
     }
     int guard = 0;
     for (ScriptButton* button = w->buttons; button && guard < 256; ++guard) {

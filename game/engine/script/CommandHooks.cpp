@@ -1,10 +1,14 @@
 #include "game/engine/script/CommandHooks.h"
 
+#include <vector>
+
 #include "game/engine/links/AppLinks.h"
+#include "game/engine/effects/Effects.h"
 #include "game/engine/message/Backlog.h"
 #include "game/engine/KVT.h"
 #include "game/engine/message/MessagePrinter.h"
 #include "game/engine/links/MovieLinks.h"
+#include "game/engine/script/ScriptContext.h"
 #include "game/screens/MovieScreen.h"
 #include "game/screens/ReplayScreen.h"
 
@@ -36,8 +40,11 @@ void RedrawBacklogPage()
 
 void RedrawPrintedMessage()
 {
-    // The page text holds what the printer has typed on this page so far.
-    RedrawMessageWindow(1, 1, nullptr);
+    // The page text and what the printer has typed of the current message so far; the rest of
+    // it is typed on from where the layout leaves the cursor.
+    std::vector<char> page(2 * kMsgBufferSize + 1);
+    const char* rest = TypedPage(page.data(), page.size());
+    RedrawMessageWindow(1, 1, page.data(), rest);
 }
 
 void ResetReplayPage()

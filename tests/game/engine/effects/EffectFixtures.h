@@ -47,15 +47,10 @@ public:
     {
         log.push_back("window" + std::to_string(source) + std::to_string(present));
     }
-    void DrawSpeakerName(MessageWindow*, const char* name, RECT*, int, int) override
+    // The page and, when it ends inside a message, that message's rest after "|".
+    void LayoutPage(MessageWindow*, const char* text, const char* rest) override
     {
-        log.push_back(std::string("name:") + name);
-    }
-    void LayoutText(MessageWindow* win, const char* text) override
-    {
-        log.push_back(std::string("text:") + text);
-        // Lays out like the printer: one column per byte pair.
-        win->column = static_cast<signed char>(win->column + std::strlen(text) / 2);
+        log.push_back(std::string("page:") + text + (rest ? std::string("|") + rest : ""));
     }
     void LayOutChoices(int source) override { log.push_back("choices" + std::to_string(source)); }
     void RedrawBacklogPage() override { log.push_back("backlog"); }

@@ -481,18 +481,22 @@ protected:
     char* m_savedMessage = nullptr;
 };
 
-TEST_F(WindowTextTest, SpeakerNameThenTextFromTheOrigin)
+TEST_F(WindowTextTest, TheWindowFromItsOriginThenItsPage)
 {
-    RestoreWindowText(1, 0, "[Kay]abcdefghij");
     MessageWindow* w = WindowAt(0);
-    EXPECT_TRUE(m_links.Logged("window10"));
-    EXPECT_TRUE(m_links.Logged("name:Kay"));
-    EXPECT_TRUE(m_links.Logged("text:abcdefghij"));
-    // Five columns filled: the cursor moves to the next line.
+    w->column = 3;
+    w->line = 1;
+    RestoreWindowText(1, 0, "[Kay]abcdefghij");
+    ASSERT_EQ(2u, m_links.log.size());
+    EXPECT_EQ("window10", m_links.log[0]);
+    EXPECT_EQ("page:[Kay]abcdefghij", m_links.log[1]) << "a page of finished messages";
     EXPECT_EQ(10, w->cursorX);
-    EXPECT_EQ(20 + 20 + 20, w->cursorY);
+    EXPECT_EQ(20, w->cursorY);
     EXPECT_EQ(0, w->column);
-    EXPECT_EQ(1, w->line);
+    EXPECT_EQ(0, w->line);
+    m_links.log.clear();
+    RestoreWindowText(1, 0, "ab", "cd");
+    EXPECT_TRUE(m_links.Logged("page:ab|cd")) << "a page cut inside its message";
 }
 
 // The redraw after a load lays out the page; a game saved while typing also what it had typed
@@ -504,8 +508,8 @@ TEST_F(WindowTextTest, RedrawAfterALoadShowsThePageAsTypedWhileTyping)
         const char* shown;
         DWORD slot0;
     } cases[] = {
-        {PND_PRINT, "text:\x82\xA0\x82\xA2", EFFECT_TEXT},
-        {PND_PPROMPT, "text:\x82\xA0", 0},
+        {PND_PRINT, "page:\x82\xA0\x82\xA2|\x82\xA4\x82\xA6", EFFECT_TEXT},
+        {PND_PPROMPT, "page:\x82\xA0", 0},
     };
     for (const Case& c : cases) {
         std::strcpy(g_pageText, "\x82\xA0");
@@ -521,23 +525,6 @@ TEST_F(WindowTextTest, RedrawAfterALoadShowsThePageAsTypedWhileTyping)
         EXPECT_EQ(c.slot0, g_effectSlots[0].type) << std::hex << c.saved;
         EXPECT_EQ(g_msgBuffer + 2, g_rootContext.msgPos) << "typing goes on where it was";
     }
-}
-
-TEST_F(WindowTextTest, SpeakerNamesAreCutToTheirFieldAndNeedNoClosingBracket)
-{
-    std::string longName = "[" + std::string(100, 'A') + "]x";
-    RestoreWindowText(1, 0, longName.c_str());
-    EXPECT_TRUE(m_links.Logged("name:" + std::string(31, 'A')));
-    EXPECT_TRUE(m_links.Logged("text:x"));
-    m_links.log.clear();
-    RestoreWindowText(1, 0, "[abc");
-    EXPECT_TRUE(m_links.Logged("name:abc"));
-    EXPECT_TRUE(m_links.Logged("text:"));
-    // A double-byte character whose second byte is "]" does not end the name.
-    m_links.log.clear();
-    RestoreWindowText(1, 0, "[\x83\x5D]z");
-    EXPECT_TRUE(m_links.Logged("name:\x83\x5D"));
-    EXPECT_TRUE(m_links.Logged("text:z"));
 }
 
 TEST_F(WindowTextTest, ABadCurrentWindowIsLeftAlone)
@@ -566,10 +553,15 @@ TEST_F(WindowTextTest, TypedPageJoinsTheTypedPartOnlyBeforeText)
     std::strcpy(g_pageText, "ab");
     std::strcpy(g_msgBuffer, "xy\\n");
     g_rootContext.msgPos = g_msgBuffer + 2;
-    TypedPage(out, sizeof(out));
+    EXPECT_EQ(g_msgBuffer + 2, TypedPage(out, sizeof(out))) << "the page ends inside it";
     EXPECT_STREQ("abxy", out);
     g_msgBuffer[2] = 'z';
-    TypedPage(out, sizeof(out));
+    EXPECT_EQ(nullptr, TypedPage(out, sizeof(out)));
+    EXPECT_STREQ("ab", out);
+    // Nothing typed of the message yet: the page alone.
+    g_msgBuffer[2] = '\\';
+    g_rootContext.msgPos = g_msgBuffer;
+    EXPECT_EQ(nullptr, TypedPage(out, sizeof(out)));
     EXPECT_STREQ("ab", out);
     // Two full texts fit only as far as the buffer.
     std::memset(g_pageText, 'p', kMsgBufferSize - 1);
@@ -604,8 +596,7 @@ TEST_F(WindowTextTest, CutRedrawsLayersAndPutsTheTextBackWhenTheWindowIsShown)
     StartEffect(EFFECT_UD_CUT, 0, 0, 800, 600);
     Tick();
     EXPECT_TRUE(m_links.Logged("redrawLayers0"));
-    EXPECT_TRUE(m_links.Logged("name:N"));
-    EXPECT_TRUE(m_links.Logged("text:t"));
+    EXPECT_TRUE(m_links.Logged("page:[N]t"));
     EXPECT_EQ(0u, g_effectSlots[0].type);
 }
 
@@ -632,9 +623,29 @@ TEST_F(SpriteAnimationTest, RedrawsTheSpritesAndPutsTheTypedPageBack)
     g_rootContext.msgPos = g_msgBuffer + 2;
     g_pending = PND_NONE;
     EXPECT_EQ(1, UpdateSpriteAnimations());
-    EXPECT_TRUE(m_links.Logged("name:A"));
-    EXPECT_TRUE(m_links.Logged("text:bcd"));
+    EXPECT_TRUE(m_links.Logged("page:[A]bcd|\x82\xa0"));
     EXPECT_EQ(kOld, PixelOf(g_pVsDisplay, 100, 100));
+}
+
+// Between the message's last character and its end, the message stands on the window but not
+// yet in the page text: the redraw keeps it there, cut where typing stands.
+TEST_F(SpriteAnimationTest, AMessageTypedToItsEndIsPutBackBeforeItsEnd)
+{
+    std::strcpy(g_pageText, "ab\\n");
+    std::strcpy(g_msgBuffer, "cd");
+    g_rootContext.msgStart = g_msgBuffer;
+    g_rootContext.msgPos = g_msgBuffer + 2;
+    StartEffect(EFFECT_TEXT, 0);
+    g_pending = PND_PRINT;
+    EXPECT_EQ(1, UpdateSpriteAnimations());
+    EXPECT_TRUE(m_links.Logged("page:ab\\ncd|")) << m_links.log.back();
+    // Once the message has ended it is in the page text: the page alone.
+    m_links.log.clear();
+    RemoveEffect(0);
+    g_pending = PND_PPROMPT;
+    std::strcpy(g_pageText, "ab\\ncd\\n");
+    EXPECT_EQ(1, UpdateSpriteAnimations());
+    EXPECT_TRUE(m_links.Logged("page:ab\\ncd\\n")) << m_links.log.back();
 }
 
 TEST_F(SpriteAnimationTest, InstantTextWithNothingTypedRestartsThePrinter)
@@ -648,7 +659,7 @@ TEST_F(SpriteAnimationTest, InstantTextWithNothingTypedRestartsThePrinter)
     EXPECT_EQ(1, UpdateSpriteAnimations());
     EXPECT_TRUE(m_links.Logged("window10"));
     EXPECT_TRUE(m_links.Logged("print"));
-    EXPECT_FALSE(m_links.Logged("text:"));
+    EXPECT_FALSE(m_links.Logged("page:"));
     // While skipping the printer is left to the skip.
     m_links.log.clear();
     g_advanceMode = ADV_SKIP_HOLD;
@@ -664,13 +675,12 @@ TEST_F(SpriteAnimationTest, EachTickPutsBackOnlyItsOwnPage)
     g_msgBuffer[0] = '\0';
     std::strcpy(g_pageText, "[A]longer page");
     EXPECT_EQ(1, UpdateSpriteAnimations());
-    EXPECT_TRUE(m_links.Logged("text:longer page"));
+    EXPECT_TRUE(m_links.Logged("page:[A]longer page"));
     m_links.log.clear();
     std::strcpy(g_pageText, "[B]sh");
     EXPECT_EQ(1, UpdateSpriteAnimations());
-    EXPECT_TRUE(m_links.Logged("name:B"));
-    EXPECT_TRUE(m_links.Logged("text:sh"));
-    EXPECT_FALSE(m_links.Logged("text:longer page"));
+    EXPECT_TRUE(m_links.Logged("page:[B]sh"));
+    EXPECT_FALSE(m_links.Logged("page:[A]longer page"));
 }
 
 TEST_F(SpriteAnimationTest, TheBacklogIsDrawnInsteadOfTheWindow)

@@ -400,9 +400,269 @@ TEST(SpeakerNameTest, InlineBracketsAndCentredNameWindow)
     EXPECT_EQ(-1, g.win->line);
 }
 
+// A page laid out again: what the typewriter drew, where it left the cursor.
+
+struct CursorState {
+    short x, y;
+    signed char column, line;
+    bool operator==(const CursorState& o) const
+    {
+        return x == o.x && y == o.y && column == o.column && line == o.line;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const CursorState& c)
+{
+    return out << "(" << c.x << ", " << c.y << ") column " << int(c.column) << " line "
+               << int(c.line);
+}
+
+CursorState CursorOf(const MessageWindow* w)
+{
+    return {w->cursorX, w->cursorY, w->column, w->line};
+}
+
+// The cells as "text@x,y" (colour when it is not the plain one), for readable differences.
+std::vector<std::string> Drawn(const std::vector<CCellSink::Cell>& cells, size_t from = 0,
+                               size_t to = std::string::npos)
+{
+    std::vector<std::string> out;
+    for (size_t i = from; i < cells.size() && i < to; ++i) {
+        const CCellSink::Cell& c = cells[i];
+        out.push_back(c.text + "@" + std::to_string(c.x) + "," + std::to_string(c.y) +
+                      (c.colour ? "#" + std::to_string(c.colour) : ""));
+    }
+    return out;
+}
+
+void Steps(CMessageFixture&, int steps = 1);
+
+// A frame picture with pixels: the speaker's name goes into the name window.
+void GiveFrame(MessageWindow* w)
+{
+    w->frame.width = 4;
+    w->frame.height = 4;
+    w->frame.kind = 24;
+    w->frame.pixels = static_cast<BYTE*>(std::calloc(4 * 4, 4));
+    std::strcpy(w->frame.name, "frame");
+}
+
+struct PageCase {
+    const char* what;
+    bool frame;
+    std::vector<std::string> lines;
+};
+
+// Pages of the window of 10 characters by 3 lines, each line a statement, none waiting for a
+// page: speakers' pages with wrapped lines, several messages, full lines, hanging marks, a page
+// that fills the window, choices after the text.
+std::vector<PageCase> PageCases()
+{
+    const std::string name = "[" + A + A + A + "]";
+    return {
+        {"a speaker's wrapped line", false, {name + Repeat(A, 14)}},
+        {"the same in the name window", true, {name + Repeat(A, 14)}},
+        {"a speaker's page of two messages", false, {name + Repeat(A, 8), Repeat(A, 6)}},
+        {"a message ending on a full line", false, {name + Repeat(A, 10)}},
+        {"a closing mark hanging in the margin", false, {name + Repeat(A, 10) + MARU + A}},
+        {"a long name wrapping", false, {"[" + Repeat(A, 9) + "]" + A + A}},
+        {"a page filling the window", false, {Repeat(A, 30)}},
+        {"a speaker's page filling the window", true, {name + Repeat(A, 30)}},
+        {"choices after a speaker's wrapped line", false,
+         {name + Repeat(A, 12), "/" + A + "/" + A + A + "/" + A + A + A + "//"}},
+        {"choices after the name window", true,
+         {name + Repeat(A, 12), "/" + A + "/" + A + A + "/" + A + A + A + "//"}},
+    };
+}
+
+// The cursor's place and column; the line counter as well on a page's first message (the
+// typewriter counts lines from each message's start, the redraw from the page's top: the next
+// text line sets the counter to 0 either way).
+CursorState Place(const MessageWindow* w, bool firstMessage)
+{
+    CursorState c = CursorOf(w);
+    if (!firstMessage)
+        c.line = -99;
+    return c;
+}
+
+// At each wait of the page the redraw (backlog left, window shown again, a load) draws every
+// cell the page shows where it was drawn and leaves the cursor as typing left it; what follows
+// (the next message, the choices) comes where it would have come without the redraw.
+TEST(PageRedrawTest, TheRedrawLaysThePageOutAsItWasTyped)
+{
+    for (const PageCase& c : PageCases()) {
+        std::vector<std::string> straightCells;
+        CursorState straightEnd;
+        ChoiceRecord straightChoices[3];
+        {
+            CMessageFixture straight;
+            if (c.frame)
+                GiveFrame(straight.win);
+            straight.Lines(c.lines);
+            for (size_t i = 0; i < c.lines.size(); ++i) {
+                Steps(straight);
+                straight.TypeAll();
+                if (g_pending == PND_PPROMPT)
+                    EventDecide(1);
+            }
+            straightCells = Drawn(straight.sink.cells);
+            straightEnd = Place(straight.win, c.lines.size() == 1);
+            for (int i = 0; i < 3; ++i)
+                straightChoices[i] = g_choices[i];
+        }
+
+        CMessageFixture f;
+        if (c.frame)
+            GiveFrame(f.win);
+        f.Lines(c.lines);
+        for (size_t i = 0; i < c.lines.size(); ++i) {
+            Steps(f);
+            f.TypeAll();
+            CursorState typed = Place(f.win, i == 0);
+            short iconX = f.win->clickIcon.x, iconY = f.win->clickIcon.y;
+            size_t shown = f.sink.cells.size();
+            RedrawMessageWindow(1, 0, nullptr);
+            EXPECT_EQ(Drawn(f.sink.cells, 0, shown), Drawn(f.sink.cells, shown))
+                << c.what << ", wait " << i;
+            EXPECT_EQ(typed, Place(f.win, i == 0)) << c.what << ", wait " << i;
+            EXPECT_EQ(iconX, f.win->clickIcon.x) << c.what;
+            EXPECT_EQ(iconY, f.win->clickIcon.y) << c.what;
+            f.sink.cells.resize(shown);
+            if (g_pending == PND_PPROMPT)
+                EventDecide(1);
+        }
+        EXPECT_EQ(straightCells, Drawn(f.sink.cells)) << c.what;
+        EXPECT_EQ(straightEnd, Place(f.win, c.lines.size() == 1)) << c.what;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(straightChoices[i].x, g_choices[i].x) << c.what << ", choice " << i;
+            EXPECT_EQ(straightChoices[i].y, g_choices[i].y) << c.what << ", choice " << i;
+        }
+    }
+}
+
+// The text starts on the line after the name, at its first column, with both counters 0: the
+// inline name leaves its 】 behind it, the name window leaves the counter at -1.
+TEST(PageRedrawTest, TheSpeakersLineEndsAtTheNextLinesStart)
+{
+    for (bool frame : {false, true}) {
+        CMessageFixture f;
+        if (frame)
+            GiveFrame(f.win);
+        f.win->cursorY = 45;
+        DrawSpeakerLine(f.win, (A + A + A).c_str());
+        EXPECT_EQ((CursorState{10, static_cast<short>(frame ? 5 : 25), 0, 0}), CursorOf(f.win))
+            << frame;
+        EXPECT_EQ(frame ? 3u : 5u, f.sink.cells.size());
+    }
+}
+
+// Cut inside a message (an animated sprite redraws the window at each of its frames, a font
+// chosen from the menu redraws it while text is typed): the redraw shows the page as typed so
+// far, and the rest is typed where it would have been.
+TEST(PageRedrawTest, ARedrawWhileTypingLeavesTheRestWhereItBelongs)
+{
+    const std::string name = "[" + A + A + A + "]";
+    const std::vector<std::string> messages = {
+        name + Repeat(A, 10) + MARU + A,         // the mark hangs after a full line
+        name + Repeat(A, 10) + MARU + CLOSE + A, // the line breaks before the marks
+        name + Repeat(A, 4) + "\\n" + Repeat(A, 12),
+    };
+    for (const std::string& message : messages) {
+        int calls = 0;
+        std::vector<std::string> all;
+        CursorState end;
+        short iconX = 0, iconY = 0;
+        {
+            CMessageFixture straight;
+            straight.Lines({message});
+            Steps(straight);
+            calls = straight.TypeAll();
+            all = Drawn(straight.sink.cells);
+            end = CursorOf(straight.win);
+            iconX = straight.win->clickIcon.x;
+            iconY = straight.win->clickIcon.y;
+        }
+
+        // Each cut twice: by an animation's frame and by a font.
+        for (int run = 2; run < 2 * calls; ++run) {
+            int cut = run / 2;
+            bool font = run % 2 == 1;
+            const std::string where =
+                "cut after call " + std::to_string(cut) + (font ? " by a font" : " by a frame");
+            CMessageFixture f;
+            f.Lines({message});
+            Steps(f);
+            ASSERT_EQ(cut, f.TypeAll(cut));
+            size_t shown = f.sink.cells.size();
+            CursorState typed = CursorOf(f.win);
+            if (font) {
+                RedrawPrintedMessage();
+            } else {
+                std::vector<char> page(2 * kMsgBufferSize + 1);
+                RestoreWindowText(1, 0, page.data(), TypedPage(page.data(), page.size()));
+            }
+            EXPECT_EQ(Drawn(f.sink.cells, 0, shown), Drawn(f.sink.cells, shown))
+                << where;
+            EXPECT_EQ(typed, CursorOf(f.win)) << where;
+            f.sink.cells.resize(shown);
+            f.TypeAll();
+            EXPECT_EQ(all, Drawn(f.sink.cells)) << where;
+            EXPECT_EQ(end, CursorOf(f.win)) << where;
+            EXPECT_EQ(iconX, f.win->clickIcon.x) << where;
+            EXPECT_EQ(iconY, f.win->clickIcon.y) << where;
+        }
+    }
+}
+
+TEST(PageRedrawTest, SpeakerNamesAreCutToTheirFieldAndNeedNoClosingBracket)
+{
+    struct Case {
+        std::string page;
+        std::vector<std::string> drawn;
+    } cases[] = {
+        {"[" + std::string(100, 'A') + "]x", {}},
+        {"[abc", {"【", "a", "b", "c", "】"}},
+        // A double-byte character whose second byte is "]" does not end the name.
+        {"[\x83\x5D]z", {"【", "\x83\x5D", "】", "z"}},
+    };
+    cases[0].drawn.push_back("【");
+    for (int i = 0; i < 31; ++i)
+        cases[0].drawn.push_back("A");
+    cases[0].drawn.push_back("】");
+    cases[0].drawn.push_back("x");
+    for (const Case& c : cases) {
+        CMessageFixture f;
+        LayoutPage(f.win, c.page.c_str(), nullptr);
+        std::vector<std::string> drawn;
+        for (const auto& cell : f.sink.cells)
+            drawn.push_back(cell.text);
+        EXPECT_EQ(c.drawn, drawn) << c.page;
+    }
+}
+
+// After "\i" the next text line rebuilds the window: the page comes back as it was typed, its
+// speaker's name once and the name's brackets not as text.
+TEST(PageRedrawTest, TheWindowRebuiltAfterTheRedrawEscapeShowsThePageAsTyped)
+{
+    const std::string name = "[" + A + A + A + "]";
+    CMessageFixture f;
+    f.Lines({name + Repeat(A, 12) + "\\i", A + A});
+    Steps(f);
+    f.TypeAll();
+    ASSERT_EQ(1, g_windowRedrawPending);
+    std::vector<std::string> typed = Drawn(f.sink.cells);
+    CursorState cursor = CursorOf(f.win);
+    Steps(f);
+    EXPECT_EQ(typed, Drawn(f.sink.cells, typed.size()));
+    EXPECT_EQ(cursor.x, f.win->cursorX);
+    EXPECT_EQ(cursor.y, f.win->cursorY);
+    EXPECT_EQ(0, g_windowRedrawPending);
+}
+
 // The interpreter's statements.
 
-void Steps(CMessageFixture&, int steps = 1)
+void Steps(CMessageFixture&, int steps)
 {
     for (int i = 0; i < steps; ++i)
         ScriptStep(&g_rootContext);
