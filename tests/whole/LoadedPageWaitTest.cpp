@@ -279,8 +279,8 @@ TEST(LoadedDuringAMusicFade, TheScriptGoesOn)
     ASSERT_TRUE(CopySampleSoundsTo(dir.Path()));
     ASSERT_TRUE(PutGameScript(dir.Path(), "START",
                               Script({"saveenable", "loadenable", "bgmon(\"theme\", 0)",
-                                      "title(\"fading\")", "bgmoff(0, 4000)",
-                                      "title(\"after\")", "wait(3000)", "title(\"later\")",
+                                      "title(\"fading\")", "bgmoff(0, 2000)",
+                                      "title(\"after\")", "wait(2000)", "title(\"later\")",
                                       "wait(60000)"})));
     HWND hwnd = RunGame(&game, exe);
     ASSERT_TRUE(hwnd != NULL);

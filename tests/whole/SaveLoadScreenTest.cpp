@@ -219,15 +219,24 @@ TEST_F(SaveLoadWhole, EveryMenuItemOnceWithoutACrash)
                              32992, 32993, 32986, 32987, 117,   108,   32991, 112,   113,   114};
     for (UINT id = 32781; id <= 32980; id += 33)
         ids.push_back(id);
+    // The game takes one message a pass, sent ones first: the second of two sent messages is
+    // handled once the command's handler has returned or, while it shows a modal box, inside
+    // that box's loop. Either way a box the item opens is there by then.
+    auto handled = [&]() {
+        for (int i = 0; i < 2; ++i)
+            SendMessageTimeoutA(hwnd, WM_NULL, 0, 0, SMTO_NORMAL, 10000, nullptr);
+    };
     for (UINT id : ids) {
         SCOPED_TRACE(id);
         CProgramDriver::Post(hwnd, WM_COMMAND, id, 0);
+        handled();
         for (int answered = 0; answered < 3; ++answered) {
-            HWND box = m_game.WaitForDialog(1500);
+            HWND box = m_game.WaitForDialog(300);
             if (!box)
                 break;
             CProgramDriver::Post(box, WM_COMMAND, IDCANCEL, 0);
             EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return !IsWindow(box); }, 15000));
+            handled();
         }
         ASSERT_TRUE(m_game.IsRunning());
     }
