@@ -8,6 +8,7 @@
 #include "game/engine/saves/SaveMenu.h"
 #include "game/engine/script/CommandValues.h"
 #include "game/engine/script/Commands.h"
+#include "game/engine/script/ScriptHost.h"
 #include "game/graphics/DrawGraphic.h"
 #include "game/graphics/Graphic.h"
 #include "game/graphics/Scene.h"
@@ -110,10 +111,13 @@ void StartFade(DWORD type, int newWindowState)
     HideShownWindows(newWindowState, fadeIn ? g_pVsBackup : g_pVsScene);
     if (type == EFFECT_WIN && g_pVsDisplay)
         VsFill(g_pVsDisplay, RGB(255, 255, 255));
-    if (type == EFFECT_MOSOUT || type == EFFECT_MOSIN)
+    if (type == EFFECT_MOSOUT || type == EFFECT_MOSIN) {
+        // The mosaics show the composed scene: a fade held until now is over.
+        *GetScriptHost().pFadedOut = 0;
         StartEffect(type, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
-    else
+    } else {
         StartEffect(type, OrDefault(ArgInt(0), DEFAULT_MS), Clock());
+    }
     BeginEffectWait();
 }
 

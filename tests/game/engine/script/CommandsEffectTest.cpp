@@ -7,6 +7,7 @@
 #include "CommandTestState.h"
 #include "game/engine/ScriptConstants.h"
 #include "game/engine/script/Commands.h"
+#include "game/engine/script/ScriptHost.h"
 #include "game/graphics/SpriteRecords.h"
 #include "tests/game/engine/effects/EffectFixtures.h"
 
@@ -234,6 +235,18 @@ TEST_F(EffectCommands, FadesHideTheWindowsWithThePictureTheyStartFrom)
         Run({"fill(0,0,255)", c.line});
         EXPECT_EQ(c.underWindow, PixelOf(g_pVsDisplay, 400, 480));
         EXPECT_EQ(WND_OFF, w->state);
+    }
+}
+
+// The mosaics show the composed scene, so a held fade ends with them; the fades out and in set
+// it through the command table and their own end.
+TEST_F(EffectCommands, TheMosaicsEndAHeldFade)
+{
+    for (const char* line : {"mosout()", "mosin()"}) {
+        SCOPED_TRACE(line);
+        *GetScriptHost().pFadedOut = 1;
+        Run({"spr(2)", line});
+        EXPECT_EQ(0, *GetScriptHost().pFadedOut);
     }
 }
 
