@@ -125,6 +125,9 @@ struct SaveGameState {
     int rasterState, rasterVariant;
     DWORD fillColour;
     int readTextColour;
+    // 1 or 2 while a fade to black or white holds the screen, else 0; in the header's first
+    // reserved word, which earlier saves leave 0.
+    int fadedOut;
     std::vector<SavedButton> buttons;
     std::vector<SavedGauge> gauges;
 

@@ -406,7 +406,10 @@ int StepFade(int slot, DWORD type, int t)
     case EFFECT_WOUT:
         g_fadeLevel = t;
         if (skip || t >= 256) {
-            VsFill(g_pVsScene, type == EFFECT_BOUT ? RGB(0, 0, 0) : RGB(255, 255, 255));
+            COLORREF colour = type == EFFECT_BOUT ? RGB(0, 0, 0) : RGB(255, 255, 255);
+            VsFill(g_pVsScene, colour);
+            // The layer too: the next transition starts from the screen the player sees.
+            VsFill(g_pVsLayer, colour);
             Settle();
             SetFadedOut(type == EFFECT_BOUT ? 1 : 2);
             g_fadeLevel = 0;

@@ -130,6 +130,11 @@ bool CEventModeLinks::AnimatedSpriteShown()
     return IsAnimatedSpriteShown(-1) != 0;
 }
 
+bool CEventModeLinks::HoldFadedScene()
+{
+    return ::HoldFadedScene(true);
+}
+
 bool CEventModeLinks::UpdateAnimations()
 {
     return ::UpdateAnimations() != 0;
@@ -275,6 +280,30 @@ int UpdateEffects()
             break;
     }
     return ran;
+}
+
+bool FadedSceneColour(COLORREF* colour)
+{
+    CKVT* core = GetCore();
+    int faded = core ? core->m_nFadedOut : 0;
+    if (faded != 1 && faded != 2)
+        return false;
+    if (colour)
+        *colour = faded == 1 ? RGB(0, 0, 0) : RGB(255, 255, 255);
+    return true;
+}
+
+bool HoldFadedScene(bool backup)
+{
+    COLORREF colour = 0;
+    if (!FadedSceneColour(&colour))
+        return false;
+    // The layer too: a transition takes its old picture from there.
+    VirtualScreen* screens[3] = {g_pVsScene, g_pVsLayer, backup ? g_pVsBackup : nullptr};
+    for (VirtualScreen* vs : screens)
+        if (vs)
+            VsFill(vs, colour);
+    return true;
 }
 
 const char* TypedPage(char* out, size_t size)

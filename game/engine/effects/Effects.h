@@ -138,6 +138,12 @@ DWORD EffectElapsed(DWORD now, DWORD start);
 int EffectPhase(DWORD elapsed, DWORD scale, DWORD ms);
 // The common end of an effect in slot.
 void EndEffect(int slot);
+// The colour that a fade to black or white holds the screen in until the next fade in or
+// transition; false while no fade holds.
+bool FadedSceneColour(COLORREF* colour);
+// While a fade holds, the scene and layer screens (and the backup screen with backup) are filled
+// with its colour, so that whatever draws the windows draws them over it; true when one holds.
+bool HoldFadedScene(bool backup);
 // The current window's text put back after a redraw, drawn from source; present says
 // whether the window's own drawing is presented. rest: when the page ends inside the message
 // being typed, the untyped rest of it (see TypedPage).

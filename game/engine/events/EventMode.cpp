@@ -416,19 +416,22 @@ void RedrawWindowsAndLayers(int hidden)
 {
     CEventModeLinks* links = s_pLinks;
     int count = links->SpriteCount();
+    // After a fade to black or white the windows stand over its colour until the fade in or the
+    // next transition: the sprites are not drawn, only their display modes change.
+    bool faded = links->HoldFadedScene();
     if (hidden == 1) {
-        if (count > 0 && links->SpriteShown(0))
+        if (!faded && count > 0 && links->SpriteShown(0))
             links->DrawSprite(0, EVS_SCENE);
-        else
+        else if (!faded)
             links->FillWithTopLeftPixel(EVS_SCENE);
         for (int i = 1; i < count; ++i) {
             if (!links->SpriteShown(i))
                 continue;
             int mode = links->SpriteDisplayMode(i);
-            if (mode == 0)
-                links->DrawSprite(i, EVS_SCENE);
-            else
+            if (mode != 0)
                 links->SetSpriteDisplayMode(i, mode | 0x80);
+            else if (!faded)
+                links->DrawSprite(i, EVS_SCENE);
         }
         links->CopyScreen(EVS_SCENE, EVS_BACKUP);
         links->CopyScreen(EVS_SCENE, EVS_DISPLAY);
@@ -437,9 +440,9 @@ void RedrawWindowsAndLayers(int hidden)
 
     const EventScreen targets[2] = {EVS_SCENE, EVS_BACKUP};
     for (EventScreen target : targets) {
-        if (count > 0 && links->SpriteShown(0))
+        if (!faded && count > 0 && links->SpriteShown(0))
             links->DrawSprite(0, target);
-        else
+        else if (!faded)
             links->FillWithTopLeftPixel(target);
         for (int i = 1; i < count; ++i) {
             if (!links->SpriteShown(i))
@@ -447,7 +450,8 @@ void RedrawWindowsAndLayers(int hidden)
             int mode = links->SpriteDisplayMode(i);
             if (mode & 0x80)
                 links->SetSpriteDisplayMode(i, mode & ~0x80);
-            links->DrawSprite(i, target);
+            if (!faded)
+                links->DrawSprite(i, target);
         }
     }
     links->CopyScreen(EVS_SCENE, EVS_DISPLAY);

@@ -134,6 +134,8 @@ public:
     virtual void SetSpriteDisplayMode(int index, int mode);
     virtual void DrawSprite(int index, EventScreen target); // at its place, frame and strips
     virtual void FillWithTopLeftPixel(EventScreen target);
+    // While a fade to black or white holds: scene, backup and layer in its colour, and true.
+    virtual bool HoldFadedScene();
     virtual void CopyScreen(EventScreen from, EventScreen to);
     virtual void ResetSprites();               // names emptied, strips 0, position 0
     virtual void ResetButtonsAndGauges();      // buttons off, gauges hidden

@@ -436,6 +436,7 @@ void CollectSaveState(SaveGameState* s)
         s->rasterState = core->m_nRasterState;
         s->rasterVariant = core->m_nRasterVariant;
         s->readTextColour = core->m_bReadTextColour;
+        s->fadedOut = core->m_nFadedOut;
     }
     s->fillColour = g_fillColour;
     for (int i = 0; i < ButtonCount(); ++i) {
@@ -524,6 +525,8 @@ void RestoreState(const SaveGameState& s)
         core->m_nRasterState = s.rasterState;
         core->m_nRasterVariant = s.rasterVariant;
         core->m_bReadTextColour = s.readTextColour;
+        // The fade of the saved moment, or none: not the one of the game before the load.
+        core->m_nFadedOut = s.fadedOut;
     }
     g_fillColour = s.fillColour;
     for (size_t i = 0; i < s.buttons.size(); ++i) {
@@ -596,6 +599,9 @@ void RestoreState(const SaveGameState& s)
     ComposeScene(1);
     for (int i = 0; i < GaugeCount(); ++i)
         DrawGaugeOnScene(GaugeAt(i));
+    // Saved over a held fade: the game comes back to the same dark (or white) screen; the redraw
+    // still cross-fades from the picture before the load.
+    HoldFadedScene(false);
     StartEffect(EFFECT_REDRAW, 0, 0, 800, 600, 500, now, s.pending,
                 static_cast<DWORD>(s.windowRedrawPending));
     g_pending = PND_EFFECT;

@@ -8,6 +8,7 @@
 #include "game/engine/saves/SaveMenu.h"
 #include "game/engine/script/CommandValues.h"
 #include "game/engine/script/Commands.h"
+#include "game/engine/script/ScriptHost.h"
 #include "game/graphics/DrawGraphic.h"
 #include "game/graphics/Graphic.h"
 #include "game/graphics/Scene.h"
@@ -26,9 +27,11 @@ const DWORD DEFAULT_STEPS = 12;
 const DWORD RASTER_TICK_MS = 33;
 const int RASTER_WAIT_TICKS = 151;
 
+// A duration or step count from the script; none given (0) or a negative one takes the default,
+// which a runner would otherwise read as some 49 days.
 DWORD OrDefault(int value, DWORD fallback)
 {
-    return value == 0 ? fallback : static_cast<DWORD>(value);
+    return value <= 0 ? fallback : static_cast<DWORD>(value);
 }
 
 DWORD Clock()
@@ -56,15 +59,15 @@ void SetAllWindowStates(int state)
         WindowAt(i)->state = static_cast<BYTE>(state);
 }
 
-// The shown windows taken off the display screen (the scene under them put back).
-void HideShownWindows(int newState)
+// The shown windows taken off the display screen, the picture under them put back from under.
+void HideShownWindows(int newState, VirtualScreen* under)
 {
     int count = WindowCount();
     for (int i = 0; i < count; ++i) {
         MessageWindow* win = WindowAt(i);
         if (win->state != WND_SHOWN)
             continue;
-        RestoreRect(g_pVsDisplay, g_pVsScene, &win->x);
+        RestoreRect(g_pVsDisplay, under, &win->x);
         GetEffectLinks()->Present(win->x, win->y, win->width, win->height);
         win->state = static_cast<BYTE>(newState);
     }
@@ -102,13 +105,19 @@ UdPlan PlanUd(int kind, int a, int b, DWORD now)
 void StartFade(DWORD type, int newWindowState)
 {
     ComposeScene(0);
-    HideShownWindows(newWindowState);
+    // A fade in starts from black or white: the windows leave the settled picture they stood on
+    // (the held fade's colour), not a glimpse of the new scene.
+    bool fadeIn = type == EFFECT_BIN || type == EFFECT_WIN;
+    HideShownWindows(newWindowState, fadeIn ? g_pVsBackup : g_pVsScene);
     if (type == EFFECT_WIN && g_pVsDisplay)
         VsFill(g_pVsDisplay, RGB(255, 255, 255));
-    if (type == EFFECT_MOSOUT || type == EFFECT_MOSIN)
+    if (type == EFFECT_MOSOUT || type == EFFECT_MOSIN) {
+        // The mosaics show the composed scene: a fade held until now is over.
+        *GetScriptHost().pFadedOut = 0;
         StartEffect(type, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
-    else
+    } else {
         StartEffect(type, OrDefault(ArgInt(0), DEFAULT_MS), Clock());
+    }
     BeginEffectWait();
 }
 
@@ -192,8 +201,9 @@ void CmdEf()
         StartEffect(effect, sprite, static_cast<DWORD>(a), static_cast<DWORD>(b),
                     static_cast<DWORD>(c), d, Clock());
     } else if (effect == EFFECT_EF_QUAKE || effect == EFFECT_EF_QUAKE_SPLIT) {
+        // A negative time shakes as none does.
         StartEffect(effect, sprite, static_cast<DWORD>(a), static_cast<DWORD>(b),
-                    static_cast<DWORD>(c / 33));
+                    static_cast<DWORD>((c < 0 ? 0 : c) / 33));
     } else {
         StartEffect(effect, sprite);
     }

@@ -552,7 +552,9 @@ void CmdBtnOn()
 
 void CmdBtnOff()
 {
-    RedrawSpritesIntoScene();
+    // Over a held fade the scene keeps the fade's colour, which covers the buttons as well.
+    if (!HoldFadedScene(false))
+        RedrawSpritesIntoScene();
     ForButtons(ArgInt(0), ResetButton);
 }
 

@@ -406,6 +406,39 @@ TEST(SaveImage, SoundNamesReadBackByTheRuleThatPlaysThem)
     }
 }
 
+// The fade that holds the screen lies in the header's first reserved word; a save without one
+// leaves it 0 as earlier saves do, and a word of another value reads as none.
+TEST(SaveImage, TheHeldFadeRidesInTheFirstReservedWord)
+{
+    const struct {
+        int stored;
+        unsigned word;
+        int read;
+    } cases[] = {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 0, 0}, {-1, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        SaveGameState s = SmallState();
+        s.fadedOut = c.stored;
+        Bytes b = BuildSaveImage(s);
+        EXPECT_EQ(Word(b, 4), c.word);
+        EXPECT_EQ(Word(b, 8), 0u);
+        EXPECT_EQ(Word(b, 12), 0u);
+        SaveGameState r;
+        ASSERT_TRUE(ParseSaveImage(b.data(), b.size(), &r));
+        EXPECT_EQ(r.fadedOut, c.read);
+    }
+    // Whatever another writer left in the reserved words: only 1 and 2 are fades.
+    for (unsigned word : {3u, 0xFFFFFFFFu, 0x100u}) {
+        Bytes b = BuildSaveImage(SmallState());
+        for (int i = 0; i < 4; ++i)
+            b[4 + i] = static_cast<unsigned char>(word >> (8 * i));
+        b[8] = 7;
+        SaveGameState r;
+        ASSERT_TRUE(ParseSaveImage(b.data(), b.size(), &r)) << word;
+        EXPECT_EQ(r.fadedOut, 0) << word;
+    }
+}
+
 TEST(SaveImage, EmptySectionsFollowTheirTags)
 {
     SaveGameState s = SmallState();

@@ -104,8 +104,10 @@ TEST_F(EffectTypeTest, EveryTypeEndsOnTimeWithItsFinalScreens)
             EXPECT_EQ(c.sceneChanged, m_core.m_bSceneChanged);
             EXPECT_EQ(c.fadedOut, m_core.m_nFadedOut);
             EXPECT_EQ(PND_NONE, g_pending);
-            if (c.type == EFFECT_BOUT) {
-                EXPECT_EQ(0u, PixelOf(g_pVsScene, 400, 300));
+            if (c.type == EFFECT_BOUT || c.type == EFFECT_WOUT) {
+                EXPECT_EQ(c.display, PixelOf(g_pVsScene, 400, 300));
+                // The next transition takes its old picture from the layer: the faded one.
+                EXPECT_EQ(c.display, PixelOf(g_pVsLayer, 400, 300));
             }
             if (c.type == EFFECT_REDRAW) {
                 // Nothing was typing at the save: nothing is left in the slot to type.
@@ -249,6 +251,40 @@ TEST_F(EffectTypeTest, BinStartsFromTheBlackOfABout)
     EXPECT_LT(PixelOf(g_pVsDisplay, 0, 0) & 0xFF, 0x10u);
     EXPECT_EQ(31, TicksUntilGone(EFFECT_BIN) + 1);
     EXPECT_EQ(kNew, PixelOf(g_pVsDisplay, 0, 0));
+}
+
+TEST_F(EffectTypeTest, AHeldFadeFillsTheSceneAndLayerAndTheBackupWhenAsked)
+{
+    struct Case {
+        int fadedOut;
+        bool backup;
+        bool holds;
+        DWORD scene, layer, backupColour;
+    };
+    const Case cases[] = {
+        {0, true, false, kNew, kNew, kOld},
+        {1, false, true, 0x000000, 0x000000, kOld},
+        {1, true, true, 0x000000, 0x000000, 0x000000},
+        {2, true, true, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF},
+        {3, true, false, kNew, kNew, kOld},
+        {-1, true, false, kNew, kNew, kOld},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("faded " + std::to_string(c.fadedOut) + (c.backup ? " with backup" : ""));
+        Paint(kNew, kOld);
+        m_core.m_nFadedOut = c.fadedOut;
+        COLORREF colour = 0x123456;
+        EXPECT_EQ(c.holds, FadedSceneColour(&colour));
+        if (c.holds) {
+            EXPECT_EQ(Ref(c.scene), colour);
+        }
+        EXPECT_EQ(c.holds, HoldFadedScene(c.backup));
+        EXPECT_EQ(c.scene, PixelOf(g_pVsScene, 799, 599));
+        EXPECT_EQ(c.layer, PixelOf(g_pVsLayer, 0, 0));
+        EXPECT_EQ(c.backupColour, PixelOf(g_pVsBackup, 400, 300));
+        EXPECT_EQ(kOld, PixelOf(g_pVsDisplay, 400, 300)) << "the display is the caller's";
+    }
+    m_core.m_nFadedOut = 0;
 }
 
 TEST_F(EffectTypeTest, MosaicOutLeavesItsCoarsestBlocksInSceneAndBackup)

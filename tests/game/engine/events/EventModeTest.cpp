@@ -91,6 +91,13 @@ public:
     {
         log.push_back("copy" + std::to_string(from) + ">" + std::to_string(to));
     }
+    bool faded = false;
+    bool HoldFadedScene() override
+    {
+        if (faded)
+            log.push_back("holdFade");
+        return faded;
+    }
     int WindowCount() override { return static_cast<int>(windowStates.size()); }
     int WindowState(int i) override { return windowStates[i]; }
     void SetWindowState(int i, int state) override { windowStates[i] = state; }
@@ -594,6 +601,37 @@ TEST_F(EventModeTest, HidingWindowsHidesSceneSpritesAndShowingRestoresThem)
     ASSERT_EQ(4u, text.sink.cells.size());
     EXPECT_EQ(100 + 10, text.sink.cells[2].x) << "from the text origin again";
     EXPECT_EQ(400 + 5, text.sink.cells[2].y);
+}
+
+// Over a held fade the sprites wait for the fade in: the scene keeps the fade's colour, the
+// display modes still change and the windows are shown again over it.
+TEST_F(EventModeTest, AHeldFadeDrawsNoSpritesWhenWindowsAreHiddenOrShown)
+{
+    CMessageFixture text;
+    SetEventModeLinks(&m_links);
+    std::strcpy(g_pageText, "\x82\xA0\x82\xA2");
+    m_links.faded = true;
+    m_links.spriteShown = {true, true, true, false, true};
+    m_links.spriteMode = {0, 0, 2, 1, 3};
+    m_links.windowStates = {0, 2, 0};
+
+    RedrawWindowsAndLayers(1);
+    EXPECT_EQ((std::vector<int>{0, 0, 0x82, 1, 0x83}), m_links.spriteMode);
+    EXPECT_EQ((std::vector<std::string>{"holdFade", "copy1>2", "copy1>3"}), m_links.log);
+
+    m_links.log.clear();
+    RedrawWindowsAndLayers(0);
+    EXPECT_EQ((std::vector<int>{0, 0, 2, 1, 3}), m_links.spriteMode);
+    EXPECT_EQ((std::vector<std::string>{"holdFade", "copy1>3", "redrawWindow", "redrawWindow"}),
+              m_links.log);
+    EXPECT_EQ((std::vector<int>{1, 2, 1}), m_links.windowStates);
+    EXPECT_EQ("\x82\xA0\x82\xA2\x82\xA0\x82\xA2", text.sink.Typed()) << "the text over it";
+
+    m_links.log.clear();
+    m_links.spriteShown = {false};
+    m_links.spriteMode = {0};
+    RedrawWindowsAndLayers(0);
+    EXPECT_FALSE(m_links.Logged("fill@1")) << "the fade's colour, not the top-left pixel";
 }
 
 TEST_F(EventModeTest, UnnamedBackgroundFillsWithTheTopLeftPixel)

@@ -23,6 +23,7 @@
 #include "game/screens/ReadMarks.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/TestFiles.h"
+#include "tests/game/engine/effects/EffectFixtures.h"
 
 namespace {
 
@@ -318,6 +319,42 @@ TEST_F(SavedGameTest, LoadSetsTheAutoAdvanceDeadlineFromThePageText)
     EXPECT_EQ(g_effectSlots[0].p[5], 10000u);
     SetEffectLinks(previous);
     g_settings = old;
+}
+
+// A fade to black or white that holds the screen at the save holds it again after the load:
+// scene and layer in its colour (the redraw cross-fades to them from the picture before the
+// load). A save without one ends the fade of the game it is loaded into.
+TEST_F(SavedGameTest, AFadeHeldAtTheSaveComesBackWithItsLoad)
+{
+    using effects_test::PixelOf;
+    using effects_test::Ref;
+    ASSERT_TRUE(MakeGameScreens());
+    CKVT core;
+    CKVT* previousCore = GetApp()->m_pCore;
+    GetApp()->m_pCore = &core;
+    DWORD fill = g_fillColour;
+    const struct {
+        int fadedOut;
+        DWORD scene;
+    } cases[] = {{1, 0x000000}, {2, 0xFFFFFF}, {0, 0x102030}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fadedOut);
+        g_fillColour = Ref(0x102030);
+        core.m_nFadedOut = c.fadedOut;
+        ASSERT_EQ(SaveGame(5, nullptr, 0, 0), 1);
+        core.m_nFadedOut = c.fadedOut == 0 ? 1 : 0;
+        for (VirtualScreen* vs : {g_pVsScene, g_pVsLayer, g_pVsBackup})
+            VsFill(vs, Ref(0x406080));
+        ASSERT_EQ(LoadGame(5), 1);
+        EXPECT_EQ(c.fadedOut, core.m_nFadedOut);
+        EXPECT_EQ(c.scene, PixelOf(g_pVsScene, 400, 300));
+        EXPECT_EQ(c.scene, PixelOf(g_pVsLayer, 0, 0));
+        EXPECT_EQ(0x406080u, PixelOf(g_pVsBackup, 0, 0)) << "the picture the redraw starts from";
+        ClearEffects();
+    }
+    g_fillColour = fill;
+    GetApp()->m_pCore = previousCore;
+    FreeGameScreens();
 }
 
 // Without FRM the frame picture goes; without FP and PP the icons stay; a BTN list replaces the

@@ -7,6 +7,7 @@
 #include "CommandTestState.h"
 #include "game/engine/ScriptConstants.h"
 #include "game/engine/script/Commands.h"
+#include "game/engine/script/ScriptHost.h"
 #include "game/graphics/SpriteRecords.h"
 #include "tests/game/engine/effects/EffectFixtures.h"
 
@@ -78,7 +79,38 @@ const StartCase kStarts[] = {
     {"win(20)", EFFECT_WIN, {20, CLOCK, 0, 0, 0, 0}},
     {"mosout()", EFFECT_MOSOUT, {0, 0, 800, 600, 0, 0}},
     {"mosin()", EFFECT_MOSIN, {0, 0, 800, 600, 0, 0}},
+    // A negative duration or count is taken as none given: the default, never a wait of some
+    // 49 days.
+    {"ud(OL_RGB,-5)", EFFECT_UD_RGB, {0, 0, 800, 600, 1000, CLOCK}},
+    {"ud(OL_MASK,\"\",-1)", EFFECT_UD_MASK, {0, 0, 800, 600, 1000, CLOCK}},
+    {"ud(OL_BR,-3)", EFFECT_UD_BR, {0, 0, 800, 600, 12, 0}},
+    {"ud(OL_WT,-12)", EFFECT_UD_WT, {0, 0, 800, 600, 12, 0}},
+    {"ud(26,-2147483647)", EFFECT_UD_IRIS_OUT, {0, 0, 800, 600, 1000, CLOCK}},
+    {"ef(0,EF_B2T,10,20,30,-400)", EFFECT_EF_B2T, {0, 10, 20, 30, 1000, CLOCK}},
+    {"ef(1,18,5,6,-500)", EFFECT_EF_QUAKE, {1, 5, 6, 0, 0, 0}},
+    {"bout(-5)", EFFECT_BOUT, {1000, CLOCK, 0, 0, 0, 0}},
+    {"bin(-1)", EFFECT_BIN, {1000, CLOCK, 0, 0, 0, 0}},
+    {"wout(-300)", EFFECT_WOUT, {1000, CLOCK, 0, 0, 0, 0}},
+    {"win(-20)", EFFECT_WIN, {1000, CLOCK, 0, 0, 0, 0}},
 };
+
+// Started with a negative duration, each timed effect ends in its default time.
+TEST_F(EffectCommands, ANegativeDurationEndsInTheDefaultTime)
+{
+    for (const char* line : {"ud(OL_RGB,-5)", "ud(OL_MASK,\"\",-5)", "ud(OL_BL,-5)", "ud(22,-5)",
+                             "bout(-5)", "bin(-5)", "wout(-5)", "win(-5)"}) {
+        SCOPED_TRACE(line);
+        ClearEffects();
+        ResetEffectState();
+        g_pending = PND_NONE;
+        Run({"spr(2)", line});
+        DWORD type = g_effectSlots[0].type;
+        int ticks = TicksUntilGone(type, 100);
+        EXPECT_GT(ticks, 0);
+        EXPECT_LE(ticks, 31);
+        EXPECT_EQ(PND_NONE, g_pending);
+    }
+}
 
 TEST_F(EffectCommands, EachCommandStartsItsEffectWithTheDefaults)
 {
@@ -171,6 +203,51 @@ TEST_F(EffectCommands, UdShowsTheOldPictureFromTheLayerAndComposesTheNewOne)
     EXPECT_EQ(kOld, PixelOf(g_pVsBackup, 3, 3));
     EXPECT_EQ(kOld, PixelOf(g_pVsDisplay, 3, 3));
     EXPECT_EQ(0xFF0000u, PixelOf(g_pVsScene, 3, 3));
+}
+
+// A fade out hides the windows with the scene it fades; a fade in with the settled picture under
+// them (the held fade's colour), so no glimpse of the new scene shows before the fade begins.
+TEST_F(EffectCommands, FadesHideTheWindowsWithThePictureTheyStartFrom)
+{
+    struct Case {
+        const char* line;
+        DWORD underWindow;
+    };
+    const Case cases[] = {
+        {"bout()", 0xFF0000},
+        {"wout()", 0xFF0000},
+        {"mosout()", 0xFF0000},
+        {"bin()", kOld},
+        {"win()", 0xFFFFFF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        ASSERT_TRUE(MakeWindows(1));
+        g_curWindow = 0;
+        MessageWindow* w = WindowAt(0);
+        w->state = WND_SHOWN;
+        w->x = 100;
+        w->y = 380;
+        w->width = 600;
+        w->height = 200;
+        VsFill(g_pVsBackup, Ref(kOld));
+        VsFill(g_pVsDisplay, Ref(0x123456));
+        Run({"fill(0,0,255)", c.line});
+        EXPECT_EQ(c.underWindow, PixelOf(g_pVsDisplay, 400, 480));
+        EXPECT_EQ(WND_OFF, w->state);
+    }
+}
+
+// The mosaics show the composed scene, so a held fade ends with them; the fades out and in set
+// it through the command table and their own end.
+TEST_F(EffectCommands, TheMosaicsEndAHeldFade)
+{
+    for (const char* line : {"mosout()", "mosin()"}) {
+        SCOPED_TRACE(line);
+        *GetScriptHost().pFadedOut = 1;
+        Run({"spr(2)", line});
+        EXPECT_EQ(0, *GetScriptHost().pFadedOut);
+    }
 }
 
 TEST_F(EffectCommands, WinStartsFromWhite)
