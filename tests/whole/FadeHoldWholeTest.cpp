@@ -56,22 +56,7 @@ protected:
     }
 
     // The menu's save item of slot, answered with OK; true when the file was written.
-    bool SaveFromMenu(HWND hwnd, int slot)
-    {
-        char name[32];
-        wsprintfA(name, "save\\file%02d.dat", (slot + 1) % 100);
-        std::string path = m_dir.File(name);
-        DeleteFileA(path.c_str());
-        CProgramDriver::Post(hwnd, WM_COMMAND, 32781 + slot, 0);
-        HWND box = m_game.WaitForDialog();
-        if (!box)
-            return false;
-        EXPECT_EQ("セーブします。よろしいですか？", CProgramDriver::DialogText(box));
-        CProgramDriver::PressButton(box, IDOK);
-        std::string data;
-        return CProgramDriver::WaitUntil([&]() { return ReadFileBytes(path, &data) && data.size() > 300; }) &&
-               CProgramDriver::WaitUntil([&]() { return !IsWindow(box); });
-    }
+    bool SaveFromMenu(HWND hwnd, int slot) { return !::SaveFromMenu(&m_game, hwnd, m_dir, slot).empty(); }
     void LoadFromMenu(HWND hwnd, int slot) { CProgramDriver::Post(hwnd, WM_COMMAND, 32881 + slot, 0); }
 
     CTempDir m_dir;

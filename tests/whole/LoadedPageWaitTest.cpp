@@ -132,16 +132,7 @@ TEST_P(LoadedPageWait, TheChoiceAfterTheLoadedPageWaitsForItsPick)
         << "the page is typed";
     std::vector<COLORREF> page = SettledWindowPixels(hwnd);
 
-    CProgramDriver::Post(hwnd, WM_COMMAND, 32781); // save into slot 0
-    HWND question = game.WaitForDialog(10000);
-    ASSERT_TRUE(question != NULL);
-    CProgramDriver::PressButton(question, IDOK);
-    ASSERT_TRUE(CProgramDriver::WaitUntil(
-        [&]() {
-            return GetFileAttributesA(dir.File("save\\file01.dat").c_str()) !=
-                   INVALID_FILE_ATTRIBUTES;
-        },
-        10000));
+    ASSERT_FALSE(SaveFromMenu(&game, hwnd, dir).empty()); // slot 0
     ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return game.FindDialogs().empty(); }, 10000));
 
     // Before the load: a click passes the wait and shows the choices, one on no choice leaves
@@ -203,16 +194,7 @@ TEST(LoadedWhileTyping, TheLineTypesOnFromWhereItWasSaved)
     ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return TextPixels(hwnd, 1) > 50; }, 10000))
         << "the long line types on the second line";
 
-    CProgramDriver::Post(hwnd, WM_COMMAND, 32781); // save into slot 0
-    HWND question = game.WaitForDialog(10000);
-    ASSERT_TRUE(question != NULL);
-    CProgramDriver::PressButton(question, IDOK);
-    ASSERT_TRUE(CProgramDriver::WaitUntil(
-        [&]() {
-            return GetFileAttributesA(dir.File("save\\file01.dat").c_str()) !=
-                   INVALID_FILE_ATTRIBUTES;
-        },
-        10000));
+    ASSERT_FALSE(SaveFromMenu(&game, hwnd, dir).empty()); // slot 0
     ASSERT_EQ(0, TextPixels(hwnd, 3)) << "saved before the line's last part was typed";
     ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return game.FindDialogs().empty(); }, 10000));
     // The whole line typed: the page the loaded game must come to.
@@ -247,16 +229,7 @@ TEST(LoadedDuringATransition, TheScriptGoesOnAfterTheRedraw)
     ASSERT_TRUE(hwnd != NULL);
     ASSERT_TRUE(WaitForCaption(hwnd, "fading")) << CProgramDriver::WindowText(hwnd);
     ASSERT_TRUE(WaitForPixel(hwnd, 400, 100, 200, 0, 0, 8));
-    CProgramDriver::Post(hwnd, WM_COMMAND, 32781); // save into slot 0
-    HWND question = game.WaitForDialog(10000);
-    ASSERT_TRUE(question != NULL);
-    CProgramDriver::PressButton(question, IDOK);
-    ASSERT_TRUE(CProgramDriver::WaitUntil(
-        [&]() {
-            return GetFileAttributesA(dir.File("save\\file01.dat").c_str()) !=
-                   INVALID_FILE_ATTRIBUTES;
-        },
-        10000));
+    ASSERT_FALSE(SaveFromMenu(&game, hwnd, dir).empty()); // slot 0
     ASSERT_EQ("fading", CProgramDriver::WindowText(hwnd)) << "saved while the transition ran";
     ASSERT_TRUE(WaitForCaption(hwnd, "green")) << CProgramDriver::WindowText(hwnd);
     ASSERT_TRUE(WaitForPixel(hwnd, 400, 100, 0, 200, 0, 8));
@@ -285,16 +258,7 @@ TEST(LoadedDuringAMusicFade, TheScriptGoesOn)
     HWND hwnd = RunGame(&game, exe);
     ASSERT_TRUE(hwnd != NULL);
     ASSERT_TRUE(WaitForCaption(hwnd, "fading")) << CProgramDriver::WindowText(hwnd);
-    CProgramDriver::Post(hwnd, WM_COMMAND, 32781); // save into slot 0
-    HWND question = game.WaitForDialog(10000);
-    ASSERT_TRUE(question != NULL);
-    CProgramDriver::PressButton(question, IDOK);
-    ASSERT_TRUE(CProgramDriver::WaitUntil(
-        [&]() {
-            return GetFileAttributesA(dir.File("save\\file01.dat").c_str()) !=
-                   INVALID_FILE_ATTRIBUTES;
-        },
-        10000));
+    ASSERT_FALSE(SaveFromMenu(&game, hwnd, dir).empty()); // slot 0
     ASSERT_EQ("fading", CProgramDriver::WindowText(hwnd)) << "saved while the fade ran";
     ASSERT_TRUE(WaitForCaption(hwnd, "later")) << CProgramDriver::WindowText(hwnd);
 

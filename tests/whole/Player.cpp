@@ -96,6 +96,26 @@ HWND FindMovieWindow(HWND window)
     return NULL;
 }
 
+std::string SaveFromMenu(CProgramDriver* game, HWND hwnd, const CTempDir& dir, int slot)
+{
+    char name[32];
+    wsprintfA(name, "save\\file%02d.dat", (slot + 1) % 100);
+    std::string path = dir.File(name);
+    DeleteFileA(path.c_str());
+    CProgramDriver::Post(hwnd, WM_COMMAND, 32781 + slot, 0);
+    HWND box = game->WaitForDialog();
+    EXPECT_TRUE(box != NULL);
+    if (!box)
+        return "";
+    EXPECT_EQ("セーブします。よろしいですか？", CProgramDriver::DialogText(box));
+    CProgramDriver::PressButton(box, IDOK);
+    std::string data;
+    bool written = CProgramDriver::WaitUntil([&]() { return ReadFileBytes(path, &data) && data.size() > 300; });
+    EXPECT_TRUE(written) << path;
+    EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return !IsWindow(box); }));
+    return written ? data : std::string();
+}
+
 void QuitGame(CProgramDriver* game, HWND hwnd)
 {
     ASSERT_TRUE(CProgramDriver::Post(hwnd, WM_CLOSE));

@@ -40,6 +40,9 @@ bool WaitForKeyboardIn(HWND hwnd, HWND box);
 HWND FindMovieWindow(HWND window);
 // Asks the game to close, then answers its quit question.
 void QuitGame(CProgramDriver* game, HWND hwnd);
+// The menu's save item of slot (0-99) in the game that runs in dir, answered with OK as a player
+// answers it; the file it wrote, once written whole and the question gone (empty when not).
+std::string SaveFromMenu(CProgramDriver* game, HWND hwnd, const CTempDir& dir, int slot = 0);
 
 // The colour the window shows at a client point, read from the screen.
 COLORREF ClientPixel(HWND hwnd, int x, int y);

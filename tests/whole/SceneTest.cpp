@@ -404,14 +404,7 @@ TEST(SceneWhole, SavedFromTheMenuAndLoadedAfterARestart)
         // The second page typed out and waiting: it is the page the save keeps.
         Sleep(2000);
         savedPage = ClientPixels(hwnd, 100, 380, 600, 200);
-        CProgramDriver::Post(hwnd, WM_COMMAND, 32781); // save into slot 0
-        HWND question = game.WaitForDialog(10000);
-        ASSERT_TRUE(question != NULL);
-        EXPECT_EQ("セーブします。よろしいですか？", CProgramDriver::DialogText(question));
-        CProgramDriver::PressButton(question, IDOK);
-        EXPECT_TRUE(CProgramDriver::WaitUntil(
-            [&]() { return GetFileAttributesA(dir.File("save\\file01.dat").c_str()) != INVALID_FILE_ATTRIBUTES; },
-            10000));
+        ASSERT_FALSE(SaveFromMenu(&game, hwnd, dir).empty()); // slot 0
         Sleep(500);
         QuitGame(&game, hwnd);
     }

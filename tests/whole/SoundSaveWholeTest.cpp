@@ -125,22 +125,7 @@ protected:
     }
 
     // The menu's save item of slot 0, answered with OK; the file it wrote.
-    std::string SaveFromMenu(HWND hwnd)
-    {
-        std::string path = m_dir.File("save\\file01.dat");
-        DeleteFileA(path.c_str());
-        CProgramDriver::Post(hwnd, WM_COMMAND, 32781, 0);
-        HWND box = m_game.WaitForDialog();
-        EXPECT_TRUE(box != NULL);
-        if (!box)
-            return "";
-        EXPECT_EQ("セーブします。よろしいですか？", CProgramDriver::DialogText(box));
-        CProgramDriver::PressButton(box, IDOK);
-        std::string data;
-        EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return ReadFileBytes(path, &data) && data.size() > 300; }));
-        EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return !IsWindow(box); }));
-        return data;
-    }
+    std::string SaveFromMenu(HWND hwnd) { return ::SaveFromMenu(&m_game, hwnd, m_dir); }
     // The menu's load item of slot 0; the capture's size when it was chosen.
     size_t LoadFromMenu(HWND hwnd)
     {

@@ -224,16 +224,7 @@ TEST(SpeakerPageWhole, ALoadedPageIsThePageAsItWasSaved)
     ASSERT_TRUE(hwnd != NULL);
     WaitForThePage(hwnd);
     std::vector<COLORREF> saved = SettledWindowPixels(hwnd);
-    CProgramDriver::Post(hwnd, WM_COMMAND, 32781); // save into slot 0
-    HWND question = game.WaitForDialog(10000);
-    ASSERT_TRUE(question != NULL);
-    CProgramDriver::PressButton(question, IDOK);
-    ASSERT_TRUE(CProgramDriver::WaitUntil(
-        [&]() {
-            return GetFileAttributesA(dir.File("save\\file01.dat").c_str()) !=
-                   INVALID_FILE_ATTRIBUTES;
-        },
-        10000));
+    ASSERT_FALSE(SaveFromMenu(&game, hwnd, dir).empty()); // slot 0
     ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return game.FindDialogs().empty(); }, 10000));
 
     Click(hwnd, 400, 100, kQuick);

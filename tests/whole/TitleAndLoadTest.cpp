@@ -81,23 +81,7 @@ protected:
     }
 
     // The menu's save item of slot (0-99), answered with OK; the file it wrote.
-    std::string SaveFromMenu(HWND hwnd, int slot)
-    {
-        std::string path = SlotFile(slot);
-        DeleteFileA(path.c_str());
-        CProgramDriver::Post(hwnd, WM_COMMAND, 32781 + slot, 0);
-        HWND box = m_game.WaitForDialog();
-        EXPECT_TRUE(box != NULL);
-        if (!box)
-            return "";
-        EXPECT_EQ("セーブします。よろしいですか？", CProgramDriver::DialogText(box));
-        CProgramDriver::PressButton(box, IDOK);
-        std::string data;
-        EXPECT_TRUE(CProgramDriver::WaitUntil(
-            [&]() { return ReadFileBytes(path, &data) && data.size() > 300; }));
-        EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return !IsWindow(box); }));
-        return data;
-    }
+    std::string SaveFromMenu(HWND hwnd, int slot) { return ::SaveFromMenu(&m_game, hwnd, m_dir, slot); }
     void LoadFromMenu(HWND hwnd, int slot) { CProgramDriver::Post(hwnd, WM_COMMAND, 32881 + slot, 0); }
 
     // The menu's return to the title, answered with OK.
