@@ -15,21 +15,6 @@ namespace {
 
 const CClickPace kQuick = {150, 120, 0};
 
-// Tenths of a second from byte from on that are loud and cross zero at the rate of the sample
-// voice (1.2 s of a tone gliding from 220 to 330 Hz: 44 to 66 crossings a tenth).
-size_t VoicedTenths(const CSoundCapture& capture, size_t from)
-{
-    std::vector<float> all = capture.Samples(from, capture.Size());
-    size_t frames = all.size() / 2, voiced = 0;
-    for (size_t f = 0; f + 4800 <= frames; f += 4800) {
-        if (Rms(all, 2 * f, 2 * 4800) < 0.01)
-            continue;
-        int crossings = ZeroCrossings(all, f, 4800);
-        voiced += crossings >= 35 && crossings <= 80 ? 1 : 0;
-    }
-    return voiced;
-}
-
 // Whether the last half second the device got is quiet.
 bool QuietNow(const CSoundCapture& capture)
 {
@@ -75,18 +60,14 @@ TEST(BacklogVoiceWhole, AClickOnAVoicedLineAfterALinesOwnPageWaitReplaysIt)
     CSoundCapture capture("backlogvoice");
     CTempDir dir;
     CProgramDriver game;
-    std::string exe = CopyGameTo(dir.Path());
-    ASSERT_FALSE(exe.empty());
-    ASSERT_TRUE(CopySampleSoundsTo(dir.Path()));
-    ASSERT_TRUE(PutGameScript(dir.Path(), "START",
-                              Script({"wnd(1,NUM)", "wnd(0,POS,100,380)", "wnd(0,SIZE,600,200)",
-                                      "wnd(0,CEL,0,0,600,200,0xFFFFFF)", "wnd(0,TXT,20,20,2,4,4,20)",
-                                      "fnt(20,0x000080,0,0)", "cls(0)", "cv(\"\")",
-                                      "title(\"first\")", "あいうえおかきくけこ\\f", "",
-                                      "title(\"voiced\")", "\\caa0001さしすせそ", "",
-                                      "title(\"end\")"})));
-    ASSERT_TRUE(capture.Start(&game, exe));
-    HWND hwnd = game.WaitForWindow("KVT", 20000);
+    HWND hwnd = StartWithSounds(&game, dir,
+                                Script({"wnd(1,NUM)", "wnd(0,POS,100,380)", "wnd(0,SIZE,600,200)",
+                                        "wnd(0,CEL,0,0,600,200,0xFFFFFF)", "wnd(0,TXT,20,20,2,4,4,20)",
+                                        "fnt(20,0x000080,0,0)", "cls(0)", "cv(\"\")",
+                                        "title(\"first\")", "あいうえおかきくけこ\\f", "",
+                                        "title(\"voiced\")", "\\caa0001さしすせそ", "",
+                                        "title(\"end\")"}),
+                                &capture);
     ASSERT_TRUE(hwnd != NULL);
     ASSERT_TRUE(WaitForCaption(hwnd, "first"));
     // The first line typed into the window's first line (its plate shows the black scene).

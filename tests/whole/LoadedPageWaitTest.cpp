@@ -10,6 +10,7 @@
 #include "whole/Driver.h"
 #include "whole/Fixtures.h"
 #include "whole/Player.h"
+#include "whole/SoundCapture.h"
 
 namespace {
 
@@ -247,15 +248,11 @@ TEST(LoadedDuringAMusicFade, TheScriptGoesOn)
 {
     CTempDir dir;
     CProgramDriver game;
-    std::string exe = CopyGameTo(dir.Path());
-    ASSERT_FALSE(exe.empty());
-    ASSERT_TRUE(CopySampleSoundsTo(dir.Path()));
-    ASSERT_TRUE(PutGameScript(dir.Path(), "START",
-                              Script({"saveenable", "loadenable", "bgmon(\"theme\", 0)",
-                                      "title(\"fading\")", "bgmoff(0, 2000)",
-                                      "title(\"after\")", "wait(2000)", "title(\"later\")",
-                                      "wait(60000)"})));
-    HWND hwnd = RunGame(&game, exe);
+    HWND hwnd = StartWithSounds(&game, dir,
+                                Script({"saveenable", "loadenable", "bgmon(\"theme\", 0)",
+                                        "title(\"fading\")", "bgmoff(0, 2000)",
+                                        "title(\"after\")", "wait(2000)", "title(\"later\")",
+                                        "wait(60000)"}));
     ASSERT_TRUE(hwnd != NULL);
     ASSERT_TRUE(WaitForCaption(hwnd, "fading")) << CProgramDriver::WindowText(hwnd);
     ASSERT_FALSE(SaveFromMenu(&game, hwnd, dir).empty()); // slot 0

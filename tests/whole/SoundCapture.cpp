@@ -5,6 +5,8 @@
 
 #include "support/TestFiles.h"
 #include "whole/Driver.h"
+#include "whole/Fixtures.h"
+#include "whole/Player.h"
 
 CSoundCapture::CSoundCapture(const std::string& name)
 {
@@ -80,4 +82,28 @@ int ZeroCrossings(const std::vector<float>& s, size_t firstFrame, size_t frames)
         if ((s[2 * f] >= 0) != (s[2 * (f - 1)] >= 0))
             ++crossings;
     return crossings;
+}
+
+size_t VoicedTenths(const CSoundCapture& capture, size_t from)
+{
+    std::vector<float> all = capture.Samples(from, capture.Size());
+    size_t frames = all.size() / 2, voiced = 0;
+    for (size_t f = 0; f + 4800 <= frames; f += 4800) {
+        if (Rms(all, 2 * f, 2 * 4800) < 0.01)
+            continue;
+        int crossings = ZeroCrossings(all, f, 4800);
+        voiced += crossings >= 35 && crossings <= 80 ? 1 : 0;
+    }
+    return voiced;
+}
+
+HWND StartWithSounds(CProgramDriver* game, const CTempDir& dir, const std::string& start,
+                     CSoundCapture* capture)
+{
+    std::string exe = CopyGameTo(dir.Path());
+    if (exe.empty() || !CopySampleSoundsTo(dir.Path()) || !PutGameScript(dir.Path(), "START", start))
+        return NULL;
+    if (!capture)
+        return RunGame(game, exe);
+    return capture->Start(game, exe) ? game->WaitForWindow("KVT", 20000) : NULL;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 class CProgramDriver;
+class CTempDir;
 
 // Points ALSA's default device of a game this test starts at a file: everything the game plays
 // lands there (DirectSound's mix: 32-bit float, stereo, 48 kHz). A Windows program's sound
@@ -30,3 +31,12 @@ private:
 double Rms(const std::vector<float>& s, size_t from, size_t count);
 // Sign changes of the left channel in a window of frames.
 int ZeroCrossings(const std::vector<float>& s, size_t firstFrame, size_t frames);
+
+// Tenths of a second of the capture from byte from on that are loud and cross zero at the rate
+// of the sample voice (1.2 s of a tone gliding from 220 to 330 Hz: 44 to 66 crossings a tenth).
+size_t VoicedTenths(const CSoundCapture& capture, size_t from = 0);
+
+// A copy of the game in dir with the sample's sounds, running the given START script, its sound
+// going to capture when one is given; its main window, NULL when any of that fails.
+HWND StartWithSounds(CProgramDriver* game, const CTempDir& dir, const std::string& start,
+                     CSoundCapture* capture = nullptr);

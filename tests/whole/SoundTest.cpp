@@ -13,18 +13,6 @@
 
 namespace {
 
-// A copy of the game with the sample's sounds, running the given START script.
-HWND StartWithSounds(CProgramDriver* game, const CTempDir& dir, const std::string& start,
-                     CSoundCapture* capture = nullptr)
-{
-    std::string exe = CopyGameTo(dir.Path());
-    if (exe.empty() || !CopySampleSoundsTo(dir.Path()) || !PutGameScript(dir.Path(), "START", start))
-        return NULL;
-    if (!capture)
-        return RunGame(game, exe);
-    return capture->Start(game, exe) ? game->WaitForWindow("KVT", 20000) : NULL;
-}
-
 TEST(SoundWhole, MusicReachesTheDeviceUntilBgmoffEndsIt)
 {
     CSoundCapture capture("bgm");
@@ -92,19 +80,7 @@ TEST(SoundWhole, AVoiceUnderTheCvPrefixIsHeard)
     HWND window = game.WaitForWindow("KVT", 20000);
     ASSERT_TRUE(window != NULL);
     ASSERT_TRUE(WaitForCaption(window, "line"));
-    // The voice: 1.2 s of a tone gliding from 220 to 330 Hz. Tenths of a second that are loud
-    // and cross zero at that rate (44 to 66 times) are counted.
-    auto voiceWindows = [&]() {
-        std::vector<float> all = capture.Samples(0, capture.Size());
-        size_t frames = all.size() / 2, voiced = 0;
-        for (size_t f = 0; f + 4800 <= frames; f += 4800) {
-            if (Rms(all, 2 * f, 2 * 4800) < 0.01)
-                continue;
-            int crossings = ZeroCrossings(all, f, 4800);
-            voiced += crossings >= 35 && crossings <= 80 ? 1 : 0;
-        }
-        return voiced;
-    };
+    auto voiceWindows = [&]() { return VoicedTenths(capture); };
     size_t voiced = 0;
     CProgramDriver::WaitUntil([&]() { return (voiced = voiceWindows()) >= 5; }, 20000);
     EXPECT_GE(voiced, 5u);
