@@ -325,3 +325,18 @@ bool TypeWithKeyboard(const std::string& text)
     DeleteFileA(done.c_str());
     return ended && status == "0\n";
 }
+
+std::vector<COLORREF> SettledClientPixels(HWND hwnd, int x, int y, int w, int h)
+{
+    std::vector<COLORREF> last = ClientPixels(hwnd, x, y, w, h);
+    CProgramDriver::WaitUntil(
+        [&]() {
+            Sleep(400);
+            std::vector<COLORREF> now = ClientPixels(hwnd, x, y, w, h);
+            bool same = CountChanged(now, last, 8) == 0;
+            last = now;
+            return same;
+        },
+        10000);
+    return last;
+}

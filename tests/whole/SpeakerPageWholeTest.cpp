@@ -57,20 +57,10 @@ std::vector<COLORREF> WindowPixels(HWND hwnd)
     return ClientPixels(hwnd, kWinX, kWinY, kWinW, kWinH);
 }
 
-// A capture that no longer changes: what the game has finished drawing there.
+// What the game has finished drawing in the window.
 std::vector<COLORREF> SettledWindowPixels(HWND hwnd)
 {
-    std::vector<COLORREF> last = WindowPixels(hwnd);
-    CProgramDriver::WaitUntil(
-        [&]() {
-            Sleep(400);
-            std::vector<COLORREF> now = WindowPixels(hwnd);
-            bool same = CountChanged(now, last, 8) == 0;
-            last = now;
-            return same;
-        },
-        10000);
-    return last;
+    return SettledClientPixels(hwnd, kWinX, kWinY, kWinW, kWinH);
 }
 
 COLORREF PlateColour(HWND hwnd)
