@@ -236,6 +236,43 @@ TEST_F(FadeHold, WoutHoldsWhiteAndTheNextTransitionStartsFromIt)
 
 // A negative duration counts as none given: the transition and the fade end in their default
 // time and the text after them shows.
+// The save screen opened with Z at the dark page's wait and left with Space gives back the
+// window over black, and the next page after a click stays over black too.
+TEST_F(FadeHold, TheSaveScreenLeftGivesBackTheDarkScene)
+{
+    ASSERT_TRUE(CopySampleFolderTo(m_dir.Path(), "grp"));
+    HWND hwnd = Start(std::string(kLitScene) + kTextWindow +
+                      "bout(300)\r\ntitle(\"dark\")\r\nかきくけこ\r\n\r\n"
+                      "title(\"dark2\")\r\nさしすせそ\r\n#\r\n"
+                      "title(\"end\")\r\nwait(60000)\r\n");
+    ASSERT_TRUE(hwnd != NULL);
+    ASSERT_TRUE(WaitForCaption(hwnd, "dark"));
+    ASSERT_TRUE(Typed(hwnd));
+    ExpectSceneOf(hwnd, kBlack, "typed after bout");
+    std::vector<COLORREF> window = ClientPixels(hwnd, 100, 380, 600, 200);
+
+    MoveMouseTo(hwnd, 400, 100);
+    SetForegroundWindow(hwnd);
+    PressKey('Z');
+    ASSERT_TRUE(CProgramDriver::WaitUntil(
+        [&]() { return Near(ClientPixel(hwnd, 10, 10), 29, 59, 119, 6); }, 10000))
+        << "the save screen is shown: " << std::hex << ClientPixel(hwnd, 10, 10);
+    Sleep(300);
+    PressKey(VK_SPACE);
+    EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return CountNotNear(Scene(hwnd), kBlack) == 0; }, 10000))
+        << "the scene is dark again: " << CountNotNear(Scene(hwnd), kBlack);
+    EXPECT_TRUE(CProgramDriver::WaitUntil(
+        [&]() { return CountChanged(ClientPixels(hwnd, 100, 380, 600, 200), window, 8) < 50; }, 10000))
+        << "the window is back as it was";
+    ExpectSceneOf(hwnd, kBlack, "after the save screen");
+
+    Click(hwnd, 400, 100, kQuick);
+    ASSERT_TRUE(WaitForCaption(hwnd, "dark2"));
+    ASSERT_TRUE(Typed(hwnd));
+    ExpectSceneOf(hwnd, kBlack, "the next text after the save screen");
+    QuitGame(&m_game, hwnd);
+}
+
 TEST_F(FadeHold, NegativeDurationsEndInTheirDefaultTime)
 {
     HWND hwnd = Start("spr(2)\r\nbgon(\"lit\", 0, 0)\r\nud(OL_RGB, -5)\r\n" + std::string(kTextWindow) +
