@@ -22,20 +22,10 @@ const int kWinX = 100, kWinY = 380, kWinW = 600, kWinH = 200;
 // Every press must be seen exactly once.
 const CClickPace kQuick = {150, 300, 0};
 
-// A capture that no longer changes: what the game has finished drawing there.
+// The window once the game has finished drawing it.
 std::vector<COLORREF> SettledWindowPixels(HWND hwnd)
 {
-    std::vector<COLORREF> last = ClientPixels(hwnd, kWinX, kWinY, kWinW, kWinH);
-    CProgramDriver::WaitUntil(
-        [&]() {
-            Sleep(400);
-            std::vector<COLORREF> now = ClientPixels(hwnd, kWinX, kWinY, kWinW, kWinH);
-            bool same = CountChanged(now, last, 8) == 0;
-            last = now;
-            return same;
-        },
-        10000);
-    return last;
+    return SettledClientPixels(hwnd, kWinX, kWinY, kWinW, kWinH);
 }
 
 // True when the window shows what it showed in the capture, within timeoutMs.

@@ -275,6 +275,21 @@ int CountChanged(const std::vector<COLORREF>& a, const std::vector<COLORREF>& b,
     return changed + static_cast<int>(a.size() > b.size() ? a.size() - b.size() : b.size() - a.size());
 }
 
+std::vector<COLORREF> SettledClientPixels(HWND hwnd, int x, int y, int w, int h)
+{
+    std::vector<COLORREF> last = ClientPixels(hwnd, x, y, w, h);
+    CProgramDriver::WaitUntil(
+        [&]() {
+            Sleep(400);
+            std::vector<COLORREF> now = ClientPixels(hwnd, x, y, w, h);
+            bool same = CountChanged(now, last, 8) == 0;
+            last = now;
+            return same;
+        },
+        10000);
+    return last;
+}
+
 bool TypeWithKeyboard(const std::string& text)
 {
     // Wine gives no handle to wait on for a Unix program: a shell runs xdotool and leaves its

@@ -80,6 +80,9 @@ int CountNotNear(const std::vector<COLORREF>& pixels, COLORREF colour, int toler
 // The pixels of two reads of one rectangle farther apart than tolerance in some channel; what
 // one read has more than the other counts as changed.
 int CountChanged(const std::vector<COLORREF>& a, const std::vector<COLORREF>& b, int tolerance);
+// A capture of a client rectangle that no longer changes (up to 10 s): what the game has
+// finished drawing there.
+std::vector<COLORREF> SettledClientPixels(HWND hwnd, int x, int y, int w, int h);
 // Types the text with the X server's keyboard (xdotool) into whatever window has the focus, as
 // a player's keyboard would; true when xdotool ran and succeeded.
 bool TypeWithKeyboard(const std::string& text);

@@ -14,22 +14,6 @@
 
 namespace {
 
-// A capture that no longer changes: what the game has finished drawing there.
-std::vector<COLORREF> SettledClientPixels(HWND hwnd, int x, int y, int w, int h)
-{
-    std::vector<COLORREF> last = ClientPixels(hwnd, x, y, w, h);
-    CProgramDriver::WaitUntil(
-        [&]() {
-            Sleep(400);
-            std::vector<COLORREF> now = ClientPixels(hwnd, x, y, w, h);
-            bool same = CountChanged(now, last, 8) == 0;
-            last = now;
-            return same;
-        },
-        10000);
-    return last;
-}
-
 // Every press here must be seen exactly once: held long enough for the game's poll on a loaded
 // machine (a press counts on its release, so a longer hold is still one press).
 const CClickPace kQuick = {150, 300, 0};
