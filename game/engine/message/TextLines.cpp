@@ -75,8 +75,8 @@ void RebuildWindow(MessageWindow* w)
         if (g_speaker[0])
             DrawSpeakerLine(w, g_speaker);
         if (g_pVsDisplay)
-            DrawGraphic(&w->frame, w->frame.x, w->frame.y, g_pVsDisplay, 0, w->frame.stripsMinus1,
-                        0);
+            DrawGraphic(&w->frame, w->x + w->frame.x, w->y + w->frame.y, g_pVsDisplay, 0,
+                        w->frame.stripsMinus1, 0);
     }
     int guard = 0;
     for (ScriptButton* button = w->buttons; button && guard < 256; ++guard) {

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "tests/game/engine/message/MessageFixture.h"
-#include "game/graphics/VirtualScreen.h"
 
 namespace {
 
@@ -159,26 +158,6 @@ TEST(BacklogTest, ClearEmptiesListCountersAndPage)
 } // namespace
 
 namespace {
-
-// The display and scene screens for drawing tests.
-class CScreens {
-public:
-    CScreens()
-    {
-        VsSetDepth(32);
-        g_pVsDisplay = VsCreate(800, 600);
-        g_pVsScene = VsCreate(800, 600);
-        g_pDisplayBits = VsGetBits(g_pVsDisplay);
-        g_pSceneBits = VsGetBits(g_pVsScene);
-    }
-    ~CScreens()
-    {
-        VsRelease(g_pVsDisplay);
-        VsRelease(g_pVsScene);
-        g_pVsDisplay = g_pVsScene = nullptr;
-        g_pDisplayBits = g_pSceneBits = nullptr;
-    }
-};
 
 const std::string B = "い";
 

@@ -15,6 +15,7 @@
 #include "game/engine/script/CommandValues.h"
 #include "game/engine/script/ScriptHooks.h"
 #include "game/engine/script/ScriptTestState.h"
+#include "game/graphics/VirtualScreen.h"
 #include "game/graphics/WindowPart.h"
 #include "game/graphics/WindowRecords.h"
 #include "game/screens/ReadMarks.h"
@@ -236,3 +237,28 @@ private:
     int m_charWidth;
 };
 
+// The display and scene screens for drawing tests.
+class CScreens {
+public:
+    CScreens()
+    {
+        VsSetDepth(32);
+        g_pVsDisplay = VsCreate(800, 600);
+        g_pVsScene = VsCreate(800, 600);
+        g_pDisplayBits = VsGetBits(g_pVsDisplay);
+        g_pSceneBits = VsGetBits(g_pVsScene);
+    }
+    ~CScreens()
+    {
+        VsRelease(g_pVsDisplay);
+        VsRelease(g_pVsScene);
+        g_pVsDisplay = g_pVsScene = nullptr;
+        g_pDisplayBits = g_pSceneBits = nullptr;
+    }
+    // A display pixel as 0xRRGGBB.
+    static DWORD DisplayAt(int x, int y)
+    {
+        return reinterpret_cast<const DWORD*>(g_pDisplayBits)[static_cast<size_t>(y) * 800 + x] &
+               0xFFFFFF;
+    }
+};

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "tests/game/engine/message/MessageFixture.h"
+#include "framework/Sjis.h"
 #include "game/engine/effects/Effects.h"
 #include "game/engine/KVT.h"
+#include "game/graphics/Graphic.h"
 #include "game/screens/MainMenu.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/TestBitmaps.h"
 
 namespace {
 
@@ -658,6 +661,38 @@ TEST(PageRedrawTest, TheWindowRebuiltAfterTheRedrawEscapeShowsThePageAsTyped)
     EXPECT_EQ(cursor.x, f.win->cursorX);
     EXPECT_EQ(cursor.y, f.win->cursorY);
     EXPECT_EQ(0, g_windowRedrawPending);
+}
+
+// A window with a frame picture is rebuilt with its frame where every other draw puts it: at the
+// window's place plus the frame's offset, not at the offset taken as a screen position.
+TEST(PageRedrawTest, TheWindowRebuiltAfterTheRedrawEscapeKeepsItsFrameInPlace)
+{
+    CMessageFixture f;
+    CScreens screens;
+    ASSERT_NE(nullptr, g_pDisplayBits);
+    VsFill(g_pVsScene, RGB(200, 0, 0));
+    VsFill(g_pVsDisplay, RGB(0, 0, 0));
+    std::string frame = SolidBmp(30, 20, 0, 255, 0);
+    ASSERT_TRUE(DecodeGraphic(&f.win->frame, reinterpret_cast<const BYTE*>(frame.data()),
+                              frame.size(), 0));
+    SjisCopy(f.win->frame.name, sizeof(f.win->frame.name), "frame.bmp");
+    f.win->frame.x = 150;
+    f.win->frame.y = 40;
+    f.Lines({A + "\\i", A});
+    Steps(f);
+    f.TypeAll();
+    ASSERT_EQ(1, g_windowRedrawPending);
+    Steps(f);
+    EXPECT_EQ(0, g_windowRedrawPending);
+    // The window at (100, 400): the frame covers (250, 440) to (279, 459).
+    const int x0 = 250, y0 = 440;
+    EXPECT_EQ(0x00FF00u, CScreens::DisplayAt(x0, y0));
+    EXPECT_EQ(0x00FF00u, CScreens::DisplayAt(x0 + 29, y0 + 19));
+    EXPECT_EQ(0xC80000u, CScreens::DisplayAt(x0 - 1, y0)) << "the plate left of the frame";
+    EXPECT_EQ(0xC80000u, CScreens::DisplayAt(x0 + 30, y0 + 19)) << "the plate right of it";
+    EXPECT_EQ(0xC80000u, CScreens::DisplayAt(x0, y0 + 20)) << "the plate below it";
+    EXPECT_EQ(0u, CScreens::DisplayAt(150, 40)) << "nothing at the offset as a screen position";
+    EXPECT_EQ(0u, CScreens::DisplayAt(179, 59));
 }
 
 // The interpreter's statements.
