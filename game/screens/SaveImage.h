@@ -19,6 +19,7 @@ const size_t SAVE_TEXT_MAX = 65535;   // page text and message buffer, without t
 const size_t SAVE_NAME_MAX = 242;     // variable names, without the NUL
 const int SAVE_CHOICE_MAX = 15;
 const int SAVE_SLOT_COUNT = 100;
+const DWORD SAVE_WAIT_MAX = 0x7FFFFFFF;  // the longest wait a script can ask for, in ms
 
 // The save comment typed on the save screen, stored in the next save (at most 31 bytes).
 extern char g_saveComment[SAVE_COMMENT_SIZE];
@@ -128,6 +129,9 @@ struct SaveGameState {
     // 1 or 2 while a fade to black or white holds the screen, else 0; in the header's first
     // reserved word, which earlier saves leave 0.
     int fadedOut;
+    // The milliseconds a timed wait had still to run at the save (0 at every other state), in
+    // the second reserved word; earlier saves leave it 0, so their wait ends with the redraw.
+    DWORD waitLeft;
     std::vector<SavedButton> buttons;
     std::vector<SavedGauge> gauges;
 

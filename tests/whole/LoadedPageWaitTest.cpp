@@ -257,6 +257,37 @@ TEST(LoadedDuringAMusicFade, TheScriptGoesOn)
     QuitGame(&game, hwnd);
 }
 
+// Saved during a timed wait and loaded after that wait had ended: the loaded wait runs for what
+// it had left at the save before the script goes on, as the saved moment would have.
+TEST(LoadedDuringAWait, TheWaitRunsForWhatItHadLeft)
+{
+    CTempDir dir;
+    CProgramDriver game;
+    HWND hwnd = StartGame(&game, dir,
+                          Script({"saveenable", "loadenable", "spr(2)", "fill(0, 0, 200)", "ud(0)",
+                                  "title(\"waiting\")", "wait(5000)", "fill(0, 200, 0)", "ud(0)",
+                                  "title(\"after\")", "wait(60000)"}));
+    ASSERT_TRUE(hwnd != NULL);
+    ASSERT_TRUE(WaitForCaption(hwnd, "waiting")) << CProgramDriver::WindowText(hwnd);
+    DWORD waitSeen = GetTickCount();
+    ASSERT_FALSE(SaveFromMenu(&game, hwnd, dir).empty()); // slot 0
+    ASSERT_EQ("waiting", CProgramDriver::WindowText(hwnd)) << "saved during the wait";
+    ASSERT_LT(GetTickCount() - waitSeen, 2500u) << "the save left the wait time to run";
+    ASSERT_TRUE(WaitForCaption(hwnd, "after")) << CProgramDriver::WindowText(hwnd);
+    ASSERT_TRUE(WaitForPixel(hwnd, 400, 100, 0, 200, 0, 8));
+
+    CProgramDriver::Post(hwnd, WM_COMMAND, 32881); // load slot 0
+    EXPECT_TRUE(WaitForPixel(hwnd, 400, 100, 200, 0, 0, 8)) << "the saved scene";
+    // At least 2.5 s were left at the save; the old wait ended with the redraw.
+    EXPECT_FALSE(CProgramDriver::WaitUntil(
+        [&]() { return Near(ClientPixel(hwnd, 400, 100), 0, 200, 0, 40); }, 1500))
+        << "the loaded wait ended before its time";
+    EXPECT_TRUE(WaitForPixel(hwnd, 400, 100, 0, 200, 0, 8))
+        << "the script goes on after the wait: " << std::hex << ClientPixel(hwnd, 400, 100);
+    EXPECT_TRUE(game.FindDialogs().empty());
+    QuitGame(&game, hwnd);
+}
+
 INSTANTIATE_TEST_SUITE_P(Forms, LoadedPageWait, testing::ValuesIn(kForms),
                          [](const testing::TestParamInfo<PageForm>& info) {
                              return std::string(info.param.name);

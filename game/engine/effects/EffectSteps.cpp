@@ -478,6 +478,8 @@ int StepRedraw(int slot, const EffectSlot& e, Screens& v)
     if (g_pending != PND_HOLD_EFFECT) {
         bool known = KnownPendingState(e.p[6]) && e.p[6] != PND_EFFECT && e.p[6] != PND_FADE;
         g_pending = known ? static_cast<PendingState>(e.p[6]) : PND_NONE;
+        if (g_pending == PND_WAIT)
+            g_waitStart = GetEventModeLinks()->Now();
     }
     links->SetWindowRedrawPending(e.p[7] ? 1 : 0);
     MessageWindow* win = CurrentMessageWindow();

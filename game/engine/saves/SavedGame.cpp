@@ -377,6 +377,11 @@ void CollectSaveState(SaveGameState* s)
     s->curWindow = g_curWindow;
     s->textMode = g_textMode;
     s->pending = g_pending;
+    s->waitLeft = 0;
+    if (g_pending == PND_WAIT) {
+        DWORD elapsed = GetEventModeLinks()->Now() - g_waitStart;
+        s->waitLeft = elapsed < g_waitDuration ? g_waitDuration - elapsed : 0;
+    }
     s->windowRedrawPending = s_pLinks->WindowRedrawPending();
     CollectCallStack(&s->callStack);
     CollectValues(g_scriptVars, &s->vars);
@@ -602,6 +607,9 @@ void RestoreState(const SaveGameState& s)
     // Saved over a held fade: the game comes back to the same dark (or white) screen; the redraw
     // still cross-fades from the picture before the load.
     HoldFadedScene(false);
+    // A timed wait goes on for what it had left; its clock starts again when the redraw ends.
+    g_waitDuration = s.pending == PND_WAIT ? s.waitLeft : 0;
+    g_waitStart = GetEventModeLinks()->Now();
     StartEffect(EFFECT_REDRAW, 0, 0, 800, 600, 500, now, s.pending,
                 static_cast<DWORD>(s.windowRedrawPending));
     g_pending = PND_EFFECT;

@@ -432,10 +432,45 @@ TEST(SaveImage, TheHeldFadeRidesInTheFirstReservedWord)
         Bytes b = BuildSaveImage(SmallState());
         for (int i = 0; i < 4; ++i)
             b[4 + i] = static_cast<unsigned char>(word >> (8 * i));
-        b[8] = 7;
+        b[12] = 7;
         SaveGameState r;
         ASSERT_TRUE(ParseSaveImage(b.data(), b.size(), &r)) << word;
         EXPECT_EQ(r.fadedOut, 0) << word;
+    }
+}
+
+// What a timed wait had left lies in the second reserved word; a word longer than any wait a
+// script can ask for reads as nothing left.
+TEST(SaveImage, TheWaitLeftRidesInTheSecondReservedWord)
+{
+    const struct {
+        DWORD stored, word, read;
+    } cases[] = {{0, 0, 0},
+                 {1800, 1800, 1800},
+                 {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF},
+                 {0x80000000u, 0, 0},
+                 {0xFFFFFFFFu, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        SaveGameState s = SmallState();
+        s.waitLeft = c.stored;
+        s.fadedOut = 1;
+        Bytes b = BuildSaveImage(s);
+        EXPECT_EQ(Word(b, 4), 1u);
+        EXPECT_EQ(Word(b, 8), c.word);
+        EXPECT_EQ(Word(b, 12), 0u);
+        SaveGameState r;
+        ASSERT_TRUE(ParseSaveImage(b.data(), b.size(), &r));
+        EXPECT_EQ(r.waitLeft, c.read);
+        EXPECT_EQ(r.fadedOut, 1);
+    }
+    for (DWORD word : {0x80000000u, 0xFFFFFFFFu, 1234u}) {
+        Bytes b = BuildSaveImage(SmallState());
+        for (int i = 0; i < 4; ++i)
+            b[8 + i] = static_cast<unsigned char>(word >> (8 * i));
+        SaveGameState r;
+        ASSERT_TRUE(ParseSaveImage(b.data(), b.size(), &r)) << word;
+        EXPECT_EQ(r.waitLeft, word == 1234u ? 1234u : 0u) << word;
     }
 }
 

@@ -442,6 +442,33 @@ TEST_F(EffectTypeTest, RedrawGivesTheTextEffectBackOnlyToTyping)
     }
 }
 
+// A game loaded during a timed wait: its clock starts again when the redraw hands the wait
+// back, so the wait runs for what the load gave it from then on.
+TEST_F(EffectTypeTest, TheRedrawHandsAWaitBackWithItsClockStartedAgain)
+{
+    class CClock : public CEventModeLinks {
+    public:
+        const DWORD* clock = nullptr;
+        DWORD Now() override { return *clock; }
+    } events;
+    events.clock = &m_links.now;
+    CEventModeLinks* previous = SetEventModeLinks(&events);
+    for (DWORD saved : {static_cast<DWORD>(PND_WAIT), static_cast<DWORD>(PND_FPROMPT)}) {
+        SCOPED_TRACE(saved);
+        ClearEffects();
+        g_waitStart = 7;
+        g_waitDuration = 1800;
+        g_pending = PND_EFFECT;
+        StartEffect(EFFECT_REDRAW, 0, 0, 800, 600, 500, m_links.now, saved, 0);
+        ASSERT_GT(TicksUntilGone(EFFECT_REDRAW), 0);
+        EXPECT_EQ(saved == PND_WAIT ? m_links.now : 7u, g_waitStart);
+        EXPECT_EQ(1800u, g_waitDuration);
+    }
+    SetEventModeLinks(previous);
+    g_waitStart = 0;
+    g_waitDuration = 0;
+}
+
 // The effect links with the printer's own choice layout.
 class CChoiceLayoutLinks : public CFakeEffectLinks {
 public:

@@ -321,6 +321,51 @@ TEST_F(SavedGameTest, LoadSetsTheAutoAdvanceDeadlineFromThePageText)
     g_settings = old;
 }
 
+// A game saved during a timed wait keeps what the wait had left, and its load gives the wait
+// that time again; at any other state, or once the wait is over, nothing is left to wait.
+TEST_F(SavedGameTest, AWaitSavedPartWayGoesOnForWhatItHadLeft)
+{
+    class CClock : public CEventModeLinks {
+    public:
+        DWORD now = 0;
+        DWORD Now() override { return now; }
+    } clock;
+    CEventModeLinks* previous = SetEventModeLinks(&clock);
+    const struct {
+        PendingState pending;
+        DWORD start, duration, saveAt, left;
+    } cases[] = {
+        {PND_WAIT, 1000, 3000, 2200, 1800},
+        {PND_WAIT, 1000, 3000, 4000, 0},
+        {PND_WAIT, 1000, 3000, 9000, 0},
+        {PND_WAIT, 0xFFFFFF00u, 0x7FFFFFFF, 0x100, 0x7FFFFFFF - 0x200},
+        {PND_FPROMPT, 1000, 3000, 2200, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.pending) + " saved at " + std::to_string(c.saveAt));
+        g_pending = c.pending;
+        g_waitStart = c.start;
+        g_waitDuration = c.duration;
+        clock.now = c.saveAt;
+        ASSERT_EQ(SaveGame(6, nullptr, 0, 0), 1);
+        std::string file;
+        ASSERT_TRUE(ReadFileBytes(SlotFile(6), &file));
+        ASSERT_GE(file.size(), 16u);
+        EXPECT_EQ(c.left, GetLE32(reinterpret_cast<const unsigned char*>(file.data()) + 8));
+        g_pending = PND_NONE;
+        g_waitStart = 5;
+        g_waitDuration = 12345;
+        clock.now = 50000;
+        ASSERT_EQ(LoadGame(6), 1);
+        EXPECT_EQ(c.left, g_waitDuration);
+        EXPECT_EQ(static_cast<DWORD>(c.pending), g_effectSlots[0].p[6]);
+        ClearEffects();
+    }
+    SetEventModeLinks(previous);
+    g_waitStart = 0;
+    g_waitDuration = 0;
+}
+
 // A fade to black or white that holds the screen at the save holds it again after the load:
 // scene and layer in its colour (the redraw cross-fades to them from the picture before the
 // load). A save without one ends the fade of the game it is loaded into.
