@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -31,7 +32,8 @@ const char kSpeakerLine[] =
 // the window), or after its page wait on a page of their own (rows 0 to 2). Without read
 // colouring, text read before keeps the colour it was typed in. With the animation (the
 // sample's, at the top left) the scene and the window's text are drawn again at its every frame.
-std::string PageScript(bool pageWait, bool readColouring = true, bool animation = false)
+std::string PageScript(bool pageWait, bool readColouring = true, bool animation = false,
+                       const char* speakerLine = kSpeakerLine)
 {
     std::string text = readColouring ? "::START\r\n" : "::START\r\nreadal(0)\r\n";
     text += "spr(3)\r\nfill(0, 0, 200)\r\n";
@@ -42,7 +44,7 @@ std::string PageScript(bool pageWait, bool readColouring = true, bool animation 
           "wnd(0,POS,100,380)", "wnd(0,SIZE,600,200)", "wnd(0,CEL,0,0,600,200,0x000000)",
           "wnd(0,TXT,20,20,2,4,4,20)", "fnt(20,0xFFFFFF,0,0)", "cls(0)", "title(\"page\")"})
         text += std::string(line) + "\r\n";
-    text += std::string(kSpeakerLine) + "\r\n";
+    text += std::string(speakerLine) + "\r\n";
     // An empty line ends the text with a page wait; a comment line ends it with a click wait.
     text += pageWait ? "\r\n" : "#\r\n";
     for (const char* line : {"title(\"choice\")", "/いち/にい/さん//", "^if(%reg==2)",
@@ -205,12 +207,12 @@ TEST(SpeakerPageWhole, AScreenLeftLeavesThePageAndTheChoicesAsTheyWere)
 // Saved from the menu at the page wait and loaded from the menu at the choices, the game shows
 // the page as it was when it was saved (the player has read on since: without read colouring);
 // played on, the choices take the click.
-TEST(SpeakerPageWhole, ALoadedPageIsThePageAsItWasSaved)
+void PlaySaveAndLoadAtThePage(const char* speakerLine)
 {
     CTempDir dir;
     CProgramDriver game;
     CreateDirectoryA(dir.File("save").c_str(), NULL);
-    HWND hwnd = StartGame(&game, dir, PageScript(true, false));
+    HWND hwnd = StartGame(&game, dir, PageScript(true, false, false, speakerLine));
     ASSERT_TRUE(hwnd != NULL);
     WaitForThePage(hwnd);
     std::vector<COLORREF> saved = SettledWindowPixels(hwnd);
@@ -233,6 +235,63 @@ TEST(SpeakerPageWhole, ALoadedPageIsThePageAsItWasSaved)
     SettledWindowPixels(hwnd);
     ExpectChoicesFromAndPickTheThird(hwnd, 0, "choices after the load");
     QuitGame(&game, hwnd);
+}
+
+TEST(SpeakerPageWhole, ALoadedPageIsThePageAsItWasSaved)
+{
+    PlaySaveAndLoadAtThePage(kSpeakerLine);
+}
+
+// A name of half-width letters from a variable rides in the saved page text and comes back.
+TEST(SpeakerPageWhole, ALoadedPageKeepsTheNameAVariableGaveItsSpeaker)
+{
+    const std::string named = std::string("var $hero\r\n$hero=\"Ken\"\r\n[\\shero]") +
+                              (std::strchr(kSpeakerLine, ']') + 1);
+    PlaySaveAndLoadAtThePage(named.c_str());
+}
+
+// A speaker named by a variable holding the same name as kSpeakerLine's: the page, the page
+// after the backlog, and the backlog's page of it over the choices that follow look as they do
+// with the name written out.
+TEST(SpeakerPageWhole, ASpeakerNamedByAVariableKeepsItsNameInTheBacklogAndTheRedraw)
+{
+    const std::string named = std::string("var $hero\r\n$hero=\"なまえ\"\r\n[\\shero]") +
+                              (std::strchr(kSpeakerLine, ']') + 1);
+    std::vector<COLORREF> page[2], backlog[2];
+    for (int byVariable = 0; byVariable < 2; ++byVariable) {
+        SCOPED_TRACE(byVariable ? "named by a variable" : "name written out");
+        CTempDir dir;
+        CProgramDriver game;
+        HWND hwnd = StartGame(&game, dir,
+                              PageScript(true, true, false,
+                                         byVariable ? named.c_str() : kSpeakerLine));
+        ASSERT_TRUE(hwnd != NULL);
+        WaitForThePage(hwnd);
+        page[byVariable] = SettledWindowPixels(hwnd);
+        ExpectTheSameWindowAfter(hwnd, &game, ThroughTheBacklog, "at the page wait");
+
+        // At the choices on their own page the backlog shows the speaker's page.
+        Click(hwnd, 400, 100, kQuick);
+        ASSERT_TRUE(WaitForCaption(hwnd, "choice")) << CProgramDriver::WindowText(hwnd);
+        ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return RowPixels(hwnd, 2) > 20; }, 10000));
+        std::vector<COLORREF> choices = SettledWindowPixels(hwnd);
+        TurnWheel(hwnd, 400, 100, 1);
+        ASSERT_TRUE(CProgramDriver::WaitUntil(
+            [&]() { return CountChanged(WindowPixels(hwnd), choices, 8) > 300; }, 10000))
+            << "the backlog is shown";
+        // The backlog's lines run from the top of the screen.
+        backlog[byVariable] = SettledClientPixels(hwnd, 0, 0, 800, 200);
+        TurnWheel(hwnd, 400, 100, -1);
+        EXPECT_TRUE(CProgramDriver::WaitUntil(
+            [&]() { return CountChanged(WindowPixels(hwnd), choices, 8) == 0; }, 10000))
+            << "the choices are back";
+        QuitGame(&game, hwnd);
+    }
+    EXPECT_EQ(0, CountChanged(page[1], page[0], 8)) << "the typed page";
+    EXPECT_EQ(0, CountChanged(backlog[1], backlog[0], 8)) << "the backlog's page";
+    EXPECT_GT(CountChanged(backlog[0], std::vector<COLORREF>(backlog[0].size(), backlog[0][0]), 8),
+              1000)
+        << "the backlog shows the speaker's page";
 }
 
 // An animation on the scene draws the window's text again at each of its frames, while the text

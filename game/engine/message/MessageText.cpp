@@ -175,6 +175,7 @@ MessageCopy CopyMessageLine(const char* line, char* dst, size_t size, size_t res
             size_t cut = SjisCutLength(s, len, room);
             std::memcpy(name + nameLen, s, cut);
             nameLen += cut;
+            return cut;
         };
         if (speakerInMessage)
             out.Put("[", 1);
@@ -185,7 +186,17 @@ MessageCopy CopyMessageLine(const char* line, char* dst, size_t size, size_t res
                 char work[32];
                 p = ReadVariableName(p + 2, var, sizeof(var));
                 const char* text = VariableText(var, work, sizeof(work));
-                addName(text, std::strlen(text));
+                size_t cut = addName(text, std::strlen(text));
+                // The message keeps the inserted name too: the page drawn again and the backlog
+                // read the name from it. A "]" of the text would end the part there.
+                for (size_t i = 0; speakerInMessage && i < cut;) {
+                    size_t len = CharBytes(text + i);
+                    if (len > cut - i)
+                        break;
+                    if (text[i] != ']')
+                        out.Put(text + i, len);
+                    i += len;
+                }
                 continue;
             }
             size_t len = CharBytes(p);

@@ -94,12 +94,42 @@ TEST(MessageCopyTest, SpeakerPartFromVariableWithDoubleByteSuffix)
     std::string line = "[\\shero" + A + "]" + A;
     MessageCopy copy = CopyMessageLine(line.c_str(), out, sizeof(out), 0, speaker, 1);
     EXPECT_EQ("Ken" + A, std::string(speaker));
-    EXPECT_EQ("[" + A + "]" + A, std::string(out)); // inserted text goes to the name only
+    // The message's part holds the name as shown: the page drawn again reads it from there.
+    EXPECT_EQ("[Ken" + A + "]" + A, std::string(out));
     EXPECT_EQ(1, copy.hadSpeaker);
     EXPECT_EQ(1, copy.characterCount);
 
     copy = CopyMessageLine(line.c_str(), out, sizeof(out), 0, speaker, 0);
     EXPECT_EQ(A, std::string(out)); // the copy stage keeps no speaker part in the message
+}
+
+// The message's speaker part holds the inserted text as the name took it: cut at the same whole
+// character, and without a "]" that would end the part early for its readers.
+TEST(MessageCopyTest, AnInsertedNameIsTheSameInTheMessageAndTheName)
+{
+    std::string long20;
+    for (int i = 0; i < 20; ++i)
+        long20 += A; // 40 bytes
+    const struct {
+        std::string value, speaker, part;
+    } cases[] = {
+        {"Ken", "Ken" + A, "Ken" + A},
+        {A + A, A + A + A, A + A + A},
+        {"a]b", "a]b" + A, "ab" + A},
+        {long20, long20.substr(0, 30), long20.substr(0, 30) + A}, // the suffix as written
+        {"", A, A},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        CScriptState state;
+        state.Str("hero", c.value.c_str());
+        char out[256];
+        char speaker[kSpeakerSize];
+        std::string line = "[\\shero" + A + "]" + A;
+        CopyMessageLine(line.c_str(), out, sizeof(out), 0, speaker, 1);
+        EXPECT_EQ(c.speaker, std::string(speaker));
+        EXPECT_EQ("[" + c.part + "]" + A, std::string(out));
+    }
 }
 
 TEST(MessageCopyTest, SpeakerNameIsCutAtAWholeCharacter)
