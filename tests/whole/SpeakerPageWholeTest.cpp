@@ -54,6 +54,13 @@ std::string PageScript(bool pageWait, bool readColouring = true, bool animation 
     return text + "::END\r\n";
 }
 
+// kSpeakerLine's text under a speaker named by the variable hero, which holds name.
+std::string SpeakerLineNamedBy(const char* name)
+{
+    return std::string("var $hero\r\n$hero=\"") + name + "\"\r\n[\\shero]" +
+           (std::strchr(kSpeakerLine, ']') + 1);
+}
+
 std::vector<COLORREF> WindowPixels(HWND hwnd)
 {
     return ClientPixels(hwnd, kWinX, kWinY, kWinW, kWinH);
@@ -245,8 +252,7 @@ TEST(SpeakerPageWhole, ALoadedPageIsThePageAsItWasSaved)
 // A name of half-width letters from a variable rides in the saved page text and comes back.
 TEST(SpeakerPageWhole, ALoadedPageKeepsTheNameAVariableGaveItsSpeaker)
 {
-    const std::string named = std::string("var $hero\r\n$hero=\"Ken\"\r\n[\\shero]") +
-                              (std::strchr(kSpeakerLine, ']') + 1);
+    const std::string named = SpeakerLineNamedBy("Ken");
     PlaySaveAndLoadAtThePage(named.c_str());
 }
 
@@ -255,8 +261,7 @@ TEST(SpeakerPageWhole, ALoadedPageKeepsTheNameAVariableGaveItsSpeaker)
 // with the name written out.
 TEST(SpeakerPageWhole, ASpeakerNamedByAVariableKeepsItsNameInTheBacklogAndTheRedraw)
 {
-    const std::string named = std::string("var $hero\r\n$hero=\"なまえ\"\r\n[\\shero]") +
-                              (std::strchr(kSpeakerLine, ']') + 1);
+    const std::string named = SpeakerLineNamedBy("なまえ");
     std::vector<COLORREF> page[2], backlog[2];
     for (int byVariable = 0; byVariable < 2; ++byVariable) {
         SCOPED_TRACE(byVariable ? "named by a variable" : "name written out");
