@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Follows "Your first game in ten minutes" of docs/making-a-game.md word for word (its shell
 # steps and its script, taken from the guide itself) and the guide's pictures of the save and
-# load screens, in a folder of its own; runs the game it makes in a Wine session of its own and
+# load screens, in a folder of its own; runs the game it makes in a Wine session of its own, with
+# the sound device that the guide gives a prefix of one's own instead of the session's, and
 # judges the screen as a player sees it: the room with Aki and her first line, then, after a
 # click and the first choice, the evening sea, and at its page end the key Z opens the save
-# screen on its own pictures.
+# screen on its own pictures. Then the menu's タイトルに戻る runs the guide's title script, whose
+# つづきから opens the load screen.
 set -euo pipefail
 build="$1"
 src="$2"
@@ -54,11 +56,33 @@ assert len(save) == 1, "the guide's save screen pictures are not found"
 steps += ["cd ~/mygame-art"] + [l[4:] for l in save[0].rstrip("\n").split("\n")]
 open(sys.argv[2] + "/START.utf8", "w", encoding="utf-8").write(script[0] + "\n")
 open(sys.argv[2] + "/steps.sh", "w").write("\n".join(steps) + "\n")
+# The sound device of a prefix of one's own, set in the shell that starts the game (which the
+# test starts itself), the home folder being the test's.
+part = text[text.index("## Running it in a Wine prefix of your own"):]
+part = part[:part.index("\n## ", 1)]
+sound = [b for b in re.findall(r"((?:^    \S.*\n)+)", part, re.M) if "ALSA_CONFIG_PATH" in b]
+assert len(sound) == 1, "the guide's sound device is not found"
+lines = [l[4:].replace("~/", sys.argv[2] + "/") for l in sound[0].rstrip("\n").split("\n")]
+open(sys.argv[2] + "/sound.sh", "w").write("\n".join(l for l in lines if "wine game.exe" not in l) + "\n")
+# The title script.
+part = text[text.index("### The end of the script, and the title"):]
+title = [b for b in re.findall(r"((?:^    \S.*\n)+)", part, re.M) if b.startswith("    # The title")]
+assert len(title) == 1, "the guide's title script is not found"
+open(sys.argv[2] + "/TITLE.utf8", "w", encoding="utf-8").write(
+    "".join(l[4:] + "\n" for l in title[0].rstrip("\n").split("\n")))
 PY
 grep -q "make-pxl" "$home/steps.sh" || { echo "the guide's steps make no picture" >&2; exit 1; }
 (cd "$home" && HOME="$home" SRC="$src" bash -e -c 'mkdir -p ~/mygame-art && cp START.utf8 ~/mygame-art/ && . ./steps.sh' >"$home/steps.log" 2>&1) ||
   { cat "$home/steps.log" >&2; echo "a step of the guide failed" >&2; exit 1; }
+# Stored as the guide stores the first script.
+iconv -f UTF-8 -t CP932 "$home/TITLE.utf8" | sed 's/$/\r/' > "$home/mygame/txt/TITLE.TXT"
 . "$src/tools/wine-env"
+# Without a sound device the game would wait behind "DirectSoundが使用できません。" and never show
+# its first line.
+unset ALSA_CONFIG_PATH
+. "$home/sound.sh"
+[ -n "${ALSA_CONFIG_PATH:-}" ] && [ -f "$ALSA_CONFIG_PATH" ] ||
+  { echo "the guide's sound device set-up names no ALSA configuration" >&2; exit 1; }
 (cd "$home/mygame" && exec wine game.exe >"$home/game.log" 2>&1 </dev/null) &
 game_pid=$!
 
@@ -110,4 +134,17 @@ wait_for "the evening sea" 'near "$(pixel 30 20)" "254 175 96" && [ "$(white_in_
 sleep 1
 xdotool keydown z sleep 0.15 keyup z
 wait_for "the save screen" 'near "$(pixel 100 50)" "31 46 91" && near "$(pixel 785 89)" "64 96 144"'
-echo "the guide's first game runs: room, Aki, her line, the choice, the sea and the save screen"
+# Back to the game, and from the menu bar above the picture to the title: システム, its last
+# item but one, and OK to the question.
+xdotool mousemove $((cx + 400)) $((cy + 300)) sleep 0.3 mousedown 3 sleep 0.15 mouseup 3
+wait_for "the sea again" 'near "$(pixel 30 20)" "254 175 96"'
+click $((cx + 30)) $((cy - 10))
+sleep 1
+xdotool key Up sleep 0.2 key Up sleep 0.2 key Return
+sleep 1
+xdotool key Return
+# The title's choices lie on the window's first two text lines; つづきから opens the load screen.
+sleep 3
+click $((cx + 170)) $((cy + 455))
+wait_for "the load screen" 'near "$(pixel 100 50)" "31 61 31" && near "$(pixel 785 89)" "64 96 144"'
+echo "the guide's first game runs: room, Aki, her line, the choice, the sea, the save screen, the title and the load screen"
