@@ -259,6 +259,19 @@ void DrawNamePlate(const MessageWindow* win, BYTE* dst, const BYTE* src, RECT* r
     ColorOffsetRect(dst, src, rect, r, g, b);
 }
 
+void DrawNameBox(const MessageWindow* win, int source)
+{
+    BYTE* src = SourceScreenBits(source);
+    if (!win || !src || !g_pDisplayBits)
+        return;
+    RECT name = {win->x, win->y, win->x + s_pHost->NameWindowWidth() - 1,
+                 win->y + s_pHost->NameWindowHeight() - 1};
+    int r = 0, g = 0, b = 0;
+    PlateOffsetsOf(win->plateColor, win->plateOpacity, &r, &g, &b);
+    DrawNamePlate(win, g_pDisplayBits, src, &name, r, g, b);
+    s_pHost->DrawNameWindow(win->x, win->y);
+}
+
 void DrawMessageWindow(MessageWindow* win, int source, int present)
 {
     if (!win)
@@ -314,9 +327,7 @@ void DrawMessageWindow(MessageWindow* win, int source, int present)
         }
     }
 
-    RECT second = name;
-    DrawNamePlate(win, dst, src, &second, r, g, b);
-    s_pHost->DrawNameWindow(win->x, win->y);
+    DrawNameBox(win, source);
 
     if (present == 1) {
         if (whole)

@@ -58,3 +58,6 @@ void DrawNamePlate(const MessageWindow* win, BYTE* dst, const BYTE* src, RECT* r
                    int b);
 // Draws win onto the display screen from the clean screen source names; present 1 shows it.
 void DrawMessageWindow(MessageWindow* win, int source, int present);
+// The name area at win's corner drawn again as DrawMessageWindow leaves it, from source: what
+// a name written into it before is gone. Nothing is presented.
+void DrawNameBox(const MessageWindow* win, int source);

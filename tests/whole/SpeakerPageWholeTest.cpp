@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/TestBitmaps.h"
 #include "support/TestFiles.h"
 #include "whole/Driver.h"
 #include "whole/Fixtures.h"
@@ -28,6 +29,22 @@ const int kWinX = 100, kWinY = 380, kWinW = 600, kWinH = 200;
 const char kSpeakerLine[] =
     "[なまえ]あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもや";
 
+// The window's lines of the script, with rows lines of text (then the lines of more before the
+// window is drawn); the caption "page" after them.
+std::string WindowLines(int rows, const char* more = "")
+{
+    std::string text;
+    for (const char* line : {"saveenable", "loadenable", "ud(0)", "wnd(1,NUM)",
+                             "wnd(0,POS,100,380)", "wnd(0,SIZE,600,200)",
+                             "wnd(0,CEL,0,0,600,200,0x000000)"})
+        text += std::string(line) + "\r\n";
+    text += "wnd(0,TXT,20,20,2,4," + std::to_string(rows) + ",20)\r\n";
+    text += more;
+    for (const char* line : {"fnt(20,0xFFFFFF,0,0)", "cls(0)", "title(\"page\")"})
+        text += std::string(line) + "\r\n";
+    return text;
+}
+
 // The page, then three choices: after the page's click wait on the same page (rows 3 to 5 of
 // the window), or after its page wait on a page of their own (rows 0 to 2). Without read
 // colouring, text read before keeps the colour it was typed in. With the animation (the
@@ -39,11 +56,7 @@ std::string PageScript(bool pageWait, bool readColouring = true, bool animation 
     text += "spr(3)\r\nfill(0, 0, 200)\r\n";
     if (animation)
         text += "chon(2, \"anm01\", 40, 40, 0, 0)\r\n";
-    for (const char* line :
-         {"saveenable", "loadenable", "ud(0)", "wnd(1,NUM)",
-          "wnd(0,POS,100,380)", "wnd(0,SIZE,600,200)", "wnd(0,CEL,0,0,600,200,0x000000)",
-          "wnd(0,TXT,20,20,2,4,4,20)", "fnt(20,0xFFFFFF,0,0)", "cls(0)", "title(\"page\")"})
-        text += std::string(line) + "\r\n";
+    text += WindowLines(4);
     text += std::string(speakerLine) + "\r\n";
     // An empty line ends the text with a page wait; a comment line ends it with a click wait.
     text += pageWait ? "\r\n" : "#\r\n";
@@ -77,10 +90,10 @@ COLORREF PlateColour(HWND hwnd)
     return ClientPixel(hwnd, kWinX + kWinW - 5, kWinY + kWinH - 5);
 }
 
-// The pixels of a text row of the window that are not plate.
-int RowPixels(HWND hwnd, int row)
+// The pixels of a text row of the window that are not plate (or frame), the rows from top.
+int RowPixels(HWND hwnd, int row, int top = 20)
 {
-    return CountNotNear(ClientPixels(hwnd, kWinX + 20, kWinY + 20 + 24 * row, 560, 24),
+    return CountNotNear(ClientPixels(hwnd, kWinX + 20, kWinY + top + 24 * row, 560, 24),
                         PlateColour(hwnd));
 }
 
@@ -336,5 +349,226 @@ TEST(SpeakerPageWhole, AnAnimationOnTheSceneLeavesThePageAsItIsWithoutOne)
     ExpectChoicesFromAndPickTheThird(hwnd, 3, "choices under an animation");
     QuitGame(&game, hwnd);
 }
+
+// The window with a frame picture, grey, below the name window at the window's corner (248 x 36);
+// its text from 56 down, on the frame.
+const int kFramedTextTop = 56;
+const char kFrameLines[] = "wnd(0,TXT,20,56,2,4,4,20)\r\nwnd(0,FRM,\"wframe.bmp\",0,36)\r\n";
+
+// The story's lines in the window of six text lines (or four on the frame), read colouring off
+// (the loads come back to text read since): "page" while the story runs, then after a click a
+// line of its own below it and "next".
+std::string SpeakersScript(const std::vector<std::string>& story, bool pageMode = false,
+                           bool frame = false)
+{
+    std::string text = "::START\r\nreadal(0)\r\nspr(3)\r\nfill(0, 0, 200)\r\n";
+    if (pageMode)
+        text += "mode(2)\r\n";
+    text += WindowLines(6, frame ? kFrameLines : "");
+    for (const std::string& line : story)
+        text += line + "\r\n";
+    for (const char* line : {"#", "title(\"next\")", "さしすせそ", "#", "wait(60000)"})
+        text += std::string(line) + "\r\n";
+    return text + "::END\r\n";
+}
+
+// The story typed up to its last message: the row each message ends on shows text, and a click
+// passes each wait before the last message. top: where the rows begin.
+void TypeTheStory(HWND hwnd, const std::vector<int>& messageRows, int top = 20)
+{
+    ASSERT_TRUE(WaitForCaption(hwnd, "page")) << CProgramDriver::WindowText(hwnd);
+    MoveMouseTo(hwnd, 400, 100);
+    for (size_t i = 0; i < messageRows.size(); ++i) {
+        ASSERT_TRUE(CProgramDriver::WaitUntil(
+            [&]() { return RowPixels(hwnd, messageRows[i], top) > 20; }, 15000))
+            << "message " << i << " on row " << messageRows[i];
+        if (i + 1 < messageRows.size()) {
+            SettledWindowPixels(hwnd);
+            Click(hwnd, 400, 100, kQuick);
+        }
+    }
+}
+
+// What a speakers' page shows: the window at its last click wait, and the backlog's page after
+// a load there.
+struct SpeakersPage {
+    std::vector<COLORREF> page, backlog;
+};
+
+// The backlog's lines run from the top of the screen.
+std::vector<COLORREF> BacklogPixels(HWND hwnd)
+{
+    return ClientPixels(hwnd, 0, 0, 800, 200);
+}
+
+bool WindowBecomes(HWND hwnd, const std::vector<COLORREF>& want)
+{
+    return CProgramDriver::WaitUntil(
+        [&]() { return CountChanged(WindowPixels(hwnd), want, 8) == 0; }, 10000);
+}
+
+// Plays the story to its last click wait (in the window with the frame picture with frame),
+// saves there from the menu, reads on and loads; the backlog is opened on the loaded page. With
+// want, the page must be want's when typed, after a hide and show, after the backlog is left and
+// after the load, and the backlog want's unless want has none.
+SpeakersPage PlaySpeakersPage(const std::vector<std::string>& story,
+                              const std::vector<int>& messageRows, const SpeakersPage* want,
+                              bool frame = false)
+{
+    SpeakersPage seen;
+    CTempDir dir;
+    CProgramDriver game;
+    CreateDirectoryA(dir.File("save").c_str(), NULL);
+    if (frame) {
+        CreateDirectoryA(dir.File("grp").c_str(), NULL);
+        EXPECT_TRUE(WriteFileBytes(dir.File("grp\\wframe.bmp"), SolidBmp(600, 164, 40, 40, 40)));
+    }
+    HWND hwnd = StartGame(&game, dir, SpeakersScript(story, false, frame));
+    EXPECT_TRUE(hwnd != NULL);
+    if (!hwnd)
+        return seen;
+    const int top = frame ? kFramedTextTop : 20;
+    TypeTheStory(hwnd, messageRows, top);
+    seen.page = SettledWindowPixels(hwnd);
+    const std::vector<COLORREF>& page = want ? want->page : seen.page;
+    if (want) {
+        EXPECT_EQ(0, CountChanged(seen.page, page, 8)) << "the typed page";
+        for (const Redraw& redraw : {Redraw(ThroughHideAndShow), Redraw(ThroughTheBacklog)}) {
+            redraw(hwnd, &game);
+            EXPECT_TRUE(WindowBecomes(hwnd, page))
+                << CountChanged(WindowPixels(hwnd), page, 8) << " pixels differ from the page";
+        }
+    }
+
+    EXPECT_FALSE(SaveFromMenu(&game, hwnd, dir).empty()); // slot 0
+    EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return game.FindDialogs().empty(); }, 10000));
+    Click(hwnd, 400, 100, kQuick);
+    EXPECT_TRUE(WaitForCaption(hwnd, "next")) << CProgramDriver::WindowText(hwnd);
+    EXPECT_TRUE(CProgramDriver::WaitUntil(
+        [&]() { return RowPixels(hwnd, messageRows.back() + 1, top) > 20; }, 10000))
+        << "the line after the story";
+    CProgramDriver::Post(hwnd, WM_COMMAND, 32881); // load slot 0
+    EXPECT_TRUE(WindowBecomes(hwnd, page))
+        << "after the load: " << CountChanged(WindowPixels(hwnd), page, 8)
+        << " pixels differ from the page";
+    SettledWindowPixels(hwnd);
+
+    TurnWheel(hwnd, 400, 100, 1);
+    EXPECT_TRUE(CProgramDriver::WaitUntil(
+        [&]() { return CountChanged(WindowPixels(hwnd), page, 8) > 300; }, 10000))
+        << "the backlog is shown";
+    seen.backlog = SettledClientPixels(hwnd, 0, 0, 800, 200);
+    if (want && !want->backlog.empty()) {
+        EXPECT_TRUE(CProgramDriver::WaitUntil(
+            [&]() { return CountChanged(BacklogPixels(hwnd), want->backlog, 8) == 0; }, 10000))
+            << CountChanged(BacklogPixels(hwnd), want->backlog, 8)
+            << " pixels of the backlog's page differ";
+    }
+    TurnWheel(hwnd, 400, 100, -1);
+    EXPECT_TRUE(WindowBecomes(hwnd, page)) << "the backlog left after the load";
+    QuitGame(&game, hwnd);
+    return seen;
+}
+
+// Two speakers on one page, a click wait between them: the second one's name stands as a
+// speaker's name on the line after the first one's text and its text on the line after that,
+// as the same page shows with that name written out between 【 and 】, in the typewriter, in
+// every redraw and in the backlog's page of the loaded page.
+TEST(SpeakerPageWhole, ALaterSpeakerOnThePageStandsBelowTheTextBeforeIt)
+{
+    SpeakersPage laidOut = PlaySpeakersPage(
+        {"[アキ]「あいうえお」", "#", "【ハル】", "#", "「かきくけこ」"}, {1, 2, 3}, nullptr);
+    ASSERT_FALSE(laidOut.page.empty());
+    ASSERT_FALSE(laidOut.backlog.empty());
+    EXPECT_GT(CountChanged(laidOut.backlog,
+                           std::vector<COLORREF>(laidOut.backlog.size(), laidOut.backlog[0]), 8),
+              1000)
+        << "the backlog shows the page";
+    PlaySpeakersPage({"[アキ]「あいうえお」", "#", "[ハル]「かきくけこ」"}, {1, 3}, &laidOut);
+}
+
+// The same in the name window of a window with a frame picture: the later speaker's name takes
+// the place of the first one's there, and its text the line after the first one's text, as on
+// the page of a single speaker of that name.
+TEST(SpeakerPageWhole, ALaterSpeakersNameTakesTheNameWindow)
+{
+    SpeakersPage oneSpeaker =
+        PlaySpeakersPage({"[ハル]「あいうえお」", "#", "「かきくけこ」"}, {0, 1}, nullptr, true);
+    ASSERT_FALSE(oneSpeaker.page.empty());
+    oneSpeaker.backlog.clear(); // the backlogs' names differ
+    PlaySpeakersPage({"[アキ]「あいうえお」", "#", "[ハル]「かきくけこ」"}, {0, 1}, &oneSpeaker, true);
+}
+
+struct TypingCase {
+    const char* name;
+    std::vector<std::string> before; // the page's lines before the long one, each a message
+    std::vector<int> beforeRows;     // the rows those messages end on
+    int firstRow;                    // the long line's first row of text
+};
+
+void PrintTo(const TypingCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class SavedWhileASpeakerTypes : public testing::TestWithParam<TypingCase> {};
+
+// In page mode the menu saves while a speaker's long line types. Loaded, the game shows the page
+// as it was typed at the save, the speaker's name with it, and types the rest of the line on
+// from where it was saved: the page it comes to is the page the line typed to its end without
+// the load.
+TEST_P(SavedWhileASpeakerTypes, TheLoadedLineTypesOnToTheSamePage)
+{
+    const TypingCase& c = GetParam();
+    // 60 characters: three full lines below the name.
+    const std::string line = std::string("[ハル]「") +
+                             "あいうえおかきくけこさしすせそたちつてと"
+                             "なにぬねのはひふへほまみむめもやゆよらり"
+                             "るれろわをあいうえおかきくけこさしすせ」";
+    std::vector<std::string> story = c.before;
+    story.push_back(line);
+    CTempDir dir;
+    CProgramDriver game;
+    CreateDirectoryA(dir.File("save").c_str(), NULL);
+    HWND hwnd = StartGame(&game, dir, SpeakersScript(story, true));
+    ASSERT_TRUE(hwnd != NULL);
+    CProgramDriver::Post(hwnd, WM_COMMAND, 32981); // slow text: 90 ms a character
+    std::vector<int> rows = c.beforeRows;
+    rows.push_back(c.firstRow);
+    TypeTheStory(hwnd, rows);
+    if (HasFatalFailure())
+        return;
+
+    ASSERT_FALSE(SaveFromMenu(&game, hwnd, dir).empty()); // slot 0
+    ASSERT_EQ(0, RowPixels(hwnd, c.firstRow + 2)) << "saved before the line's last part was typed";
+    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return game.FindDialogs().empty(); }, 10000));
+    ASSERT_TRUE(CProgramDriver::WaitUntil(
+        [&]() { return RowPixels(hwnd, c.firstRow + 2) > 300; }, 15000));
+    std::vector<COLORREF> full = SettledWindowPixels(hwnd);
+    ASSERT_EQ("page", CProgramDriver::WindowText(hwnd)) << "the line waits for its click";
+
+    CProgramDriver::Post(hwnd, WM_COMMAND, 32881); // load slot 0
+    ASSERT_TRUE(CProgramDriver::WaitUntil(
+        [&]() { return CountChanged(WindowPixels(hwnd), full, 8) > 0; }, 10000))
+        << "the loaded page lacks the end of the line";
+    EXPECT_TRUE(CProgramDriver::WaitUntil(
+        [&]() { return CountChanged(WindowPixels(hwnd), full, 8) == 0; }, 15000))
+        << CountChanged(WindowPixels(hwnd), full, 8) << " pixels differ from the line typed whole";
+    SettledWindowPixels(hwnd);
+    EXPECT_EQ(0, CountChanged(WindowPixels(hwnd), full, 8)) << "the page and the line once each";
+    Click(hwnd, 400, 100, kQuick);
+    EXPECT_TRUE(WaitForCaption(hwnd, "next")) << CProgramDriver::WindowText(hwnd);
+    QuitGame(&game, hwnd);
+}
+
+const TypingCase kTypingCases[] = {
+    {"FirstOnThePage", {}, {}, 1},
+    {"AfterAnotherSpeaker", {"[アキ]「あいうえお」", "#"}, {1}, 3},
+};
+
+INSTANTIATE_TEST_SUITE_P(Speakers, SavedWhileASpeakerTypes, testing::ValuesIn(kTypingCases),
+                         [](const testing::TestParamInfo<TypingCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

@@ -111,29 +111,51 @@ bool EntryEndsPage(const ScriptNode* node)
     return FindTrailingPageBreak(EntryText(node)) != nullptr;
 }
 
+namespace {
+const char* SkipSpeakerPart(const char* p)
+{
+    ++p;
+    while (*p && *p != ']')
+        p += CharBytes(p);
+    return *p == ']' ? p + 1 : p;
+}
+} // namespace
+
 void MeasureMessageLayout(const char* text, MessageWindow* win, int* hasContent)
 {
     int content = 0;
     bool lastWasBreak = false;
+    // Behind the new line or redraw escape that ends a message: a "[" there begins the next
+    // speaker's line (an entry of a whole page holds every speaker of it).
+    bool messageEnded = false;
     const char* p = text ? text : "";
     if (*p == '[') {
-        ++p;
-        while (*p && *p != ']')
-            p += CharBytes(p);
-        if (*p == ']')
-            ++p;
+        p = SkipSpeakerPart(p);
         win->cursorX = win->originX;
         win->column = 0;
         win->cursorY = static_cast<short>(win->cursorY + LineAdvance(win));
         win->line = 1;
     }
     while (*p) {
+        if (*p == '[' && messageEnded) {
+            // The name takes a line of its own below the text before it.
+            p = SkipSpeakerPart(p);
+            if (win->column != 0)
+                InTextNewLine(win);
+            InTextNewLine(win);
+            content = 1;
+            lastWasBreak = false;
+            messageEnded = false;
+            continue;
+        }
+        messageEnded = false;
         if (IsEscapeChar(*p) && p[1] != '\0') {
             char letter = p[1];
             if (letter == 'n' || letter == 'N') {
                 InTextNewLine(win);
                 content = 1;
                 lastWasBreak = true;
+                messageEnded = true;
                 p += 2;
                 continue;
             }
@@ -146,6 +168,7 @@ void MeasureMessageLayout(const char* text, MessageWindow* win, int* hasContent)
                 continue;
             }
             if (letter == 'i' || letter == 'I') {
+                messageEnded = true;
                 p += 2;
                 continue;
             }
@@ -276,7 +299,6 @@ void DrawBacklogPage(int screen)
     int mx = 0, my = 0;
     GetEventModeLinks()->Cursor(&mx, &my);
     COLORREF saved = g_textColor;
-    int step = LineAdvance(w);
     for (ScriptNode* node = g_backlogCursor; node; node = node->next) {
         BacklogHeader* h = EntryHeader(node);
         const char* text = EntryText(node);
@@ -289,32 +311,10 @@ void DrawBacklogPage(int screen)
                 g_backlogHoverVoice = 1;
             }
         }
-        if (!text[0]) {
+        if (!text[0])
             InTextNewLine(w);
-        } else if (text[0] == '[') {
-            char name[kSpeakerSize];
-            size_t n = 0;
-            const char* p = text + 1;
-            while (*p && *p != ']') {
-                size_t len = CharBytes(p);
-                if (n + len < sizeof(name)) {
-                    std::memcpy(name + n, p, len);
-                    n += len;
-                }
-                p += len;
-            }
-            name[n] = '\0';
-            if (*p == ']')
-                ++p;
-            DrawSpeakerName(w, name, &dirty, 0, 0);
-            w->column = 0;
-            w->line = 1;
-            w->cursorX = w->originX;
-            w->cursorY = static_cast<short>(w->cursorY + step);
-            LayoutText(w, p, &dirty);
-        } else {
-            LayoutText(w, text, &dirty);
-        }
+        else
+            LayoutEntryText(w, text, &dirty);
         if (last)
             break;
         if (!h || h->textMode != 2) {

@@ -194,7 +194,8 @@ bool TypeStep(MessageWindow* w, CDirtyRect* dirty)
         return true;
     }
     if (c == '[' && pos == g_msgBuffer) {
-        DrawSpeakerLine(w, g_speaker, dirty);
+        // A speaker after text on the page starts below it; the first one at the page's top.
+        DrawSpeakerLine(w, g_speaker, dirty, g_pageText && g_pageText[0]);
         ++pos;
         while (*pos && *pos != ']')
             pos += CharBytes(pos);
@@ -354,6 +355,11 @@ bool CPrinterLinks::ReadColouring()
 void CPrinterLinks::ShowMessage(const char* text, const char* caption)
 {
     ShowScriptMessage(text, caption);
+}
+
+void CPrinterLinks::DrawNameBox(MessageWindow* win)
+{
+    ::DrawNameBox(win, 1);
 }
 
 int CPrinterLinks::NameBoxWidth()
@@ -521,21 +527,23 @@ const char* LookAhead(const char* next, const char* rest, char (&joined)[8])
     return joined;
 }
 
-// LayoutText. rest null: the text ends with a finished message, and a new line that ends it
-// takes the rule of a message's end, as the typewriter took it. Otherwise the text is cut inside
-// a message and rest is what of it is still to be typed.
-void LayOut(MessageWindow* win, const char* text, CDirtyRect* dirty, const char* rest)
+// LayoutText, of the text up to end (null: up to its NUL). rest null: the text ends with a
+// finished message, and a new line that ends it takes the rule of a message's end, as the
+// typewriter took it. Otherwise the text is cut inside a message and rest is what of it is
+// still to be typed.
+void LayOut(MessageWindow* win, const char* text, CDirtyRect* dirty, const char* rest,
+            const char* end = nullptr)
 {
     if (!win || !text)
         return;
     bool endsMessage = rest == nullptr;
     char joined[8];
     const char* p = text;
-    while (*p) {
+    while (*p && (!end || p < end)) {
         if (IsEscapeChar(*p) && p[1] != '\0') {
             char letter = p[1];
             if (letter == 'n' || letter == 'N') {
-                if (endsMessage && p[2] == '\0')
+                if (endsMessage && (p[2] == '\0' || p + 2 == end))
                     EndOfMessageNewLine(win);
                 else
                     InTextNewLine(win);
@@ -562,6 +570,79 @@ void LayOut(MessageWindow* win, const char* text, CDirtyRect* dirty, const char*
         size_t bytes = CharBytes(p);
         TypeCharacter(win, p, bytes, dirty, false, LookAhead(p + bytes, rest, joined));
         p += bytes;
+    }
+}
+
+// The name of the speaker part at p ("[" name "]"), a character at a time up to "]" (a
+// double-byte character may end in that byte), never past the end of the text or the name.
+// Returns the text after the part.
+const char* ReadSpeakerPart(const char* p, char (&name)[kSpeakerSize])
+{
+    size_t n = 0;
+    ++p;
+    while (p[0] && p[0] != ']') {
+        size_t step = CharBytes(p);
+        for (size_t i = 0; i < step; ++i)
+            if (n + 1 < sizeof(name))
+                name[n++] = p[i];
+        p += step;
+    }
+    name[n] = '\0';
+    return p[0] == ']' ? p + 1 : p;
+}
+
+// The next speaker part of a page from p on: a "[" that begins a message, right behind the new
+// line, page wait or redraw escape that ended the message before it; null when there is none.
+// Elsewhere a "[" is text, as the typewriter draws it.
+const char* NextSpeakerPart(const char* p)
+{
+    bool ended = false;
+    while (*p) {
+        if (*p == '[' && ended)
+            return p;
+        ended = false;
+        if (IsEscapeChar(*p) && p[1] != '\0') {
+            char letter = p[1];
+            if (letter == 'n' || letter == 'N' || letter == 'i' || letter == 'I' ||
+                letter == 'f' || letter == 'F') {
+                ended = true;
+                p += 2;
+            } else if (letter == 'c' || letter == 'C') {
+                char name[kLineVoiceSize];
+                p = ReadVoiceName(p + 2, name);
+            } else {
+                p += letter >= '0' && letter <= '9' ? 2 : 1;
+            }
+            continue;
+        }
+        p += CharBytes(p);
+    }
+    return nullptr;
+}
+
+// LayoutPage, with the name style of DrawSpeakerLine. afterText: the text follows other text
+// (its first speaker is a later one).
+void LayOutPage(MessageWindow* win, const char* text, const char* rest, CDirtyRect* dirty,
+                bool afterText, int nameStyle)
+{
+    if (!win || !text)
+        return;
+    const char* p = text;
+    while (true) {
+        if (p[0] == '[') {
+            char name[kSpeakerSize];
+            p = ReadSpeakerPart(p, name);
+            DrawSpeakerLine(win, name, dirty, afterText, nameStyle);
+        }
+        const char* next = NextSpeakerPart(p);
+        if (!next) {
+            LayOut(win, p, dirty, rest);
+            return;
+        }
+        // What stands before a later speaker ends with a finished message.
+        LayOut(win, p, dirty, nullptr, next);
+        p = next;
+        afterText = true;
     }
 }
 
@@ -606,6 +687,7 @@ void DrawSpeakerName(MessageWindow* win, const char* name, CDirtyRect* dirty, in
         --win->line;
         target->Add(win->x, win->y, win->x, win->y, boxW, boxH);
     } else {
+        int firstY = win->cursorY;
         LayoutText(win, "【", nullptr);
         for (const char* p = name; *p; p += CharBytes(p)) {
             DrawCharAtCursor(win, p);
@@ -615,19 +697,34 @@ void DrawSpeakerName(MessageWindow* win, const char* name, CDirtyRect* dirty, in
                 InTextNewLine(win);
         }
         LayoutText(win, "】", nullptr);
+        // The line the name began on, which is not the first one for a later speaker, and the
+        // one it ended on.
         int left = win->x + win->originX;
-        int top = win->y + win->originY;
-        target->Add(left, top, left, top, win->charsPerLine * CharAdvance(win), LineAdvance(win));
+        int width = win->charsPerLine * CharAdvance(win);
+        for (int lineY : {firstY, static_cast<int>(win->cursorY)}) {
+            int top = win->y + lineY;
+            target->Add(left, top, left, top, width, LineAdvance(win));
+        }
     }
     if (!dirty)
         own.Flush();
 }
 
-void DrawSpeakerLine(MessageWindow* win, const char* name, CDirtyRect* dirty)
+void DrawSpeakerLine(MessageWindow* win, const char* name, CDirtyRect* dirty, bool afterText,
+                     int nameStyle)
 {
     if (!win || !name)
         return;
-    DrawSpeakerName(win, name, dirty, 1, win->frame.pixels ? 1 : 0);
+    int nameWindow = nameStyle == NAME_BY_FRAME ? (win->frame.pixels ? 1 : 0) : nameStyle;
+    if (afterText) {
+        // Below the text before it, never over it; in the name window in place of the name
+        // that stood there.
+        if (win->column != 0 || win->cursorX != win->originX)
+            InTextNewLine(win);
+        if (nameWindow)
+            s_pLinks->DrawNameBox(win);
+    }
+    DrawSpeakerName(win, name, dirty, afterText ? 0 : 1, nameWindow);
     // The name window leaves the cursor a line up and the counter at -1, the inline name leaves
     // it behind 】: the text starts on the next line either way, at its first column.
     win->cursorX = win->originX;
@@ -638,26 +735,12 @@ void DrawSpeakerLine(MessageWindow* win, const char* name, CDirtyRect* dirty)
 
 void LayoutPage(MessageWindow* win, const char* text, const char* rest)
 {
-    if (!win || !text)
-        return;
-    if (text[0] == '[') {
-        char name[kSpeakerSize] = {};
-        size_t n = 0;
-        const char* p = text + 1;
-        // A character at a time up to "]" (a double-byte character may end in that byte),
-        // never past the end of the text or the name.
-        while (p[0] && p[0] != ']') {
-            size_t step = CharBytes(p);
-            for (size_t i = 0; i < step; ++i)
-                if (n + 1 < sizeof(name))
-                    name[n++] = p[i];
-            p += step;
-        }
-        name[n] = '\0';
-        DrawSpeakerLine(win, name, nullptr);
-        text = p[0] == ']' ? p + 1 : p;
-    }
-    LayOut(win, text, nullptr, rest);
+    LayOutPage(win, text, rest, nullptr, false, NAME_BY_FRAME);
+}
+
+void LayoutEntryText(MessageWindow* win, const char* text, CDirtyRect* dirty)
+{
+    LayOutPage(win, text, "", dirty, true, 0);
 }
 
 void RedrawMessageWindow(int screen, int present, const char* text, const char* rest)

@@ -40,6 +40,8 @@ public:
     virtual void DisableSaveLoadMenus();
     virtual bool ReadColouring(); // the core's read-text colouring flag
     virtual void ShowMessage(const char* text, const char* caption);
+    // The name window's area drawn again from the scene screen, no name in it.
+    virtual void DrawNameBox(MessageWindow* win);
     virtual int NameBoxWidth();
     virtual int NameBoxHeight();
 };
@@ -62,15 +64,24 @@ void DrawCharAtCursor(MessageWindow* win, const char* text);
 void LayoutText(MessageWindow* win, const char* text, CDirtyRect* dirty = nullptr);
 void DrawSpeakerName(MessageWindow* win, const char* name, CDirtyRect* dirty, int resetLine,
                      int nameWindow);
+// Where DrawSpeakerLine puts a name: by the window's frame picture (NAME_BY_FRAME), or 0 (between
+// 【 and 】) or 1 (the name window) as DrawSpeakerName's flag.
+const int NAME_BY_FRAME = -1;
 // The speaker's name (in the name window when the frame picture has pixels, between 【 and 】
 // otherwise), then the cursor at the first column of the next line with both counters 0: where
-// a speaker's page begins its text, typed or laid out again.
-void DrawSpeakerLine(MessageWindow* win, const char* name, CDirtyRect* dirty = nullptr);
-// A page laid out again as the typewriter laid it: its speaker line when it begins with "[",
-// its text, and the cursor where typing left it. rest: the untyped rest of the message that
-// the text ends in; null when the text ends with finished messages, whose last new line is then
-// a message's end.
+// a speaker's text begins, typed or laid out again. The first speaker of a page takes the
+// window's first line; afterText: a later one, whose name (inline) or text (name window) takes
+// the line after the text before it, and whose name replaces the one in the name window.
+void DrawSpeakerLine(MessageWindow* win, const char* name, CDirtyRect* dirty = nullptr,
+                     bool afterText = false, int nameStyle = NAME_BY_FRAME);
+// A page laid out again as the typewriter laid it: the speaker line of each message that begins
+// with "[" (the page's first and every later speaker), its text, and the cursor where typing
+// left it. rest: the untyped rest of the message that the text ends in; null when the text ends
+// with finished messages, whose last new line is then a message's end.
 void LayoutPage(MessageWindow* win, const char* text, const char* rest);
+// A backlog entry's text from the cursor on, as LayoutPage lays a page out after other text, its
+// speakers' names always between 【 and 】.
+void LayoutEntryText(MessageWindow* win, const char* text, CDirtyRect* dirty);
 // rest: as for LayoutPage, when text ends inside the message being typed.
 void RedrawMessageWindow(int screen, int present, const char* text, const char* rest = nullptr);
 void ExpandMessageText(const char* source);

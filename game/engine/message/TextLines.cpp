@@ -156,11 +156,10 @@ void StepTextLine(ScriptContext* ctx, const char* text)
     }
     // Two bytes stay free for the page wait of a paragraph's end.
     MessageCopy copy = CopyMessageLine(text, g_msgBuffer, kMsgBufferSize, 2, g_speaker, 1);
-    if (copy.hadSpeaker) {
+    // The cursor stays: where the speaker's line goes is the typewriter's (the top of the page,
+    // or below the text before it), as every redraw of the page lays it out.
+    if (copy.hadSpeaker)
         ShowWindowIfHidden(w);
-        w->cursorX = w->originX;
-        w->cursorY = static_cast<short>(w->cursorY + LineAdvance(w));
-    }
     // A paragraph's end is a page wait, unless the line's own page wait already ends it: a
     // second one would end the backlog's page at this entry even where the page goes on.
     if (g_textMode != 2 && NextLineIsEmpty(ctx) && !FindTrailingPageBreak(g_msgBuffer))

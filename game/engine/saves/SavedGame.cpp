@@ -581,9 +581,12 @@ void RestoreState(const SaveGameState& s)
     g_rootContext.msgPos = g_msgBuffer;
     s_pLinks->ExpandMessageText(NodeText(lineNode));
     // At a prompt, a line that does not read as the page stands gives way to the page text. A
-    // game saved while its line typed keeps the line's message: the page holds none of it yet,
-    // and the typing goes on where it was.
+    // game saved while its line typed keeps the message it typed, as it was saved: the page
+    // holds none of it yet, the stored offset counts in it, and its speaker part (which the
+    // line's expansion leaves out) tells the redraw to show the name.
     bool typing = s.pending == PND_PRINT;
+    if (typing)
+        CopyName(g_msgBuffer, kMsgBufferSize, s.messageText);
     bool byPage = !typing && g_msgBuffer[0] && g_pageText &&
                   !SjisEqualNoCase(g_msgBuffer, g_pageText);
     if (byPage)

@@ -282,4 +282,53 @@ TEST(BacklogTest, LineVoiceIsCutToItsSlot)
     EXPECT_EQ(31u, std::strlen(EntryHeader(g_backlog)->voice));
 }
 
+// Speakers in the backlog: each one's name between 【 and 】 on a line of its own below the text
+// before it, the text on the next line, also for the later speakers of an entry that holds a
+// whole page (a loaded game's); the last entry's rectangle covers the lines it is drawn on.
+TEST(BacklogPageTest, EverySpeakerOfAnEntryHasItsNameOnALineOfItsOwn)
+{
+    const std::string first = "[" + A + "]", later = "[" + B + B + "]";
+    struct Case {
+        const char* what;
+        int textMode;
+        std::vector<std::string> entries;
+        std::vector<std::string> rows; // the text drawn on each line of the page
+        int top, bottom;               // the last entry's rectangle, in lines
+    } cases[] = {
+        {"a loaded page of two speakers", 0,
+         {first + Repeat(A, 4) + "\\n" + later + Repeat(A, 3) + "\\n"},
+         {"【" + A + "】", Repeat(A, 4), "【" + B + B + "】", Repeat(A, 3)}, 0, 4},
+        {"two speakers' entries", 0, {first + Repeat(A, 4), later + Repeat(A, 3)},
+         {"【" + A + "】", Repeat(A, 4), "", "【" + B + B + "】", Repeat(A, 3)}, 3, 5},
+        {"a speaker after an entry that ends in the middle of a line", 2,
+         {Repeat(A, 4) + "\\i", later + Repeat(A, 3)},
+         {Repeat(A, 4), "【" + B + B + "】", Repeat(A, 3)}, 1, 3},
+    };
+    for (const Case& c : cases) {
+        CMessageFixture f;
+        CScreens screens;
+        ASSERT_NE(nullptr, g_pDisplayBits);
+        g_textMode = c.textMode;
+        for (const std::string& entry : c.entries)
+            AddBacklogEntry(entry.c_str());
+        g_backlogCursor = g_backlog;
+        f.sink.cells.clear();
+        DrawBacklogPage(1);
+        const MessageWindow* w = g_pBacklogWindow;
+        const int origin = w->y + w->originY;
+        std::vector<std::string> rows;
+        for (const CCellSink::Cell& cell : f.sink.cells) {
+            size_t row = static_cast<size_t>((cell.y - origin) / 20);
+            if (rows.size() <= row)
+                rows.resize(row + 1);
+            rows[row] += cell.text;
+        }
+        EXPECT_EQ(c.rows, rows) << c.what;
+        const BacklogHeader* h = EntryHeader(NodeLast(g_backlog));
+        ASSERT_NE(nullptr, h);
+        EXPECT_EQ(c.top, (h->top - w->originY) / 20) << c.what;
+        EXPECT_EQ(c.bottom, (h->bottom - w->originY) / 20) << c.what;
+    }
+}
+
 } // namespace

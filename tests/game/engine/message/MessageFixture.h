@@ -36,6 +36,7 @@ public:
     std::vector<LPARAM> commandParams;
     std::vector<std::string> boxes;
     int windowDraws = 0;
+    int nameBoxes = 0; // the name window's area drawn again
 
     DWORD Now() override { return now; }
     void DrawText(int x, int y, const char* text, int bytes, COLORREF colour) override
@@ -43,6 +44,7 @@ public:
         cells.push_back({x, y, std::string(text, bytes), colour});
     }
     void DrawWindow(MessageWindow*, int, int) override { ++windowDraws; }
+    void DrawNameBox(MessageWindow*) override { ++nameBoxes; }
     void PlayVoice(const char* path) override { voices.push_back(path); }
     void PostMenuCommand(int id, LPARAM lParam) override
     {

@@ -17,6 +17,7 @@ const std::string OPEN = "「";
 const std::string CLOSE = "」";
 const std::string OPEN2 = "『";
 const std::string CLOSE2 = "』";
+const std::string I = "い";
 
 std::string Repeat(const std::string& s, int n)
 {
@@ -462,6 +463,7 @@ struct PageCase {
 std::vector<PageCase> PageCases()
 {
     const std::string name = "[" + A + A + A + "]";
+    const std::string later = "[" + I + I + "]";
     return {
         {"a speaker's wrapped line", false, {name + Repeat(A, 14)}},
         {"the same in the name window", true, {name + Repeat(A, 14)}},
@@ -475,6 +477,10 @@ std::vector<PageCase> PageCases()
          {name + Repeat(A, 12), "/" + A + "/" + A + A + "/" + A + A + A + "//"}},
         {"choices after the name window", true,
          {name + Repeat(A, 12), "/" + A + "/" + A + A + "/" + A + A + A + "//"}},
+        {"two speakers on a page", false, {name + Repeat(A, 4), later + Repeat(A, 3)}},
+        {"the same in the name window", true, {name + Repeat(A, 4), later + Repeat(A, 3)}},
+        {"a speaker after a message without one", false, {Repeat(A, 4), later + Repeat(A, 3)}},
+        {"a speaker after a full line", false, {Repeat(A, 10), later + A}},
     };
 }
 
@@ -560,26 +566,107 @@ TEST(PageRedrawTest, TheSpeakersLineEndsAtTheNextLinesStart)
     }
 }
 
+// The cells drawn, row by row from the window's first text line (rows of the window at (100,
+// 400) with its origin 5 down and 20-pixel lines); what the name window shows as the last row,
+// "box: ..." (its text 411 down).
+std::vector<std::string> Rows(const std::vector<CCellSink::Cell>& cells)
+{
+    std::vector<std::string> rows;
+    std::string box;
+    for (const CCellSink::Cell& c : cells) {
+        if (c.y == 411) {
+            box += c.text;
+            continue;
+        }
+        size_t row = static_cast<size_t>((c.y - 405) / 20);
+        if (rows.size() <= row)
+            rows.resize(row + 1);
+        rows[row] += c.text;
+    }
+    if (!box.empty())
+        rows.push_back("box: " + box);
+    return rows;
+}
+
+// A speaker after text on the page: its name (between 【 and 】) or its text (the name window,
+// where its name takes the place of the one before) stands on the line after that text, never
+// over it, typed and drawn again.
+TEST(PageRedrawTest, ALaterSpeakerStandsBelowTheTextBeforeIt)
+{
+    const std::string first = "[" + A + "]", later = "[" + I + I + "]";
+    struct Case {
+        const char* what;
+        bool frame;
+        std::vector<std::string> lines;
+        std::vector<std::string> rows;
+        int nameBoxes; // the name window drawn again for the later name
+    } cases[] = {
+        {"inline names", false, {first + Repeat(A, 4), later + Repeat(A, 3)},
+         {"【" + A + "】", Repeat(A, 4), "【" + I + I + "】", Repeat(A, 3)}, 0},
+        {"the name window", true, {first + Repeat(A, 4), later + Repeat(A, 3)},
+         {Repeat(A, 4), Repeat(A, 3), "box: " + A + I + I}, 1},
+        {"after a message without a speaker", false, {Repeat(A, 4), later + Repeat(A, 3)},
+         {Repeat(A, 4), "【" + I + I + "】", Repeat(A, 3)}, 0},
+        {"after the redraw escape in the middle of a line", false,
+         {first + Repeat(A, 12) + "\\i", later + A + A},
+         {"【" + A + "】", Repeat(A, 10), A + A, "【" + I + I + "】", A + A}, 0},
+    };
+    for (const Case& c : cases) {
+        CMessageFixture f;
+        if (c.frame)
+            GiveFrame(f.win);
+        f.Lines(c.lines);
+        for (size_t i = 0; i < c.lines.size(); ++i) {
+            if (g_pending == PND_PPROMPT)
+                EventDecide(1);
+            // The window rebuilt after "\i" shows the page afresh.
+            if (g_windowRedrawPending)
+                f.sink.cells.clear();
+            Steps(f);
+            f.TypeAll();
+        }
+        EXPECT_EQ(c.rows, Rows(f.sink.cells)) << c.what << ", typed";
+        EXPECT_EQ(c.nameBoxes, f.sink.nameBoxes) << c.what << ", typed";
+        size_t shown = f.sink.cells.size();
+        RedrawMessageWindow(1, 0, nullptr);
+        std::vector<CCellSink::Cell> redrawn(f.sink.cells.begin() + shown, f.sink.cells.end());
+        EXPECT_EQ(c.rows, Rows(redrawn)) << c.what << ", drawn again";
+        EXPECT_EQ(2 * c.nameBoxes, f.sink.nameBoxes) << c.what << ", drawn again";
+    }
+}
+
 // Cut inside a message (an animated sprite redraws the window at each of its frames, a font
 // chosen from the menu redraws it while text is typed): the redraw shows the page as typed so
 // far, and the rest is typed where it would have been.
 TEST(PageRedrawTest, ARedrawWhileTypingLeavesTheRestWhereItBelongs)
 {
     const std::string name = "[" + A + A + A + "]";
-    const std::vector<std::string> messages = {
-        name + Repeat(A, 10) + MARU + A,         // the mark hangs after a full line
-        name + Repeat(A, 10) + MARU + CLOSE + A, // the line breaks before the marks
-        name + Repeat(A, 4) + "\\n" + Repeat(A, 12),
+    // Pages whose last line is cut; the lines before it typed whole and clicked past.
+    const std::vector<std::vector<std::string>> pages = {
+        {name + Repeat(A, 10) + MARU + A},         // the mark hangs after a full line
+        {name + Repeat(A, 10) + MARU + CLOSE + A}, // the line breaks before the marks
+        {name + Repeat(A, 4) + "\\n" + Repeat(A, 12)},
+        {name + Repeat(A, 4), "[" + I + I + "]" + Repeat(A, 12)}, // a later speaker
     };
-    for (const std::string& message : messages) {
+    // The page's lines up to the last one started; the calls that type it.
+    auto startLastLine = [](CMessageFixture& f, const std::vector<std::string>& lines) {
+        f.Lines(lines);
+        for (size_t i = 0; i + 1 < lines.size(); ++i) {
+            Steps(f);
+            f.TypeAll();
+            EventDecide(1);
+        }
+        Steps(f);
+    };
+    for (size_t pageIndex = 0; pageIndex < pages.size(); ++pageIndex) {
+        const std::vector<std::string>& lines = pages[pageIndex];
         int calls = 0;
         std::vector<std::string> all;
         CursorState end;
         short iconX = 0, iconY = 0;
         {
             CMessageFixture straight;
-            straight.Lines({message});
-            Steps(straight);
+            startLastLine(straight, lines);
             calls = straight.TypeAll();
             all = Drawn(straight.sink.cells);
             end = CursorOf(straight.win);
@@ -591,11 +678,10 @@ TEST(PageRedrawTest, ARedrawWhileTypingLeavesTheRestWhereItBelongs)
         for (int run = 2; run < 2 * calls; ++run) {
             int cut = run / 2;
             bool font = run % 2 == 1;
-            const std::string where =
-                "cut after call " + std::to_string(cut) + (font ? " by a font" : " by a frame");
+            const std::string where = "page " + std::to_string(pageIndex) + ", cut after call " +
+                                      std::to_string(cut) + (font ? " by a font" : " by a frame");
             CMessageFixture f;
-            f.Lines({message});
-            Steps(f);
+            startLastLine(f, lines);
             ASSERT_EQ(cut, f.TypeAll(cut));
             size_t shown = f.sink.cells.size();
             CursorState typed = CursorOf(f.win);

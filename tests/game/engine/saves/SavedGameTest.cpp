@@ -267,27 +267,31 @@ TEST_F(SavedGameTest, AMessageUnlikeThePageGivesWayToThePageText)
     m_links.expandsTo = nullptr;
 }
 
-// A game saved while its line typed keeps the line's message and the place in it, whatever
-// the page holds: the page has none of the message yet.
+// A game saved while its line typed keeps the message it typed and the place in it, whatever
+// the page holds (the page has none of the message yet), and a speaker's part with it, which
+// the line's expansion leaves out while the stored place counts it in.
 TEST_F(SavedGameTest, AGameSavedWhileTypingKeepsItsMessageAndPlace)
 {
     struct Case {
         const char* page;
+        const char* message;
         size_t pos;
     } cases[] = {
-        {"最初の文です。\\n", 4},
-        {"", 4},
-        {"", 0},
+        {"最初の文です。\\n", "二番目の文。", 4},
+        {"", "二番目の文。", 4},
+        {"", "二番目の文。", 0},
+        {"", "[アキ]二番目の文。", 10},
+        {"最初の文です。\\n", "[アキ]二番目の文。", 6},
     };
     for (const Case& c : cases) {
         std::strcpy(g_pageText, c.page);
-        std::strcpy(g_msgBuffer, "二番目の文。");
+        std::strcpy(g_msgBuffer, c.message);
         g_rootContext.msgPos = g_msgBuffer + c.pos;
         g_pending = PND_PRINT;
         ASSERT_EQ(SaveGame(7, nullptr, 0, 0), 1);
         m_links.expandsTo = "二番目の文。";
         ASSERT_EQ(LoadGame(7), 1) << c.page;
-        EXPECT_STREQ("二番目の文。", g_msgBuffer) << c.page;
+        EXPECT_STREQ(c.message, g_msgBuffer) << c.page;
         EXPECT_EQ(g_msgBuffer, g_rootContext.msgStart) << c.page;
         EXPECT_EQ(g_msgBuffer + c.pos, g_rootContext.msgPos) << c.page;
         EXPECT_STREQ(c.page, g_pageText);
