@@ -132,6 +132,9 @@ struct SaveGameState {
     // The milliseconds a timed wait had still to run at the save (0 at every other state), in
     // the second reserved word; earlier saves leave it 0, so their wait ends with the redraw.
     DWORD waitLeft;
+    // 1 when the game was saved while mosout ran: the scene comes back as the mosaic it ends on.
+    // In the third reserved word, which earlier saves leave 0.
+    int mosaicHeld;
     std::vector<SavedButton> buttons;
     std::vector<SavedGauge> gauges;
 

@@ -433,12 +433,15 @@ int StepFade(int slot, DWORD type, int t)
     return 0;
 }
 
+// The blocks of the mosaic out double from 1 each step; the first step past 64 is its last.
+const int MOSAIC_OUT_LAST_BLOCK = 128;
+
 int StepMosaic(int slot, DWORD type)
 {
     if (type == EFFECT_MOSOUT) {
         int b = g_mosaicOutBlock;
         MosaicScreen(g_pDisplayBits, g_pSceneBits, b);
-        if (b > 64) {
+        if (b > MOSAIC_OUT_LAST_BLOCK / 2) {
             CopyWhole(g_pVsDisplay, g_pVsBackup);
             CopyWhole(g_pVsDisplay, g_pVsScene);
             g_mosaicOutBlock = 1;
@@ -518,6 +521,12 @@ int StepRedraw(int slot, const EffectSlot& e, Screens& v)
 }
 
 } // namespace
+
+void MosaicSceneAsMosoutEnds()
+{
+    if (g_pSceneBits)
+        MosaicScreen(g_pSceneBits, g_pSceneBits, MOSAIC_OUT_LAST_BLOCK);
+}
 
 int StepEffect(int slot)
 {

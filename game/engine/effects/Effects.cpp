@@ -282,6 +282,48 @@ int UpdateEffects()
     return ran;
 }
 
+bool RunningEffectEnd(EffectEnd* end)
+{
+    *end = EffectEnd();
+    end->fadedOut = -1;
+    end->sprite = -1;
+    const EffectSlot& e = g_effectSlots[0];
+    switch (e.type) {
+    case EFFECT_BOUT:
+        end->fadedOut = 1;
+        return true;
+    case EFFECT_WOUT:
+        end->fadedOut = 2;
+        return true;
+    case EFFECT_BIN:
+    case EFFECT_WIN:
+        end->fadedOut = 0;
+        return true;
+    case EFFECT_MOSOUT:
+        end->mosaic = true;
+        return true;
+    case EFFECT_REDRAW:
+        end->redraw = true;
+        end->pending = e.p[6];
+        end->windowRedrawPending = e.p[7] ? 1 : 0;
+        return true;
+    case EFFECT_EF_L2R:
+    case EFFECT_EF_R2L:
+    case EFFECT_EF_T2B:
+    case EFFECT_EF_B2T: {
+        int sprite = static_cast<int>(e.p[0]);
+        if (sprite < 0 || sprite >= SpriteListCount() || !g_ppSprites[sprite])
+            return false;
+        end->sprite = sprite;
+        SlideEndPlace(e, *g_ppSprites[sprite], &end->x, &end->y);
+        return true;
+    }
+    }
+    // The ud types end on the composed scene, as a load's redraw does; mosin ends on it too; the
+    // shakes leave every sprite where it stood, and the box zooms the picture they zoomed.
+    return false;
+}
+
 bool FadedSceneColour(COLORREF* colour)
 {
     CKVT* core = GetCore();

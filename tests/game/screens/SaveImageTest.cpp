@@ -439,6 +439,37 @@ TEST(SaveImage, TheHeldFadeRidesInTheFirstReservedWord)
     }
 }
 
+// The mosaic that mosout leaves lies in the header's third reserved word; earlier saves leave it
+// 0, and a word of another value than 1 holds none.
+TEST(SaveImage, TheHeldMosaicRidesInTheThirdReservedWord)
+{
+    const struct {
+        int stored;
+        unsigned word;
+        int read;
+    } cases[] = {{0, 0, 0}, {1, 1, 1}, {2, 0, 0}, {-1, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        SaveGameState s = SmallState();
+        s.mosaicHeld = c.stored;
+        Bytes b = BuildSaveImage(s);
+        EXPECT_EQ(Word(b, 4), 0u);
+        EXPECT_EQ(Word(b, 8), 0u);
+        EXPECT_EQ(Word(b, 12), c.word);
+        SaveGameState r;
+        ASSERT_TRUE(ParseSaveImage(b.data(), b.size(), &r));
+        EXPECT_EQ(r.mosaicHeld, c.read);
+    }
+    for (unsigned word : {1u, 7u, 0xFFFFFFFFu, 0x100u}) {
+        Bytes b = BuildSaveImage(SmallState());
+        for (int i = 0; i < 4; ++i)
+            b[12 + i] = static_cast<unsigned char>(word >> (8 * i));
+        SaveGameState r;
+        ASSERT_TRUE(ParseSaveImage(b.data(), b.size(), &r)) << word;
+        EXPECT_EQ(r.mosaicHeld, word == 1 ? 1 : 0) << word;
+    }
+}
+
 // What a timed wait had left lies in the second reserved word; a word longer than any wait a
 // script can ask for reads as nothing left.
 TEST(SaveImage, TheWaitLeftRidesInTheSecondReservedWord)
