@@ -13,8 +13,9 @@
 
 // In page mode the menu saves while an effect runs. Loaded, the game comes back as the effect
 // would have ended: the fade it ends in, the place a slide moves its sprite to, the mosaic that
-// mosout leaves. Judged by the screen against the same game without the load, once the effect
-// has ended and again after the next text line.
+// mosout leaves, the window hidden or shown as the effect's command left it. Judged by the screen
+// against the same game without the load, once the effect has ended and again after the next
+// text line.
 
 namespace {
 
@@ -34,15 +35,21 @@ struct EffectCase {
     const char* before; // lines between the scene and the effect
     const char* effect;
     bool timed;         // runs for seconds: the save waits a moment into it
+    // A text before the effect, clicked past: the page goes on after it. The game without the
+    // load types on under a first line the effect's hiding left empty; the load, which kept no
+    // cursor, draws the page again before it goes on.
+    bool firstText;
 };
 
 const EffectCase kCases[] = {
-    {"Bout", "", "bout(3000)", true},
-    {"Wout", "", "wout(3000)", true},
-    {"BinAfterBout", "bout(100)\r\n", "bin(3000)", true},
-    {"SlideRight", "", "ef(1,1,0,100,500,3000)", true},
-    {"SlideDown", "", "ef(1,3,0,100,250,3000)", true},
-    {"Mosout", "", "mosout", false},
+    {"Bout", "", "bout(3000)", true, false},
+    {"Wout", "", "wout(3000)", true, false},
+    {"BinAfterBout", "bout(100)\r\n", "bin(3000)", true, false},
+    {"SlideRight", "", "ef(1,1,0,100,500,3000)", true, false},
+    {"SlideDown", "", "ef(1,3,0,100,250,3000)", true, false},
+    {"Mosout", "", "mosout", false, false},
+    {"BoutAfterAText", "", "bout(3000)", true, true},
+    {"QuakeUnderTheWindow", "", "ef(1,18,8,8,3000)", true, false},
 };
 
 class LoadedDuringAnEffect : public testing::TestWithParam<EffectCase> {
@@ -58,7 +65,9 @@ protected:
         CreateDirectoryA(m_dir.File("save").c_str(), NULL);
         std::string lines = std::string("saveenable\r\nloadenable\r\nspr(2)\r\n") +
                             "bgon(\"scene\", 0, 0)\r\nchon(1, \"box\", 0, 100, 0, 0)\r\nud(0)\r\n" +
-                            kTextWindow + "mode(2)\r\n" + c.before + "title(\"running\")\r\n" +
+                            kTextWindow + "mode(2)\r\n" + c.before +
+                            (c.firstText ? "title(\"first\")\r\nあいうえお\r\n#\r\n" : "") +
+                            "title(\"running\")\r\n" +
                             c.effect + "\r\ntitle(\"ended\")\r\nwait(2000)\r\n" +
                             "title(\"text\")\r\nかきくけこ\r\n#\r\ntitle(\"end\")\r\nwait(60000)\r\n";
         if (!WriteFileBytes(m_dir.File("grp\\scene.bmp"), PixelBmp(800, 600, SceneColour)) ||
@@ -87,6 +96,18 @@ int Differs(HWND hwnd, const std::vector<COLORREF>& want)
     return CountChanged(Screen(hwnd), want, 8);
 }
 
+// The same, but for the window's first text line.
+int DiffersBelowTheFirstLine(HWND hwnd, const std::vector<COLORREF>& want)
+{
+    std::vector<COLORREF> now = Screen(hwnd);
+    if (now.size() != want.size())
+        return -1;
+    for (int y = 400; y < 424; ++y)
+        for (int x = 0; x < 800; ++x)
+            now[y * 800 + x] = want[y * 800 + x];
+    return CountChanged(now, want, 8);
+}
+
 // The game waits for an effect.
 const unsigned kPendingEffect = 1;
 
@@ -110,10 +131,10 @@ unsigned SavedPending(const std::string& file)
     return v;
 }
 
-// The pixels of the window's text line that are not its plate.
-int Ink(HWND hwnd)
+// The pixels of a text line of the window that are not its plate.
+int Ink(HWND hwnd, int line = 0)
 {
-    return CountNotNear(ClientPixels(hwnd, 120, 400, 560, 24), RGB(0, 0, 0));
+    return CountNotNear(ClientPixels(hwnd, 120, 400 + 24 * line, 560, 24), RGB(0, 0, 0));
 }
 
 TEST_P(LoadedDuringAnEffect, TheLoadComesBackAsTheEffectEnded)
@@ -121,6 +142,12 @@ TEST_P(LoadedDuringAnEffect, TheLoadComesBackAsTheEffectEnded)
     const EffectCase& c = GetParam();
     HWND hwnd = Start(c);
     ASSERT_TRUE(hwnd != NULL);
+    if (c.firstText) {
+        ASSERT_TRUE(WaitForCaption(hwnd, "first")) << CProgramDriver::WindowText(hwnd);
+        ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return Ink(hwnd) > 100; }, 10000));
+        SettledClientPixels(hwnd, 0, 0, 800, 600);
+        Click(hwnd, 400, 100);
+    }
     ASSERT_TRUE(WaitForCaption(hwnd, "running")) << CProgramDriver::WindowText(hwnd);
     if (c.timed)
         Sleep(600);
@@ -133,7 +160,8 @@ TEST_P(LoadedDuringAnEffect, TheLoadComesBackAsTheEffectEnded)
     std::vector<COLORREF> ended = SettledClientPixels(hwnd, 0, 0, 800, 600);
     ASSERT_EQ("ended", CProgramDriver::WindowText(hwnd)) << "the wait still runs";
     ASSERT_TRUE(WaitForCaption(hwnd, "text")) << CProgramDriver::WindowText(hwnd);
-    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return Ink(hwnd) > 100; }, 10000));
+    const int textLine = c.firstText ? 1 : 0;
+    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return Ink(hwnd, textLine) > 100; }, 10000));
     std::vector<COLORREF> typed = SettledClientPixels(hwnd, 0, 0, 800, 600);
 
     CProgramDriver::Post(hwnd, WM_COMMAND, 32881); // load slot 0
@@ -141,10 +169,16 @@ TEST_P(LoadedDuringAnEffect, TheLoadComesBackAsTheEffectEnded)
     EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return Differs(hwnd, ended) == 0; }, 1500))
         << Differs(hwnd, ended) << " pixels differ from the effect's end without the load";
     ASSERT_TRUE(WaitForCaption(hwnd, "text")) << CProgramDriver::WindowText(hwnd);
-    EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return Differs(hwnd, typed) == 0; }, 10000))
-        << Differs(hwnd, typed) << " pixels differ from the text without the load";
+    auto differs = [&]() {
+        return c.firstText ? DiffersBelowTheFirstLine(hwnd, typed) : Differs(hwnd, typed);
+    };
+    EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return differs() == 0; }, 10000))
+        << differs() << " pixels differ from the text without the load";
     SettledClientPixels(hwnd, 0, 0, 800, 600);
-    EXPECT_EQ(0, Differs(hwnd, typed)) << "the loaded game stays as the game without the load";
+    EXPECT_EQ(0, differs()) << "the loaded game stays as the game without the load";
+    if (c.firstText) {
+        EXPECT_GT(Ink(hwnd, 0), 100) << "the page's first text above the new one";
+    }
     EXPECT_TRUE(m_game.FindDialogs().empty());
     QuitGame(&m_game, hwnd);
 }

@@ -495,7 +495,21 @@ int StepRedraw(int slot, const EffectSlot& e, Screens& v)
         rest = TypedPage(typed.data(), typed.size());
         shown = typed.data();
     }
-    if (win && shown && shown[0]) {
+    bool pageText = shown && shown[0];
+    bool showWindow = pageText;
+    // Saved while an effect ran: the window stands as that effect left it, with what the page
+    // holds or empty. A hidden window laid out no page, so the next text draws it again with
+    // the page before going on after it.
+    if (e.p[8] == REDRAW_WINDOW_HIDDEN) {
+        showWindow = false;
+        if (win && win->state == WND_SHOWN)
+            win->state = WND_OFF;
+        if (pageText)
+            links->SetWindowRedrawPending(1);
+    } else if (e.p[8] == REDRAW_WINDOW_SHOWN) {
+        showWindow = true;
+    }
+    if (win && showWindow) {
         win->state = WND_SHOWN;
         links->DrawMessageWindow(win, 0, 1);
         RestoreWindowText(0, 1, shown, rest);

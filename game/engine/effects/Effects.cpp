@@ -287,7 +287,22 @@ bool RunningEffectEnd(EffectEnd* end)
     *end = EffectEnd();
     end->fadedOut = -1;
     end->sprite = -1;
+    end->window = REDRAW_WINDOW_BY_PAGE;
     const EffectSlot& e = g_effectSlots[0];
+    bool screenEffect = e.type != EFFECT_NONE && e.type != EFFECT_PAGE_ADVANCE &&
+                        e.type != EFFECT_PAGE_CLEAR && e.type != EFFECT_TEXT &&
+                        e.type != EFFECT_GAUGE;
+    if (!screenEffect)
+        return false;
+    // The command that started the effect hid the windows or showed the current one, and no
+    // end changes that, but a redraw's, which keeps the rule its own load gave it.
+    if (e.type == EFFECT_REDRAW) {
+        end->window = e.p[8] == REDRAW_WINDOW_HIDDEN || e.p[8] == REDRAW_WINDOW_SHOWN
+                           ? static_cast<int>(e.p[8])
+                           : REDRAW_WINDOW_BY_PAGE;
+    } else if (const MessageWindow* win = CurrentMessageWindow()) {
+        end->window = win->state == WND_SHOWN ? REDRAW_WINDOW_SHOWN : REDRAW_WINDOW_HIDDEN;
+    }
     switch (e.type) {
     case EFFECT_BOUT:
         end->fadedOut = 1;
@@ -312,16 +327,16 @@ bool RunningEffectEnd(EffectEnd* end)
     case EFFECT_EF_T2B:
     case EFFECT_EF_B2T: {
         int sprite = static_cast<int>(e.p[0]);
-        if (sprite < 0 || sprite >= SpriteListCount() || !g_ppSprites[sprite])
-            return false;
-        end->sprite = sprite;
-        SlideEndPlace(e, *g_ppSprites[sprite], &end->x, &end->y);
+        if (sprite >= 0 && sprite < SpriteListCount() && g_ppSprites[sprite]) {
+            end->sprite = sprite;
+            SlideEndPlace(e, *g_ppSprites[sprite], &end->x, &end->y);
+        }
         return true;
     }
     }
     // The ud types end on the composed scene, as a load's redraw does; mosin ends on it too; the
     // shakes leave every sprite where it stood, and the box zooms the picture they zoomed.
-    return false;
+    return true;
 }
 
 bool FadedSceneColour(COLORREF* colour)

@@ -153,6 +153,14 @@ void RestoreWindowText(int source, int present, const char* page, const char* re
 // Returns the untyped rest of that message when the page ends inside it, else null.
 const char* TypedPage(char* out, size_t size);
 
+// How a load's redraw leaves the current window (its ninth parameter): shown when there is page
+// text, or as the effect that ran at the save left it.
+enum RedrawWindow {
+    REDRAW_WINDOW_BY_PAGE = 0,
+    REDRAW_WINDOW_HIDDEN = 1,
+    REDRAW_WINDOW_SHOWN = 2,
+};
+
 // What the effect in slot 0 leaves behind when it ends, for a game saved while it runs, so that
 // its load comes back as the effect would have ended.
 struct EffectEnd {
@@ -160,6 +168,7 @@ struct EffectEnd {
     int sprite;        // the sprite a slide moves, -1: none
     short x, y;        // where that sprite ends
     bool mosaic;       // the scene stands as the mosaic mosout ends on
+    int window;        // a RedrawWindow: the current window at the end
     bool redraw;       // a load's redraw, which gives back the pending state and the flag below
     DWORD pending;
     int windowRedrawPending;

@@ -477,6 +477,9 @@ void CollectSaveState(SaveGameState* s)
             s->sprites[end.sprite].y = end.y;
         }
         s->mosaicHeld = end.mosaic ? 1 : 0;
+        s->windowAtEnd = end.window == REDRAW_WINDOW_HIDDEN  ? SAVE_WINDOW_HIDDEN
+                         : end.window == REDRAW_WINDOW_SHOWN ? SAVE_WINDOW_SHOWN
+                                                             : SAVE_WINDOW_BY_PAGE;
         if (end.redraw) {
             // A load's redraw gives back the moment of its save, the wait with all it had left:
             // the wait's clock starts when the redraw ends.
@@ -633,8 +636,11 @@ void RestoreState(const SaveGameState& s)
     // A timed wait goes on for what it had left; its clock starts again when the redraw ends.
     g_waitDuration = s.pending == PND_WAIT ? s.waitLeft : 0;
     g_waitStart = GetEventModeLinks()->Now();
+    DWORD window = s.windowAtEnd == SAVE_WINDOW_HIDDEN  ? REDRAW_WINDOW_HIDDEN
+                   : s.windowAtEnd == SAVE_WINDOW_SHOWN ? REDRAW_WINDOW_SHOWN
+                                                        : REDRAW_WINDOW_BY_PAGE;
     StartEffect(EFFECT_REDRAW, 0, 0, 800, 600, 500, now, s.pending,
-                static_cast<DWORD>(s.windowRedrawPending));
+                static_cast<DWORD>(s.windowRedrawPending), window);
     g_pending = PND_EFFECT;
     UpdateWindowCaption();
     g_modeFunction = EventStep;
