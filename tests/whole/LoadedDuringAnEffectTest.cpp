@@ -42,14 +42,14 @@ struct EffectCase {
 };
 
 const EffectCase kCases[] = {
-    {"Bout", "", "bout(3000)", true, false},
-    {"Wout", "", "wout(3000)", true, false},
-    {"BinAfterBout", "bout(100)\r\n", "bin(3000)", true, false},
-    {"SlideRight", "", "ef(1,1,0,100,500,3000)", true, false},
-    {"SlideDown", "", "ef(1,3,0,100,250,3000)", true, false},
+    {"Bout", "", "bout(2500)", true, false},
+    {"Wout", "", "wout(2500)", true, false},
+    {"BinAfterBout", "bout(100)\r\n", "bin(2500)", true, false},
+    {"SlideRight", "", "ef(1,1,0,100,500,2500)", true, false},
+    {"SlideDown", "", "ef(1,3,0,100,250,2500)", true, false},
     {"Mosout", "", "mosout", false, false},
-    {"BoutAfterAText", "", "bout(3000)", true, true},
-    {"QuakeUnderTheWindow", "", "ef(1,18,8,8,3000)", true, false},
+    {"BoutAfterAText", "", "bout(2500)", true, true},
+    {"QuakeUnderTheWindow", "", "ef(1,18,8,8,2500)", true, false},
 };
 
 class LoadedDuringAnEffect : public testing::TestWithParam<EffectCase> {
@@ -67,8 +67,8 @@ protected:
                             "bgon(\"scene\", 0, 0)\r\nchon(1, \"box\", 0, 100, 0, 0)\r\nud(0)\r\n" +
                             kTextWindow + "mode(2)\r\n" + c.before +
                             (c.firstText ? "title(\"first\")\r\nあいうえお\r\n#\r\n" : "") +
-                            "title(\"running\")\r\n" +
-                            c.effect + "\r\ntitle(\"ended\")\r\nwait(2000)\r\n" +
+                            "title(\"ready\")\r\nwait(500)\r\ntitle(\"running\")\r\n" +
+                            c.effect + "\r\ntitle(\"ended\")\r\nwait(1500)\r\n" +
                             "title(\"text\")\r\nかきくけこ\r\n#\r\ntitle(\"end\")\r\nwait(60000)\r\n";
         if (!WriteFileBytes(m_dir.File("grp\\scene.bmp"), PixelBmp(800, 600, SceneColour)) ||
             !WriteFileBytes(m_dir.File("grp\\box.bmp"), SolidBmp(100, 100, 0, 0, 220)) ||
@@ -148,9 +148,12 @@ TEST_P(LoadedDuringAnEffect, TheLoadComesBackAsTheEffectEnded)
         SettledClientPixels(hwnd, 0, 0, 800, 600);
         Click(hwnd, 400, 100);
     }
+    // The wait before the effect lets the save follow its start closely, however slowly the
+    // game came up: mosout lasts a few ticks.
+    ASSERT_TRUE(WaitForCaption(hwnd, "ready")) << CProgramDriver::WindowText(hwnd);
     ASSERT_TRUE(WaitForCaption(hwnd, "running")) << CProgramDriver::WindowText(hwnd);
     if (c.timed)
-        Sleep(600);
+        Sleep(300);
     std::string saved = SaveFromMenu(&m_game, hwnd, m_dir); // slot 0
     ASSERT_FALSE(saved.empty());
     ASSERT_EQ(kPendingEffect, SavedPending(saved)) << "saved while the effect ran";
@@ -166,7 +169,7 @@ TEST_P(LoadedDuringAnEffect, TheLoadComesBackAsTheEffectEnded)
 
     CProgramDriver::Post(hwnd, WM_COMMAND, 32881); // load slot 0
     ASSERT_TRUE(WaitForCaption(hwnd, "ended")) << CProgramDriver::WindowText(hwnd);
-    EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return Differs(hwnd, ended) == 0; }, 1500))
+    EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return Differs(hwnd, ended) == 0; }, 1000))
         << Differs(hwnd, ended) << " pixels differ from the effect's end without the load";
     ASSERT_TRUE(WaitForCaption(hwnd, "text")) << CProgramDriver::WindowText(hwnd);
     auto differs = [&]() {
