@@ -397,6 +397,8 @@ bool KnownPending(unsigned p)
             return true;
     return false;
 }
+
+// The third reserved word: how the effect that ran at the save ends.
 const unsigned kEndMosaic = 1;
 const unsigned kEndWindowHidden = 2;
 const unsigned kEndWindowShown = 4;

@@ -334,8 +334,9 @@ bool RunningEffectEnd(EffectEnd* end)
         return true;
     }
     }
-    // The ud types end on the composed scene, as a load's redraw does; mosin ends on it too; the
-    // shakes leave every sprite where it stood, and the box zooms the picture they zoomed.
+    // The ud types end on the composed scene, as a load's redraw does (but for the zooms and the
+    // turn that end on the old picture, which no save holds); mosin ends on it too; the shakes
+    // leave every sprite where it stood, and the box zooms the picture they zoomed.
     return true;
 }
 

@@ -173,7 +173,7 @@ struct EffectEnd {
     DWORD pending;
     int windowRedrawPending;
 };
-// False when slot 0 holds no effect whose end changes what a save keeps.
+// False when slot 0 holds no effect of the screen (free, typing, a page clear or a gauge).
 bool RunningEffectEnd(EffectEnd* end);
 // The place a slide (slot e) leaves its sprite g at: x after a slide left or right, y after one
 // up or down, the other coordinate as g has it.
