@@ -397,12 +397,39 @@ bool KnownPending(unsigned p)
             return true;
     return false;
 }
+
+// The third reserved word: how the effect that ran at the save ends.
+const unsigned kEndMosaic = 1;
+const unsigned kEndWindowHidden = 2;
+const unsigned kEndWindowShown = 4;
+
+unsigned EffectEndWord(const SaveGameState& s)
+{
+    unsigned word = s.mosaicHeld == 1 ? kEndMosaic : 0;
+    if (s.windowAtEnd == SAVE_WINDOW_HIDDEN)
+        word |= kEndWindowHidden;
+    else if (s.windowAtEnd == SAVE_WINDOW_SHOWN)
+        word |= kEndWindowShown;
+    return word;
+}
+
+void ReadEffectEndWord(unsigned word, SaveGameState* s)
+{
+    const unsigned window = kEndWindowHidden | kEndWindowShown;
+    if ((word & ~(kEndMosaic | window)) != 0 || (word & window) == window)
+        word = 0;
+    s->mosaicHeld = (word & kEndMosaic) ? 1 : 0;
+    s->windowAtEnd = (word & kEndWindowHidden)  ? SAVE_WINDOW_HIDDEN
+                     : (word & kEndWindowShown) ? SAVE_WINDOW_SHOWN
+                                                : SAVE_WINDOW_BY_PAGE;
+}
 } // namespace
 
 SaveGameState::SaveGameState()
     : line(0), messageOffset(0), musicMode(0), musicKeep(0), seMode(0), envMode(0), colorFilter(0),
       curWindow(-1), textMode(0), pending(0), windowRedrawPending(0), rasterState(0),
-      rasterVariant(0), fillColour(0), readTextColour(0), fadedOut(0), waitLeft(0)
+      rasterVariant(0), fillColour(0), readTextColour(0), fadedOut(0), waitLeft(0),
+      mosaicHeld(0), windowAtEnd(SAVE_WINDOW_BY_PAGE)
 {
 }
 
@@ -447,7 +474,7 @@ std::vector<unsigned char> BuildSaveImage(const SaveGameState& s)
     out.UInt(1);
     out.Int(s.fadedOut == 1 || s.fadedOut == 2 ? s.fadedOut : 0);
     out.UInt(s.waitLeft <= SAVE_WAIT_MAX ? s.waitLeft : 0);
-    out.UInt(0);
+    out.UInt(EffectEndWord(s));
     out.Fixed(s.memo, SAVE_MEMO_SIZE);
     out.Fixed(s.comment, SAVE_COMMENT_SIZE);
     out.Fixed(s.voice, SAVE_VOICE_SIZE);
@@ -590,12 +617,15 @@ bool ParseSaveImage(const unsigned char* data, size_t size, SaveGameState* s)
     unsigned valid = 0;
     unsigned faded = 0;
     unsigned waitLeft = 0;
-    if (!in.UInt(&valid) || valid != 1 || !in.UInt(&faded) || !in.UInt(&waitLeft) || !in.Skip(4))
+    unsigned effectEnd = 0;
+    if (!in.UInt(&valid) || valid != 1 || !in.UInt(&faded) || !in.UInt(&waitLeft) ||
+        !in.UInt(&effectEnd))
         return false;
-    // Reserved words: anything but the two fades reads as none, and no wait is longer than a
-    // script can ask for.
+    // Reserved words: anything but the two fades reads as none, no wait is longer than a script
+    // can ask for, and an effect's end of unknown bits as no effect.
     s->fadedOut = faded == 1 || faded == 2 ? static_cast<int>(faded) : 0;
     s->waitLeft = waitLeft <= SAVE_WAIT_MAX ? waitLeft : 0;
+    ReadEffectEndWord(effectEnd, s);
     if (!in.Fixed(&s->memo, SAVE_MEMO_SIZE) || !in.Fixed(&s->comment, SAVE_COMMENT_SIZE) ||
         !in.Fixed(&s->voice, SAVE_VOICE_SIZE) || !in.Fixed(&s->scriptFile, SAVE_FILE_SIZE) ||
         !in.Fixed(&s->section, SAVE_LABEL_SIZE) || !in.Fixed(&s->label, SAVE_LABEL_SIZE))

@@ -100,6 +100,12 @@ struct SavedGauge {
     int x, y, width, height, tintPercent, shown, direction, maximum, value;
 };
 
+enum SavedWindowEnd {
+    SAVE_WINDOW_BY_PAGE = 0, // shown when the page holds text
+    SAVE_WINDOW_HIDDEN = 1,
+    SAVE_WINDOW_SHOWN = 2,
+};
+
 struct SaveGameState {
     std::string memo, comment, voice, scriptFile, section, label;
     int line;
@@ -132,6 +138,12 @@ struct SaveGameState {
     // The milliseconds a timed wait had still to run at the save (0 at every other state), in
     // the second reserved word; earlier saves leave it 0, so their wait ends with the redraw.
     DWORD waitLeft;
+    // Saved while an effect ran: 1 when the scene comes back as the mosaic mosout ends on, and
+    // how the current window stands at the effect's end (a SavedWindowEnd). Both in the third
+    // reserved word (bit 0 the mosaic, bit 1 the window hidden, bit 2 shown), which earlier saves
+    // leave 0; a word of other bits, or of both window bits, reads as 0.
+    int mosaicHeld;
+    int windowAtEnd;
     std::vector<SavedButton> buttons;
     std::vector<SavedGauge> gauges;
 

@@ -53,16 +53,20 @@ void DrawSlideStep(int moved, long long dx, long long dy)
     }
 }
 
+// A slide's start, distance and time come from the script: a negative distance moves nothing
+// and a negative time counts as none, so the slide always ends.
+long long SlideDistance(const EffectSlot& e)
+{
+    long long distance = static_cast<int>(e.p[3]);
+    return distance < 0 ? 0 : distance;
+}
+
 int StepSlide(const EffectSlot& e)
 {
     DWORD type = e.type;
     int sprite = static_cast<int>(e.p[0]);
     int count = SpriteListCount();
-    // A slide's start, distance and time come from the script: a negative distance moves
-    // nothing and a negative time counts as none, so the slide always ends.
-    long long distance = static_cast<int>(e.p[3]);
-    if (distance < 0)
-        distance = 0;
+    long long distance = SlideDistance(e);
     long long ms = static_cast<int>(e.p[4]);
     long long d;
     if (EffectsSkipping() || ms <= 0) {
@@ -98,10 +102,7 @@ int StepSlide(const EffectSlot& e)
     DrawSlideStep(sprite, startX + dx - ownX, startY + dy - ownY);
     if (!done)
         return 1;
-    if (type == EFFECT_EF_L2R || type == EFFECT_EF_R2L)
-        g->x = HeldShort(startX + dx);
-    else
-        g->y = HeldShort(startY + dy);
+    SlideEndPlace(e, *g, &g->x, &g->y);
     CopyWhole(g_pVsDisplay, g_pVsBackup);
     CopyWhole(g_pVsDisplay, g_pVsScene);
     g_efStep = 0;
@@ -185,6 +186,22 @@ int StepBox(const EffectSlot& e)
 }
 
 } // namespace
+
+void SlideEndPlace(const EffectSlot& e, const Graphic& g, short* x, short* y)
+{
+    long long distance = SlideDistance(e);
+    long long startX = static_cast<int>(e.p[1]);
+    long long startY = static_cast<int>(e.p[2]);
+    short endX = g.x, endY = g.y;
+    switch (e.type) {
+    case EFFECT_EF_L2R: endX = HeldShort(startX + distance); break;
+    case EFFECT_EF_R2L: endX = HeldShort(startX - distance); break;
+    case EFFECT_EF_T2B: endY = HeldShort(startY + distance); break;
+    case EFFECT_EF_B2T: endY = HeldShort(startY - distance); break;
+    }
+    *x = endX;
+    *y = endY;
+}
 
 int StepEfEffect()
 {

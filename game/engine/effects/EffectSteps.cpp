@@ -433,12 +433,15 @@ int StepFade(int slot, DWORD type, int t)
     return 0;
 }
 
+// The blocks of the mosaic out double from 1 each step; the first step past 64 is its last.
+const int MOSAIC_OUT_LAST_BLOCK = 128;
+
 int StepMosaic(int slot, DWORD type)
 {
     if (type == EFFECT_MOSOUT) {
         int b = g_mosaicOutBlock;
         MosaicScreen(g_pDisplayBits, g_pSceneBits, b);
-        if (b > 64) {
+        if (b > MOSAIC_OUT_LAST_BLOCK / 2) {
             CopyWhole(g_pVsDisplay, g_pVsBackup);
             CopyWhole(g_pVsDisplay, g_pVsScene);
             g_mosaicOutBlock = 1;
@@ -492,7 +495,21 @@ int StepRedraw(int slot, const EffectSlot& e, Screens& v)
         rest = TypedPage(typed.data(), typed.size());
         shown = typed.data();
     }
-    if (win && shown && shown[0]) {
+    bool pageText = shown && shown[0];
+    bool showWindow = pageText;
+    // Saved while an effect ran: the window stands as that effect left it, with what the page
+    // holds or empty. A hidden window laid out no page, so the next text draws it again with
+    // the page before going on after it.
+    if (e.p[8] == REDRAW_WINDOW_HIDDEN) {
+        showWindow = false;
+        if (win && win->state == WND_SHOWN)
+            win->state = WND_OFF;
+        if (pageText)
+            links->SetWindowRedrawPending(1);
+    } else if (e.p[8] == REDRAW_WINDOW_SHOWN) {
+        showWindow = true;
+    }
+    if (win && showWindow) {
         win->state = WND_SHOWN;
         links->DrawMessageWindow(win, 0, 1);
         RestoreWindowText(0, 1, shown, rest);
@@ -518,6 +535,12 @@ int StepRedraw(int slot, const EffectSlot& e, Screens& v)
 }
 
 } // namespace
+
+void MosaicSceneAsMosoutEnds()
+{
+    if (g_pSceneBits)
+        MosaicScreen(g_pSceneBits, g_pSceneBits, MOSAIC_OUT_LAST_BLOCK);
+}
 
 int StepEffect(int slot)
 {

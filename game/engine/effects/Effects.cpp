@@ -282,6 +282,64 @@ int UpdateEffects()
     return ran;
 }
 
+bool RunningEffectEnd(EffectEnd* end)
+{
+    *end = EffectEnd();
+    end->fadedOut = -1;
+    end->sprite = -1;
+    end->window = REDRAW_WINDOW_BY_PAGE;
+    const EffectSlot& e = g_effectSlots[0];
+    bool screenEffect = e.type != EFFECT_NONE && e.type != EFFECT_PAGE_ADVANCE &&
+                        e.type != EFFECT_PAGE_CLEAR && e.type != EFFECT_TEXT &&
+                        e.type != EFFECT_GAUGE;
+    if (!screenEffect)
+        return false;
+    // The command that started the effect hid the windows or showed the current one, and no
+    // end changes that, but a redraw's, which keeps the rule its own load gave it.
+    if (e.type == EFFECT_REDRAW) {
+        end->window = e.p[8] == REDRAW_WINDOW_HIDDEN || e.p[8] == REDRAW_WINDOW_SHOWN
+                           ? static_cast<int>(e.p[8])
+                           : REDRAW_WINDOW_BY_PAGE;
+    } else if (const MessageWindow* win = CurrentMessageWindow()) {
+        end->window = win->state == WND_SHOWN ? REDRAW_WINDOW_SHOWN : REDRAW_WINDOW_HIDDEN;
+    }
+    switch (e.type) {
+    case EFFECT_BOUT:
+        end->fadedOut = 1;
+        return true;
+    case EFFECT_WOUT:
+        end->fadedOut = 2;
+        return true;
+    case EFFECT_BIN:
+    case EFFECT_WIN:
+        end->fadedOut = 0;
+        return true;
+    case EFFECT_MOSOUT:
+        end->mosaic = true;
+        return true;
+    case EFFECT_REDRAW:
+        end->redraw = true;
+        end->pending = e.p[6];
+        end->windowRedrawPending = e.p[7] ? 1 : 0;
+        return true;
+    case EFFECT_EF_L2R:
+    case EFFECT_EF_R2L:
+    case EFFECT_EF_T2B:
+    case EFFECT_EF_B2T: {
+        int sprite = static_cast<int>(e.p[0]);
+        if (sprite >= 0 && sprite < SpriteListCount() && g_ppSprites[sprite]) {
+            end->sprite = sprite;
+            SlideEndPlace(e, *g_ppSprites[sprite], &end->x, &end->y);
+        }
+        return true;
+    }
+    }
+    // The ud types end on the composed scene, as a load's redraw does (but for the zooms and the
+    // turn that end on the old picture, which no save holds); mosin ends on it too; the shakes
+    // leave every sprite where it stood, and the box zooms the picture they zoomed.
+    return true;
+}
+
 bool FadedSceneColour(COLORREF* colour)
 {
     CKVT* core = GetCore();

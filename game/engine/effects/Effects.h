@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 
+struct Graphic;
 struct MessageWindow;
 
 // The effect engine: a table of eight slots, each an effect type and ten parameters, stepped by
@@ -151,6 +152,34 @@ void RestoreWindowText(int source, int present, const char* page, const char* re
 // The page as typed so far (page text plus the typed part of the current message), into out.
 // Returns the untyped rest of that message when the page ends inside it, else null.
 const char* TypedPage(char* out, size_t size);
+
+// How a load's redraw leaves the current window (its ninth parameter): shown when there is page
+// text, or as the effect that ran at the save left it.
+enum RedrawWindow {
+    REDRAW_WINDOW_BY_PAGE = 0,
+    REDRAW_WINDOW_HIDDEN = 1,
+    REDRAW_WINDOW_SHOWN = 2,
+};
+
+// What the effect in slot 0 leaves behind when it ends, for a game saved while it runs, so that
+// its load comes back as the effect would have ended.
+struct EffectEnd {
+    int fadedOut;      // the fade held at the end (0 none, 1 black, 2 white), -1: as it stands
+    int sprite;        // the sprite a slide moves, -1: none
+    short x, y;        // where that sprite ends
+    bool mosaic;       // the scene stands as the mosaic mosout ends on
+    int window;        // a RedrawWindow: the current window at the end
+    bool redraw;       // a load's redraw, which gives back the pending state and the flag below
+    DWORD pending;
+    int windowRedrawPending;
+};
+// False when slot 0 holds no effect of the screen (free, typing, a page clear or a gauge).
+bool RunningEffectEnd(EffectEnd* end);
+// The place a slide (slot e) leaves its sprite g at: x after a slide left or right, y after one
+// up or down, the other coordinate as g has it.
+void SlideEndPlace(const EffectSlot& e, const Graphic& g, short* x, short* y);
+// The scene screen turned into the picture mosout ends on.
+void MosaicSceneAsMosoutEnds();
 
 // The per-type steps; each returns 1 when it drew or ended.
 int StepEffect(int slot);

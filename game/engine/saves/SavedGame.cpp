@@ -467,6 +467,27 @@ void CollectSaveState(SaveGameState* s)
         sg.value = g->value;
         s->gauges.push_back(sg);
     }
+    // Saved while an effect runs: the game comes back as that effect would have ended.
+    EffectEnd end;
+    if (RunningEffectEnd(&end)) {
+        if (end.fadedOut >= 0)
+            s->fadedOut = end.fadedOut;
+        if (end.sprite >= 0 && end.sprite < static_cast<int>(s->sprites.size())) {
+            s->sprites[end.sprite].x = end.x;
+            s->sprites[end.sprite].y = end.y;
+        }
+        s->mosaicHeld = end.mosaic ? 1 : 0;
+        s->windowAtEnd = end.window == REDRAW_WINDOW_HIDDEN  ? SAVE_WINDOW_HIDDEN
+                         : end.window == REDRAW_WINDOW_SHOWN ? SAVE_WINDOW_SHOWN
+                                                             : SAVE_WINDOW_BY_PAGE;
+        if (end.redraw) {
+            // A load's redraw gives back the moment of its save, the wait with all it had left:
+            // the wait's clock starts when the redraw ends.
+            s->pending = end.pending;
+            s->windowRedrawPending = end.windowRedrawPending;
+            s->waitLeft = end.pending == PND_WAIT ? g_waitDuration : 0;
+        }
+    }
 }
 
 namespace {
@@ -610,11 +631,19 @@ void RestoreState(const SaveGameState& s)
     // Saved over a held fade: the game comes back to the same dark (or white) screen; the redraw
     // still cross-fades from the picture before the load.
     HoldFadedScene(false);
+    // Saved while mosout ran: the scene it ends on, which the next text line draws clear again.
+    if (s.mosaicHeld == 1) {
+        MosaicSceneAsMosoutEnds();
+        g_fullRedraw = 1;
+    }
     // A timed wait goes on for what it had left; its clock starts again when the redraw ends.
     g_waitDuration = s.pending == PND_WAIT ? s.waitLeft : 0;
     g_waitStart = GetEventModeLinks()->Now();
+    DWORD window = s.windowAtEnd == SAVE_WINDOW_HIDDEN  ? REDRAW_WINDOW_HIDDEN
+                   : s.windowAtEnd == SAVE_WINDOW_SHOWN ? REDRAW_WINDOW_SHOWN
+                                                        : REDRAW_WINDOW_BY_PAGE;
     StartEffect(EFFECT_REDRAW, 0, 0, 800, 600, 500, now, s.pending,
-                static_cast<DWORD>(s.windowRedrawPending));
+                static_cast<DWORD>(s.windowRedrawPending), window);
     g_pending = PND_EFFECT;
     UpdateWindowCaption();
     g_modeFunction = EventStep;

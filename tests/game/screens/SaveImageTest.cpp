@@ -439,6 +439,55 @@ TEST(SaveImage, TheHeldFadeRidesInTheFirstReservedWord)
     }
 }
 
+// What the effect that ran at the save ends in lies in the header's third reserved word: bit 0
+// the mosaic that mosout leaves, bit 1 the window hidden, bit 2 shown. Earlier saves leave it 0,
+// and a word of other bits, or of both window bits, reads as no effect.
+TEST(SaveImage, TheEffectsEndRidesInTheThirdReservedWord)
+{
+    const struct {
+        int mosaic, window;
+        unsigned word;
+        int readMosaic, readWindow;
+    } cases[] = {
+        {0, SAVE_WINDOW_BY_PAGE, 0, 0, SAVE_WINDOW_BY_PAGE},
+        {1, SAVE_WINDOW_BY_PAGE, 1, 1, SAVE_WINDOW_BY_PAGE},
+        {1, SAVE_WINDOW_HIDDEN, 3, 1, SAVE_WINDOW_HIDDEN},
+        {0, SAVE_WINDOW_SHOWN, 4, 0, SAVE_WINDOW_SHOWN},
+        {2, 3, 0, 0, SAVE_WINDOW_BY_PAGE},
+        {-1, -1, 0, 0, SAVE_WINDOW_BY_PAGE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        SaveGameState s = SmallState();
+        s.mosaicHeld = c.mosaic;
+        s.windowAtEnd = c.window;
+        Bytes b = BuildSaveImage(s);
+        EXPECT_EQ(Word(b, 4), 0u);
+        EXPECT_EQ(Word(b, 8), 0u);
+        EXPECT_EQ(Word(b, 12), c.word);
+        SaveGameState r;
+        ASSERT_TRUE(ParseSaveImage(b.data(), b.size(), &r));
+        EXPECT_EQ(r.mosaicHeld, c.readMosaic);
+        EXPECT_EQ(r.windowAtEnd, c.readWindow);
+    }
+    const struct {
+        unsigned word;
+        int mosaic, window;
+    } words[] = {{1, 1, SAVE_WINDOW_BY_PAGE}, {2, 0, SAVE_WINDOW_HIDDEN},
+                 {5, 1, SAVE_WINDOW_SHOWN},   {6, 0, SAVE_WINDOW_BY_PAGE},
+                 {7, 0, SAVE_WINDOW_BY_PAGE}, {8, 0, SAVE_WINDOW_BY_PAGE},
+                 {0xFFFFFFFFu, 0, SAVE_WINDOW_BY_PAGE}, {0x101u, 0, SAVE_WINDOW_BY_PAGE}};
+    for (const auto& w : words) {
+        Bytes b = BuildSaveImage(SmallState());
+        for (int i = 0; i < 4; ++i)
+            b[12 + i] = static_cast<unsigned char>(w.word >> (8 * i));
+        SaveGameState r;
+        ASSERT_TRUE(ParseSaveImage(b.data(), b.size(), &r)) << w.word;
+        EXPECT_EQ(r.mosaicHeld, w.mosaic) << w.word;
+        EXPECT_EQ(r.windowAtEnd, w.window) << w.word;
+    }
+}
+
 // What a timed wait had left lies in the second reserved word; a word longer than any wait a
 // script can ask for reads as nothing left.
 TEST(SaveImage, TheWaitLeftRidesInTheSecondReservedWord)

@@ -663,6 +663,45 @@ TEST_F(WindowTextTest, CutRedrawsLayersAndPutsTheTextBackWhenTheWindowIsShown)
     EXPECT_EQ(0u, g_effectSlots[0].type);
 }
 
+// A load's redraw shows the window when the page holds text; loaded from a save taken while an
+// effect ran, it leaves the window as that effect's command did: hidden over a fade or a slide
+// (the next text draws it again with its page), shown, empty or not, under a shake.
+TEST_F(WindowTextTest, TheRedrawShowsTheWindowByThePageOrAsTheSavedEffectLeftIt)
+{
+    const struct {
+        DWORD rule;
+        const char* page;
+        BYTE stateBefore;
+        bool drawn;
+        BYTE state;
+        int redrawPending;
+    } cases[] = {
+        {REDRAW_WINDOW_BY_PAGE, "t", WND_OFF, true, WND_SHOWN, 0},
+        {REDRAW_WINDOW_BY_PAGE, "", WND_OFF, false, WND_OFF, 0},
+        {REDRAW_WINDOW_BY_PAGE, "", WND_SHOWN, false, WND_SHOWN, 0},
+        {REDRAW_WINDOW_HIDDEN, "t", WND_SHOWN, false, WND_OFF, 1},
+        {REDRAW_WINDOW_HIDDEN, "", WND_HIDDEN, false, WND_HIDDEN, 0},
+        {REDRAW_WINDOW_SHOWN, "", WND_OFF, true, WND_SHOWN, 0},
+        {REDRAW_WINDOW_SHOWN, "t", WND_OFF, true, WND_SHOWN, 0},
+        {7, "t", WND_OFF, true, WND_SHOWN, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rule) + " page '" + c.page + "'");
+        ClearEffects();
+        m_links.log.clear();
+        std::strcpy(g_pageText, c.page);
+        WindowAt(0)->state = c.stateBefore;
+        g_pending = PND_EFFECT;
+        StartEffect(EFFECT_REDRAW, 0, 0, 800, 600, 500, m_links.now, PND_EFFECT, 0, c.rule);
+        TicksUntilGone(EFFECT_REDRAW);
+        EXPECT_EQ(c.drawn, m_links.Logged("window01"));
+        EXPECT_EQ(c.drawn, m_links.Logged(std::string("page:") + c.page));
+        EXPECT_EQ(c.state, WindowAt(0)->state);
+        EXPECT_EQ(c.redrawPending, m_links.redrawPending);
+        EXPECT_EQ(PND_NONE, g_pending);
+    }
+}
+
 } // namespace
 
 namespace {

@@ -406,6 +406,114 @@ TEST_F(SavedGameTest, AFadeHeldAtTheSaveComesBackWithItsLoad)
     FreeGameScreens();
 }
 
+// A game saved while an effect runs keeps what that effect leaves when it ends: the fade a fade
+// out ends in (none after a fade in, though one held when it began), the place a slide moves its
+// sprite to, the mosaic of mosout, the current window as the effect's command left it; saved
+// during a load's redraw, the moment that redraw gives back. Without an effect, or with typing
+// or a page clear in slot 0, the state stands as it is.
+TEST_F(SavedGameTest, AGameSavedDuringAnEffectKeepsWhatTheEffectEndsIn)
+{
+    CKVT core;
+    CKVT* previousCore = GetApp()->m_pCore;
+    GetApp()->m_pCore = &core;
+    const int kOwnX = 40, kOwnY = 60;
+    const int kByPage = SAVE_WINDOW_BY_PAGE, kHidden = SAVE_WINDOW_HIDDEN, kShown = SAVE_WINDOW_SHOWN;
+    const struct {
+        const char* name;
+        DWORD type;
+        DWORD p[9];
+        int fadedBefore;
+        BYTE windowState; // the current window's while the effect runs
+        int fadedOut;
+        int x, y; // sprite 1 in the save
+        int x2;   // sprite 2's x
+        int mosaic;
+        int window;
+        unsigned pending;
+        int redraw;
+        DWORD waitLeft;
+    } cases[] = {
+        {"none", EFFECT_NONE, {}, 1, WND_OFF, 1, kOwnX, kOwnY, 0, 0, kByPage, PND_EFFECT, 1, 0},
+        {"typing", EFFECT_TEXT, {1}, 0, WND_SHOWN, 0, kOwnX, kOwnY, 0, 0, kByPage, PND_EFFECT, 1,
+         0},
+        {"bout", EFFECT_BOUT, {4000, 100}, 0, WND_OFF, 1, kOwnX, kOwnY, 0, 0, kHidden, PND_EFFECT,
+         1, 0},
+        {"wout", EFFECT_WOUT, {4000, 100}, 0, WND_OFF, 2, kOwnX, kOwnY, 0, 0, kHidden, PND_EFFECT,
+         1, 0},
+        {"bin", EFFECT_BIN, {4000, 100}, 1, WND_OFF, 0, kOwnX, kOwnY, 0, 0, kHidden, PND_EFFECT, 1,
+         0},
+        {"win", EFFECT_WIN, {4000, 100}, 2, WND_OFF, 0, kOwnX, kOwnY, 0, 0, kHidden, PND_EFFECT, 1,
+         0},
+        {"cross-fade", EFFECT_UD_RGB, {0, 0, 800, 600, 4000, 100}, 0, WND_OFF, 0, kOwnX, kOwnY, 0,
+         0, kHidden, PND_EFFECT, 1, 0},
+        {"cut under the window", EFFECT_UD_CUT, {0, 0, 800, 600}, 0, WND_SHOWN, 0, kOwnX, kOwnY, 0,
+         0, kShown, PND_EFFECT, 1, 0},
+        {"mosout", EFFECT_MOSOUT, {0, 0, 800, 600}, 0, WND_OFF, 0, kOwnX, kOwnY, 0, 1, kHidden,
+         PND_EFFECT, 1, 0},
+        {"mosin", EFFECT_MOSIN, {0, 0, 800, 600}, 0, WND_HIDDEN, 0, kOwnX, kOwnY, 0, 0, kHidden,
+         PND_EFFECT, 1, 0},
+        {"slide right", EFFECT_EF_L2R, {1, 100, 50, 200, 4000, 100}, 0, WND_OFF, 0, 300, kOwnY, 0,
+         0, kHidden, PND_EFFECT, 1, 0},
+        {"slide left", EFFECT_EF_R2L, {1, 100, 50, 200, 4000, 100}, 0, WND_OFF, 0, -100, kOwnY, 0,
+         0, kHidden, PND_EFFECT, 1, 0},
+        {"slide down", EFFECT_EF_T2B, {1, 100, 50, 200, 4000, 100}, 0, WND_OFF, 0, kOwnX, 250, 0,
+         0, kHidden, PND_EFFECT, 1, 0},
+        {"slide up", EFFECT_EF_B2T, {1, 100, 50, 200, 4000, 100}, 0, WND_OFF, 0, kOwnX, -150, 0, 0,
+         kHidden, PND_EFFECT, 1, 0},
+        {"slide of no distance", EFFECT_EF_L2R, {1, 100, 50, static_cast<DWORD>(-50), 4000, 100},
+         0, WND_OFF, 0, 100, kOwnY, 0, 0, kHidden, PND_EFFECT, 1, 0},
+        {"slide of another sprite", EFFECT_EF_L2R, {2, 100, 50, 200, 4000, 100}, 0, WND_OFF, 0,
+         kOwnX, kOwnY, 300, 0, kHidden, PND_EFFECT, 1, 0},
+        {"slide of no sprite", EFFECT_EF_L2R, {7, 100, 50, 200, 4000, 100}, 0, WND_OFF, 0, kOwnX,
+         kOwnY, 0, 0, kHidden, PND_EFFECT, 1, 0},
+        {"shake", EFFECT_EF_SLR, {1}, 0, WND_SHOWN, 0, kOwnX, kOwnY, 0, 0, kShown, PND_EFFECT, 1,
+         0},
+        {"redraw at a prompt", EFFECT_REDRAW, {0, 0, 800, 600, 500, 100, PND_PPROMPT, 0, 0}, 1,
+         WND_SHOWN, 1, kOwnX, kOwnY, 0, 0, kByPage, PND_PPROMPT, 0, 0},
+        {"redraw at a wait", EFFECT_REDRAW, {0, 0, 800, 600, 500, 100, PND_WAIT, 1, 0}, 0,
+         WND_SHOWN, 0, kOwnX, kOwnY, 0, 0, kByPage, PND_WAIT, 1, 1800},
+        {"redraw of a save during a fade", EFFECT_REDRAW,
+         {0, 0, 800, 600, 500, 100, PND_EFFECT, 1, REDRAW_WINDOW_HIDDEN}, 1, WND_SHOWN, 1, kOwnX,
+         kOwnY, 0, 0, kHidden, PND_EFFECT, 1, 0},
+        {"redraw of a save during a shake", EFFECT_REDRAW,
+         {0, 0, 800, 600, 500, 100, PND_EFFECT, 1, REDRAW_WINDOW_SHOWN}, 0, WND_OFF, 0, kOwnX,
+         kOwnY, 0, 0, kShown, PND_EFFECT, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearEffects();
+        if (c.type != EFFECT_NONE)
+            StartEffect(c.type, c.p[0], c.p[1], c.p[2], c.p[3], c.p[4], c.p[5], c.p[6], c.p[7],
+                        c.p[8]);
+        g_pending = PND_EFFECT;
+        g_waitDuration = 1800;
+        core.m_nFadedOut = c.fadedBefore;
+        WindowAt(1)->state = c.windowState;
+        g_ppSprites[1]->x = kOwnX;
+        g_ppSprites[1]->y = kOwnY;
+        g_ppSprites[2]->x = 0;
+        SaveGameState s;
+        CollectSaveState(&s);
+        EXPECT_EQ(c.fadedOut, s.fadedOut);
+        ASSERT_EQ(3u, s.sprites.size());
+        EXPECT_EQ(c.x, s.sprites[1].x);
+        EXPECT_EQ(c.y, s.sprites[1].y);
+        EXPECT_EQ(c.x2, s.sprites[2].x);
+        EXPECT_EQ(c.mosaic, s.mosaicHeld);
+        EXPECT_EQ(c.window, s.windowAtEnd);
+        EXPECT_EQ(c.pending, s.pending);
+        EXPECT_EQ(c.redraw, s.windowRedrawPending);
+        EXPECT_EQ(c.waitLeft, s.waitLeft);
+        // The game itself goes on as it was: only the save looks ahead.
+        EXPECT_EQ(kOwnX, g_ppSprites[1]->x);
+        EXPECT_EQ(c.fadedBefore, core.m_nFadedOut);
+    }
+    ClearEffects();
+    g_waitDuration = 0;
+    WindowAt(1)->state = WND_HIDDEN;
+    GetApp()->m_pCore = previousCore;
+}
+
 // Without FRM the frame picture goes; without FP and PP the icons stay; a BTN list replaces the
 // window's buttons.
 TEST_F(SavedGameTest, WindowPicturesFollowTheirEntries)

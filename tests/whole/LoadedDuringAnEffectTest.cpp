@@ -1,0 +1,229 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/TestBitmaps.h"
+#include "support/TestFiles.h"
+#include "whole/Driver.h"
+#include "whole/Fixtures.h"
+#include "whole/Player.h"
+
+// In page mode the menu saves while an effect runs. Loaded, the game comes back as the effect
+// would have ended: the fade it ends in, the place a slide moves its sprite to, the mosaic that
+// mosout leaves, the window hidden or shown as the effect's command left it. Judged by the screen
+// against the same game without the load, once the effect has ended and again after the next
+// text line.
+
+namespace {
+
+// A picture whose 128-pixel mosaic differs from it everywhere but in the blocks' samples.
+COLORREF SceneColour(int x, int y)
+{
+    return RGB(40 + x * 200 / 800, 40 + y * 200 / 600, 90);
+}
+
+// The black window at (100, 380), 600 x 200, with white text from 20, 20.
+const char kTextWindow[] = "wnd(1,NUM)\r\nwnd(0,POS,100,380)\r\nwnd(0,SIZE,600,200)\r\n"
+                           "wnd(0,CEL,0,0,600,200,0x000000)\r\nwnd(0,TXT,20,20,2,4,4,20)\r\n"
+                           "fnt(20,0xFFFFFF,0,0)\r\ncls(0)\r\n";
+
+struct EffectCase {
+    const char* name;
+    const char* before; // lines between the scene and the effect
+    const char* effect;
+    bool timed;         // runs for seconds: the save waits a moment into it
+    // A text before the effect, clicked past: the page goes on after it. The game without the
+    // load types on under a first line the effect's hiding left empty; the load, which kept no
+    // cursor, draws the page again before it goes on.
+    bool firstText;
+};
+
+const EffectCase kCases[] = {
+    {"Bout", "", "bout(2500)", true, false},
+    {"Wout", "", "wout(2500)", true, false},
+    {"BinAfterBout", "bout(100)\r\n", "bin(2500)", true, false},
+    {"SlideRight", "", "ef(1,1,0,100,500,2500)", true, false},
+    {"SlideDown", "", "ef(1,3,0,100,250,2500)", true, false},
+    {"Mosout", "", "mosout", false, false},
+    {"BoutAfterAText", "", "bout(2500)", true, true},
+    {"QuakeUnderTheWindow", "", "ef(1,18,8,8,2500)", true, false},
+};
+
+class LoadedDuringAnEffect : public testing::TestWithParam<EffectCase> {
+protected:
+    // The scene, a 100 x 100 red sprite at (0, 100) and the window; then the effect, a wait
+    // and a text line, each behind a caption.
+    HWND Start(const EffectCase& c)
+    {
+        std::string exe = CopyGameTo(m_dir.Path());
+        if (exe.empty())
+            return NULL;
+        CreateDirectoryA(m_dir.File("grp").c_str(), NULL);
+        CreateDirectoryA(m_dir.File("save").c_str(), NULL);
+        std::string lines = std::string("saveenable\r\nloadenable\r\nspr(2)\r\n") +
+                            "bgon(\"scene\", 0, 0)\r\nchon(1, \"box\", 0, 100, 0, 0)\r\nud(0)\r\n" +
+                            kTextWindow + "mode(2)\r\n" + c.before +
+                            (c.firstText ? "title(\"first\")\r\nあいうえお\r\n#\r\n" : "") +
+                            "title(\"ready\")\r\nwait(500)\r\ntitle(\"running\")\r\n" +
+                            c.effect + "\r\ntitle(\"ended\")\r\nwait(1500)\r\n" +
+                            "title(\"text\")\r\nかきくけこ\r\n#\r\ntitle(\"end\")\r\nwait(60000)\r\n";
+        if (!WriteFileBytes(m_dir.File("grp\\scene.bmp"), PixelBmp(800, 600, SceneColour)) ||
+            !WriteFileBytes(m_dir.File("grp\\box.bmp"), SolidBmp(100, 100, 0, 0, 220)) ||
+            !PutGameScript(m_dir.Path(), "START", "::START\r\n" + lines + "::END\r\n"))
+            return NULL;
+        HWND hwnd = RunGame(&m_game, exe);
+        if (hwnd) {
+            SetForegroundWindow(hwnd);
+            MoveMouseTo(hwnd, 400, 100);
+        }
+        return hwnd;
+    }
+
+    CTempDir m_dir;
+    CProgramDriver m_game;
+};
+
+std::vector<COLORREF> Screen(HWND hwnd)
+{
+    return ClientPixels(hwnd, 0, 0, 800, 600);
+}
+
+int Differs(HWND hwnd, const std::vector<COLORREF>& want)
+{
+    return CountChanged(Screen(hwnd), want, 8);
+}
+
+// The same, but for the window's first text line.
+int DiffersBelowTheFirstLine(HWND hwnd, const std::vector<COLORREF>& want)
+{
+    std::vector<COLORREF> now = Screen(hwnd);
+    if (now.size() != want.size())
+        return -1;
+    for (int y = 400; y < 424; ++y)
+        for (int x = 0; x < 800; ++x)
+            now[y * 800 + x] = want[y * 800 + x];
+    return CountChanged(now, want, 8);
+}
+
+// The game waits for an effect.
+const unsigned kPendingEffect = 1;
+
+// The pending state a save file keeps: the 20th of the words behind the header's page and
+// message texts, each padded with zero bytes to whole words.
+unsigned SavedPending(const std::string& file)
+{
+    size_t at = 232;
+    for (int text = 0; text < 2; ++text) {
+        size_t end = file.find('\0', at);
+        if (end == std::string::npos)
+            return ~0u;
+        at += (end - at + 4) / 4 * 4;
+    }
+    at += 19 * 4;
+    if (at + 4 > file.size())
+        return ~0u;
+    unsigned v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = (v << 8) | static_cast<unsigned char>(file[at + i]);
+    return v;
+}
+
+// The pixels of a text line of the window that are not its plate.
+int Ink(HWND hwnd, int line = 0)
+{
+    return CountNotNear(ClientPixels(hwnd, 120, 400 + 24 * line, 560, 24), RGB(0, 0, 0));
+}
+
+TEST_P(LoadedDuringAnEffect, TheLoadComesBackAsTheEffectEnded)
+{
+    const EffectCase& c = GetParam();
+    HWND hwnd = Start(c);
+    ASSERT_TRUE(hwnd != NULL);
+    if (c.firstText) {
+        ASSERT_TRUE(WaitForCaption(hwnd, "first")) << CProgramDriver::WindowText(hwnd);
+        ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return Ink(hwnd) > 100; }, 10000));
+        SettledClientPixels(hwnd, 0, 0, 800, 600);
+        Click(hwnd, 400, 100);
+    }
+    // The wait before the effect lets the save follow its start closely, however slowly the
+    // game came up: mosout lasts a few ticks.
+    ASSERT_TRUE(WaitForCaption(hwnd, "ready")) << CProgramDriver::WindowText(hwnd);
+    ASSERT_TRUE(WaitForCaption(hwnd, "running")) << CProgramDriver::WindowText(hwnd);
+    if (c.timed)
+        Sleep(300);
+    std::string saved = SaveFromMenu(&m_game, hwnd, m_dir); // slot 0
+    ASSERT_FALSE(saved.empty());
+    ASSERT_EQ(kPendingEffect, SavedPending(saved)) << "saved while the effect ran";
+
+    // The game without the load: the effect's end, then the text over it.
+    ASSERT_TRUE(WaitForCaption(hwnd, "ended")) << CProgramDriver::WindowText(hwnd);
+    std::vector<COLORREF> ended = SettledClientPixels(hwnd, 0, 0, 800, 600);
+    ASSERT_EQ("ended", CProgramDriver::WindowText(hwnd)) << "the wait still runs";
+    ASSERT_TRUE(WaitForCaption(hwnd, "text")) << CProgramDriver::WindowText(hwnd);
+    const int textLine = c.firstText ? 1 : 0;
+    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return Ink(hwnd, textLine) > 100; }, 10000));
+    std::vector<COLORREF> typed = SettledClientPixels(hwnd, 0, 0, 800, 600);
+
+    CProgramDriver::Post(hwnd, WM_COMMAND, 32881); // load slot 0
+    ASSERT_TRUE(WaitForCaption(hwnd, "ended")) << CProgramDriver::WindowText(hwnd);
+    EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return Differs(hwnd, ended) == 0; }, 1000))
+        << Differs(hwnd, ended) << " pixels differ from the effect's end without the load";
+    ASSERT_TRUE(WaitForCaption(hwnd, "text")) << CProgramDriver::WindowText(hwnd);
+    auto differs = [&]() {
+        return c.firstText ? DiffersBelowTheFirstLine(hwnd, typed) : Differs(hwnd, typed);
+    };
+    EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return differs() == 0; }, 10000))
+        << differs() << " pixels differ from the text without the load";
+    SettledClientPixels(hwnd, 0, 0, 800, 600);
+    EXPECT_EQ(0, differs()) << "the loaded game stays as the game without the load";
+    if (c.firstText) {
+        EXPECT_GT(Ink(hwnd, 0), 100) << "the page's first text above the new one";
+    }
+    EXPECT_TRUE(m_game.FindDialogs().empty());
+    QuitGame(&m_game, hwnd);
+}
+
+// Saved again while a load's redraw runs, the game comes back to the prompt that redraw gives
+// back: the click wait still waits for its click, the page shows as it was.
+TEST(LoadedDuringALoadsRedraw, ThePromptStillWaits)
+{
+    CTempDir dir;
+    CProgramDriver game;
+    HWND hwnd = StartGame(&game, dir,
+                          "::START\r\nsaveenable\r\nloadenable\r\nspr(2)\r\nfill(0, 0, 200)\r\n"
+                          "ud(0)\r\n" + std::string(kTextWindow) +
+                          "title(\"page\")\r\nかきくけこ\r\n#\r\ntitle(\"next\")\r\n"
+                          "wait(60000)\r\n::END\r\n");
+    ASSERT_TRUE(hwnd != NULL);
+    MoveMouseTo(hwnd, 400, 100);
+    ASSERT_TRUE(WaitForCaption(hwnd, "page")) << CProgramDriver::WindowText(hwnd);
+    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return Ink(hwnd) > 100; }, 10000));
+    std::vector<COLORREF> page = SettledClientPixels(hwnd, 0, 0, 800, 600);
+    ASSERT_FALSE(SaveFromMenu(&game, hwnd, dir).empty()); // slot 0
+
+    // The save of slot 1 follows the load at once, inside its half-second redraw.
+    CProgramDriver::Post(hwnd, WM_COMMAND, 32881);
+    ASSERT_FALSE(SaveFromMenu(&game, hwnd, dir, 1).empty());
+    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return Differs(hwnd, page) == 0; }, 10000));
+
+    CProgramDriver::Post(hwnd, WM_COMMAND, 32882); // load slot 1
+    EXPECT_FALSE(CProgramDriver::WaitUntil(
+        [&]() { return CProgramDriver::WindowText(hwnd) != "page"; }, 2000))
+        << "the loaded click wait was passed: " << CProgramDriver::WindowText(hwnd);
+    EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return Differs(hwnd, page) == 0; }, 10000))
+        << Differs(hwnd, page) << " pixels differ from the page at the save";
+    Click(hwnd, 400, 100);
+    EXPECT_TRUE(WaitForCaption(hwnd, "next")) << CProgramDriver::WindowText(hwnd);
+    EXPECT_TRUE(game.FindDialogs().empty());
+    QuitGame(&game, hwnd);
+}
+
+INSTANTIATE_TEST_SUITE_P(Effects, LoadedDuringAnEffect, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<EffectCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
