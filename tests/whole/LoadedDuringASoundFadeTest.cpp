@@ -13,7 +13,8 @@
 
 // Loads from the menu while a sound fades out, judged against the same game without the load:
 // a save taken part way through the fade keeps the sound as the fade leaves it (stopped), and a
-// fade of the game before a load does not act on the loaded game.
+// fade of the game before a load does not act on the loaded game. And a bad text line of the
+// loaded script is named once per load.
 
 namespace {
 
@@ -174,5 +175,45 @@ INSTANTIATE_TEST_SUITE_P(Waits, LoadedDuringTheRunningGamesFade, testing::Values
                          [](const testing::TestParamInfo<SavedWait>& info) {
                              return std::string(info.param.name);
                          });
+
+// A Shift-JIS script with a text line that holds a single-byte character names that line in
+// one box each time it is read: at the start, and once at a load.
+TEST(LoadedScriptWithABadTextLine, NamesTheLineOnce)
+{
+    const char kBadLine[] = "あいx";
+    const char kCaption[] = "表示文字列が不正です。";
+    CTempDir dir;
+    CProgramDriver game;
+    std::string exe = CopyGameTo(dir.Path());
+    ASSERT_FALSE(exe.empty());
+    ASSERT_TRUE(PutGameScript(dir.Path(), "START",
+                              Script({"saveenable", "loadenable", "title(\"saved\")", "pause",
+                                      "title(\"end\")", "pause", "::UNUSED", kBadLine, ""})));
+    ASSERT_TRUE(game.Start(exe));
+    // Boxes answered with OK until none follows within a while; how many showed.
+    auto answerBoxes = [&]() {
+        int shown = 0;
+        for (HWND box; (box = game.WaitForDialog(2000)) != NULL; ++shown) {
+            EXPECT_EQ(kCaption, CProgramDriver::WindowText(box));
+            EXPECT_EQ(kBadLine, CProgramDriver::DialogText(box));
+            CProgramDriver::PressButton(box, IDOK);
+            CProgramDriver::WaitUntil([&]() { return !IsWindow(box); }, 5000);
+        }
+        return shown;
+    };
+    // START is read while the game starts, before its window shows.
+    EXPECT_EQ(1, answerBoxes()) << "at the start";
+    HWND hwnd = game.WaitForWindow("KVT", 20000);
+    ASSERT_TRUE(hwnd != NULL);
+    ASSERT_TRUE(WaitForCaption(hwnd, "saved")) << CProgramDriver::WindowText(hwnd);
+    ASSERT_FALSE(SaveFromMenu(&game, hwnd, dir).empty()); // slot 0
+
+    CProgramDriver::Post(hwnd, WM_COMMAND, 32881); // load slot 0
+    EXPECT_EQ(1, answerBoxes()) << "at the load";
+    EXPECT_TRUE(CaptionStays(hwnd, "saved", 1000)) << "the loaded game waits at its pause";
+    Click(hwnd, 400, 300);
+    EXPECT_TRUE(WaitForCaption(hwnd, "end")) << "the load was made: " << CProgramDriver::WindowText(hwnd);
+    QuitGame(&game, hwnd);
+}
 
 } // namespace

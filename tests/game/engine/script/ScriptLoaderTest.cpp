@@ -585,4 +585,12 @@ TEST_F(ScriptLoader, AScriptSavedAsUtf8IsNamedOnce)
     WriteTxt("SJBAD", "::START\r\n\x82\xA0x\r\n::END\r\n");
     EXPECT_EQ(1, LoadScript("SJBAD", nullptr));
     EXPECT_EQ(std::vector<std::string>({kBadByte}), Captions(boxes));
+    // Probed before a saved game is loaded, it shows nothing: the load reads it and names the
+    // line once.
+    boxes.Reset();
+    EXPECT_TRUE(ScriptHasLine("SJBAD", "START", 3));
+    EXPECT_FALSE(ScriptHasLine("SJBAD", "START", 5));
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_EQ(1, LoadScript("SJBAD", nullptr));
+    EXPECT_EQ(std::vector<std::string>({kBadByte}), Captions(boxes));
 }
