@@ -33,6 +33,10 @@ namespace {
 CPrinterLinks s_builtIn;
 CPrinterLinks* s_pLinks = &s_builtIn;
 const char kDebugCaption[] = "デバッグ";
+// A finished message's new line in the page text. Its capital letter tells a redraw of the page
+// where the next message began, whose line count starts afresh as it did while typing (the
+// loader joins a message's lines with the lower-case one).
+const char kMessageEnd[] = "\\N";
 
 bool Skipping()
 {
@@ -118,7 +122,7 @@ void EndOfMessage(MessageWindow* w, char* pos, CDirtyRect* dirty)
         return;
     }
     MoveToPage(pos);
-    AppendPageText("\\n", 2);
+    AppendPageText(kMessageEnd, 2);
     s_pLinks->MarkLineRead();
     PlaceIconAtCursor(w, &w->clickIcon);
     EndOfMessageNewLine(w);
@@ -523,8 +527,10 @@ const char* LookAhead(const char* next, const char* rest, char (&joined)[8])
 
 // LayoutText. rest null: the text ends with a finished message, and a new line that ends it
 // takes the rule of a message's end, as the typewriter took it. Otherwise the text is cut inside
-// a message and rest is what of it is still to be typed.
-void LayOut(MessageWindow* win, const char* text, CDirtyRect* dirty, const char* rest)
+// a message and rest is what of it is still to be typed. page: the text is page text, whose
+// messages each count their lines from their own first, as they were typed.
+void LayOut(MessageWindow* win, const char* text, CDirtyRect* dirty, const char* rest,
+            bool page = false)
 {
     if (!win || !text)
         return;
@@ -535,10 +541,14 @@ void LayOut(MessageWindow* win, const char* text, CDirtyRect* dirty, const char*
         if (IsEscapeChar(*p) && p[1] != '\0') {
             char letter = p[1];
             if (letter == 'n' || letter == 'N') {
-                if (endsMessage && p[2] == '\0')
+                if (endsMessage && p[2] == '\0') {
                     EndOfMessageNewLine(win);
-                else
+                } else if (page && letter == kMessageEnd[1]) {
+                    EndOfMessageNewLine(win);
+                    win->line = 0;
+                } else {
                     InTextNewLine(win);
+                }
                 p += 2;
                 continue;
             }
@@ -657,7 +667,7 @@ void LayoutPage(MessageWindow* win, const char* text, const char* rest)
         DrawSpeakerLine(win, name, nullptr);
         text = p[0] == ']' ? p + 1 : p;
     }
-    LayOut(win, text, nullptr, rest);
+    LayOut(win, text, nullptr, rest, true);
 }
 
 void RedrawMessageWindow(int screen, int present, const char* text, const char* rest)
