@@ -634,7 +634,8 @@ void RestoreState(const SaveGameState& s)
 
 bool SaveStateFits(const SaveGameState& s)
 {
-    return RecordsFit(s) && ScriptHasLine(s.scriptFile.c_str(), s.section.c_str(), s.line);
+    return RecordsFit(s) &&
+           ScriptHasLine(s.scriptFile.c_str(), s.section.c_str(), s.line, s.textMode);
 }
 
 bool ApplySaveState(const SaveGameState& s)
@@ -698,7 +699,8 @@ int LoadGame(int slot)
         ShowBox("ロードに失敗しました。", "エラー", MB_OK | MB_ICONEXCLAMATION);
         return 0;
     }
-    if (!ScriptHasLine(state.scriptFile.c_str(), state.section.c_str(), state.line)) {
+    if (!ScriptHasLine(state.scriptFile.c_str(), state.section.c_str(), state.line,
+                       state.textMode)) {
         ShowBox("ロードできませんでした。", "ロード", MB_OK | MB_ICONEXCLAMATION);
         return 0;
     }

@@ -702,7 +702,21 @@ int LoadScript(const char* name, const char* label)
     return entered;
 }
 
-bool ScriptHasLine(const char* name, const char* section, int line)
+namespace {
+// The text mode the lines are read in, for one probe; the running game's afterwards.
+class CTextModeFor {
+public:
+    explicit CTextModeFor(int mode) : m_nOld(g_textMode) { g_textMode = mode; }
+    ~CTextModeFor() { g_textMode = m_nOld; }
+    CTextModeFor(const CTextModeFor&) = delete;
+    CTextModeFor& operator=(const CTextModeFor&) = delete;
+
+private:
+    int m_nOld;
+};
+} // namespace
+
+bool ScriptHasLine(const char* name, const char* section, int line, int textMode)
 {
     std::unique_ptr<char[]> text(new (std::nothrow) char[kScriptLineSize]);
     size_t length = 0;
@@ -715,6 +729,8 @@ bool ScriptHasLine(const char* name, const char* section, int line)
     // and its bad lines once.
     bool utf8 = IsUtf8ScriptText(g_scriptText, length);
     CQuietLines quiet(true);
+    // A saved game is loaded in its own text mode, which decides whether text lines join.
+    CTextModeFor mode(textMode);
     // The lines are counted as LoadScript numbers them; a macro that it would refuse stays a
     // run of script lines.
     std::vector<std::string> macros;
