@@ -85,18 +85,24 @@ void ShowNotFound(const char* name)
     ShowSystemMessageBox(GetMainHwnd(), text, CAPTION_WARNING, MB_OK);
 }
 
-void ClearKindState(int channel)
+// What the end of a fade or a failed loop leaves of the kind that the channel plays.
+void ClearKindState(SoundState* state, int channel)
 {
     if (channel == SND_BGM) {
-        g_soundState.musicMode = 0;
-        g_soundState.musicName[0] = '\0';
+        state->musicMode = 0;
+        state->musicName[0] = '\0';
     } else if (channel == SND_ENV) {
-        g_soundState.envMode = 0;
-        g_soundState.envName[0] = '\0';
+        state->envMode = 0;
+        state->envName[0] = '\0';
     } else if (channel == SND_SE0) {
-        g_soundState.seMode = 0;
-        g_soundState.seName[0] = '\0';
+        state->seMode = 0;
+        state->seName[0] = '\0';
     }
+}
+
+void ClearKindState(int channel)
+{
+    ClearKindState(&g_soundState, channel);
 }
 
 bool InEffectWait(int channel)
@@ -518,6 +524,15 @@ bool RunSoundFadeStep(DWORD now)
         }
     }
     return ended;
+}
+
+SoundState SoundStateAfterFades()
+{
+    SoundState state = g_soundState;
+    for (int channel = 0; channel < SOUND_CHANNEL_COUNT; ++channel)
+        if (g_soundFades[channel].active)
+            ClearKindState(&state, channel);
+    return state;
 }
 
 void StopSoundFades()

@@ -73,6 +73,8 @@ void StartSoundFade(int channel, int delta, DWORD duration, DWORD now);
 bool RunSoundFadeStep(DWORD now);
 // Ends every running fade at once, as its end would.
 void StopSoundFades();
+// The sound state as the running fades leave it when they end: every fade stops its sound.
+SoundState SoundStateAfterFades();
 // The level a fade has reached: delta * elapsed / duration + base, at most 100.
 int SoundFadeLevel(int base, int delta, DWORD elapsed, DWORD duration);
 

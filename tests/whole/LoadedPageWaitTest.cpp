@@ -288,6 +288,56 @@ TEST(LoadedDuringAWait, TheWaitRunsForWhatItHadLeft)
     QuitGame(&game, hwnd);
 }
 
+// Text lines one after another join into one line when a script is loaded in normal mode, not in
+// page mode, so the two modes number a script's lines apart. Saved at the end of such lines in a
+// script loaded in page mode, and loaded after the game went on to a script in normal mode, the
+// game comes back at its saved page instead of refusing the load as if the line were gone; its
+// five messages, one more than the window has lines, stand where they were typed.
+TEST(LoadedInAnotherTextMode, ThePageModeSaveLoadsAtItsPage)
+{
+    std::string page = WindowScript(false, {});
+    page.insert(page.rfind("::END"), "title(\"game\")\r\nmemo(\"page\")\r\n"
+                                     "あいう\r\nえおか\r\nきくけ\r\nこさし\r\nすせそ\r\n"
+                                     "mode(0)\r\n^go(NORMAL)\r\n");
+    CTempDir dir;
+    ASSERT_TRUE(PutGameScript(dir.Path(), "PAGE", page));
+    // The normal-mode script clears the window: only the load brings the page back.
+    ASSERT_TRUE(PutGameScript(dir.Path(), "NORMAL",
+                              Script({"memo(\"normal\")", "cls(0)", "wait(60000)"})));
+    CProgramDriver game;
+    HWND hwnd = StartGame(&game, dir, Script({"mode(2)", "^go(PAGE)"}));
+    ASSERT_TRUE(hwnd != NULL);
+    ASSERT_TRUE(WaitForCaption(hwnd, "game － page")) << CProgramDriver::WindowText(hwnd);
+    MoveMouseTo(hwnd, 400, 100);
+    // Each line waits for its click.
+    for (int line = 0; line < 4; ++line) {
+        ASSERT_TRUE(
+            CProgramDriver::WaitUntil([&]() { return TextPixels(hwnd, line) > 50; }, 10000));
+        SettledWindowPixels(hwnd);
+        Click(hwnd, 400, 100, kQuick);
+    }
+    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return TextPixels(hwnd, 4) > 50; }, 10000))
+        << "the five lines are typed";
+    std::vector<COLORREF> saved = SettledWindowPixels(hwnd);
+    ASSERT_FALSE(SaveFromMenu(&game, hwnd, dir).empty()); // slot 0
+    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return game.FindDialogs().empty(); }, 10000));
+    Click(hwnd, 400, 100, kQuick);
+    ASSERT_TRUE(WaitForCaption(hwnd, "game － normal")) << CProgramDriver::WindowText(hwnd);
+
+    CProgramDriver::Post(hwnd, WM_COMMAND, 32881); // load slot 0
+    EXPECT_TRUE(WaitForCaption(hwnd, "game － page")) << CProgramDriver::WindowText(hwnd);
+    EXPECT_TRUE(game.FindDialogs().empty()) << "the load is not refused";
+    EXPECT_TRUE(WindowBecomes(hwnd, saved))
+        << WindowChanges(hwnd, saved) << " pixels differ from the page at the save";
+    SettledWindowPixels(hwnd);
+    EXPECT_EQ(0, WindowChanges(hwnd, saved)) << "the loaded page as it was saved";
+    EXPECT_TRUE(CaptionStays(hwnd, "game － page", 1000)) << "the loaded page waits for its click";
+    Click(hwnd, 400, 100, kQuick);
+    EXPECT_TRUE(WaitForCaption(hwnd, "game － normal")) << CProgramDriver::WindowText(hwnd);
+    EXPECT_TRUE(game.FindDialogs().empty());
+    QuitGame(&game, hwnd);
+}
+
 INSTANTIATE_TEST_SUITE_P(Forms, LoadedPageWait, testing::ValuesIn(kForms),
                          [](const testing::TestParamInfo<PageForm>& info) {
                              return std::string(info.param.name);

@@ -232,6 +232,46 @@ TEST(WindowRedrawWhole, AClearAfterAMosaicStartsTheNextTextOnTheFirstLine)
     QuitGame(&game, hwnd);
 }
 
+// In page mode each text line is a message of its own, typed on the line below the one before
+// even past the window's last line. Five of them in the window of four lines: hidden and shown
+// again at the fifth's click wait, the window shows the page as it was, and the sixth message
+// comes below the fifth, not over the first.
+TEST(WindowRedrawWhole, APageOfMoreMessagesThanLinesComesBackAsTyped)
+{
+    CTempDir dir;
+    // Loaded in page mode, the script keeps its text lines apart.
+    ASSERT_TRUE(PutGameScript(dir.Path(), "PAGE",
+                              WindowScript({"title(\"page\")", "あいう", "えおか", "きくけ",
+                                            "こさし", "すせそ", "title(\"six\")", "たちつ",
+                                            "title(\"end\")", "wait(60000)"})));
+    CProgramDriver game;
+    HWND hwnd = StartGame(&game, dir, Script({"mode(2)", "^go(PAGE)"}));
+    ASSERT_TRUE(hwnd != NULL);
+    ASSERT_TRUE(WaitForCaption(hwnd, "page")) << CProgramDriver::WindowText(hwnd);
+    MoveMouseTo(hwnd, 400, 100);
+    for (int line = 0; line < 4; ++line) {
+        ASSERT_TRUE(
+            CProgramDriver::WaitUntil([&]() { return TextPixels(hwnd, line) > 50; }, 10000));
+        SettledClientPixels(hwnd, kWinX, kWinY, kWinW, kWinH);
+        Click(hwnd, 400, 100, kQuick);
+    }
+    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return TextPixels(hwnd, 4) > 50; }, 10000))
+        << "the five messages are typed";
+    // The five messages' lines (22 pixels apart at this font), above where the sixth comes.
+    const int pageHeight = 20 + 5 * 22 - 2;
+    std::vector<COLORREF> page = SettledClientPixels(hwnd, kWinX, kWinY, kWinW, pageHeight);
+    HideAndShowAgain(hwnd, "the fifth message's wait");
+
+    Click(hwnd, 400, 100, kQuick);
+    ASSERT_TRUE(WaitForCaption(hwnd, "six")) << CProgramDriver::WindowText(hwnd);
+    EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return TextPixels(hwnd, 5) > 50; }, 10000))
+        << "the sixth message below the fifth";
+    SettledClientPixels(hwnd, kWinX, kWinY, kWinW, kWinH);
+    EXPECT_EQ(0, CountChanged(ClientPixels(hwnd, kWinX, kWinY, kWinW, pageHeight), page, 8))
+        << "the five messages stay as they were typed";
+    QuitGame(&game, hwnd);
+}
+
 // Three pauses, the screen red before the first and blue after it. A game saved at the first
 // pause and loaded at the third waits at the first again: one click passes one pause.
 TEST(WindowRedrawWhole, ALoadedPauseLetsOneClickPassOnePause)

@@ -33,6 +33,10 @@ namespace {
 CPrinterLinks s_builtIn;
 CPrinterLinks* s_pLinks = &s_builtIn;
 const char kDebugCaption[] = "デバッグ";
+// A finished message's new line in the page text. Its capital letter tells a redraw of the page
+// where the next message began, whose line count starts afresh as it did while typing (the
+// loader joins a message's lines with the lower-case one).
+const char kMessageEnd[] = "\\N";
 
 bool Skipping()
 {
@@ -118,7 +122,7 @@ void EndOfMessage(MessageWindow* w, char* pos, CDirtyRect* dirty)
         return;
     }
     MoveToPage(pos);
-    AppendPageText("\\n", 2);
+    AppendPageText(kMessageEnd, 2);
     s_pLinks->MarkLineRead();
     PlaceIconAtCursor(w, &w->clickIcon);
     EndOfMessageNewLine(w);
@@ -530,9 +534,10 @@ const char* LookAhead(const char* next, const char* rest, char (&joined)[8])
 // LayoutText, of the text up to end (null: up to its NUL). rest null: the text ends with a
 // finished message, and a new line that ends it takes the rule of a message's end, as the
 // typewriter took it. Otherwise the text is cut inside a message and rest is what of it is
-// still to be typed.
+// still to be typed. page: the text is page text, whose messages each count their lines from
+// their own first, as they were typed.
 void LayOut(MessageWindow* win, const char* text, CDirtyRect* dirty, const char* rest,
-            const char* end = nullptr)
+            const char* end = nullptr, bool page = false)
 {
     if (!win || !text)
         return;
@@ -543,10 +548,14 @@ void LayOut(MessageWindow* win, const char* text, CDirtyRect* dirty, const char*
         if (IsEscapeChar(*p) && p[1] != '\0') {
             char letter = p[1];
             if (letter == 'n' || letter == 'N') {
-                if (endsMessage && (p[2] == '\0' || p + 2 == end))
+                if (endsMessage && (p[2] == '\0' || p + 2 == end)) {
                     EndOfMessageNewLine(win);
-                else
+                } else if (page && letter == kMessageEnd[1]) {
+                    EndOfMessageNewLine(win);
+                    win->line = 0;
+                } else {
                     InTextNewLine(win);
+                }
                 p += 2;
                 continue;
             }
@@ -621,9 +630,9 @@ const char* NextSpeakerPart(const char* p)
 }
 
 // LayoutPage, with the name style of DrawSpeakerLine. afterText: the text follows other text
-// (its first speaker is a later one).
+// (its first speaker is a later one); page: as LayOut's.
 void LayOutPage(MessageWindow* win, const char* text, const char* rest, CDirtyRect* dirty,
-                bool afterText, int nameStyle)
+                bool afterText, int nameStyle, bool page)
 {
     if (!win || !text)
         return;
@@ -636,11 +645,11 @@ void LayOutPage(MessageWindow* win, const char* text, const char* rest, CDirtyRe
         }
         const char* next = NextSpeakerPart(p);
         if (!next) {
-            LayOut(win, p, dirty, rest);
+            LayOut(win, p, dirty, rest, nullptr, page);
             return;
         }
         // What stands before a later speaker ends with a finished message.
-        LayOut(win, p, dirty, nullptr, next);
+        LayOut(win, p, dirty, nullptr, next, page);
         p = next;
         afterText = true;
     }
@@ -735,12 +744,12 @@ void DrawSpeakerLine(MessageWindow* win, const char* name, CDirtyRect* dirty, bo
 
 void LayoutPage(MessageWindow* win, const char* text, const char* rest)
 {
-    LayOutPage(win, text, rest, nullptr, false, NAME_BY_FRAME);
+    LayOutPage(win, text, rest, nullptr, false, NAME_BY_FRAME, true);
 }
 
 void LayoutEntryText(MessageWindow* win, const char* text, CDirtyRect* dirty)
 {
-    LayOutPage(win, text, "", dirty, true, 0);
+    LayOutPage(win, text, "", dirty, true, 0, false);
 }
 
 void RedrawMessageWindow(int screen, int present, const char* text, const char* rest)

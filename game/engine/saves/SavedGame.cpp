@@ -366,13 +366,16 @@ void CollectSaveState(SaveGameState* s)
         s->messageOffset = static_cast<int>(g_rootContext.msgPos - g_msgBuffer);
     s->pageText = BoundedText(g_pageText, kMsgBufferSize - 1);
     s->messageText = BoundedText(g_msgBuffer, kMsgBufferSize - 1);
-    s->musicMode = g_soundState.musicMode;
-    s->musicKeep = g_soundState.musicKeep;
-    s->musicName = BoundedText(g_soundState.musicName, SOUND_STATE_NAME_SIZE);
-    s->seMode = g_soundState.seMode;
-    s->seName = BoundedText(g_soundState.seName, SOUND_STATE_NAME_SIZE);
-    s->envMode = g_soundState.envMode;
-    s->envName = BoundedText(g_soundState.envName, SOUND_STATE_NAME_SIZE);
+    // A sound that fades out is saved as its fade leaves it: stopped. Loaded, it would play
+    // again at its full level.
+    const SoundState sound = SoundStateAfterFades();
+    s->musicMode = sound.musicMode;
+    s->musicKeep = sound.musicKeep;
+    s->musicName = BoundedText(sound.musicName, SOUND_STATE_NAME_SIZE);
+    s->seMode = sound.seMode;
+    s->seName = BoundedText(sound.seName, SOUND_STATE_NAME_SIZE);
+    s->envMode = sound.envMode;
+    s->envName = BoundedText(sound.envName, SOUND_STATE_NAME_SIZE);
     s->colorFilter = g_colorFilter;
     s->curWindow = g_curWindow;
     s->textMode = g_textMode;
@@ -514,8 +517,12 @@ void RestoreState(const SaveGameState& s)
     // What runs stops before anything it reads is replaced; a playing AVI's window would stay
     // over the loaded game.
     ResetMessageWindow();
-    for (int channel = 0; channel < kSoundChannelCount; ++channel)
+    // A fade of the game before the load would stop a sound of the loaded game and, at its
+    // end, release the loaded game's wait. The music the load starts again has none.
+    for (int channel = 0; channel < kSoundChannelCount; ++channel) {
         StopSoundChannel(channel);
+        ClearSoundFade(channel);
+    }
     StopAvi();
     g_advanceMode = ADV_NORMAL;
     if (g_hMenu)
@@ -659,7 +666,8 @@ void RestoreState(const SaveGameState& s)
 
 bool SaveStateFits(const SaveGameState& s)
 {
-    return RecordsFit(s) && ScriptHasLine(s.scriptFile.c_str(), s.section.c_str(), s.line);
+    return RecordsFit(s) &&
+           ScriptHasLine(s.scriptFile.c_str(), s.section.c_str(), s.line, s.textMode);
 }
 
 bool ApplySaveState(const SaveGameState& s)
@@ -723,7 +731,8 @@ int LoadGame(int slot)
         ShowBox("ロードに失敗しました。", "エラー", MB_OK | MB_ICONEXCLAMATION);
         return 0;
     }
-    if (!ScriptHasLine(state.scriptFile.c_str(), state.section.c_str(), state.line)) {
+    if (!ScriptHasLine(state.scriptFile.c_str(), state.section.c_str(), state.line,
+                       state.textMode)) {
         ShowBox("ロードできませんでした。", "ロード", MB_OK | MB_ICONEXCLAMATION);
         return 0;
     }

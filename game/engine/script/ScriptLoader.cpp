@@ -51,8 +51,9 @@ void PassLineEnd(const char*& p, const char* end)
     p += LineEndAt(p, end);
 }
 
-// The loader's own line messages are held back while a script that is not Shift-JIS is read:
-// its file has been named once, and every garbled line would show one more box.
+// The loader's own line messages are held back while a script that is not Shift-JIS is read
+// (its file has been named once, and every garbled line would show one more box) and while a
+// script is only probed before LoadScript reads it.
 bool g_bQuietLines = false;
 
 void ShowLineMessage(const char* text, const char* caption)
@@ -701,7 +702,21 @@ int LoadScript(const char* name, const char* label)
     return entered;
 }
 
-bool ScriptHasLine(const char* name, const char* section, int line)
+namespace {
+// The text mode the lines are read in, for one probe; the running game's afterwards.
+class CTextModeFor {
+public:
+    explicit CTextModeFor(int mode) : m_nOld(g_textMode) { g_textMode = mode; }
+    ~CTextModeFor() { g_textMode = m_nOld; }
+    CTextModeFor(const CTextModeFor&) = delete;
+    CTextModeFor& operator=(const CTextModeFor&) = delete;
+
+private:
+    int m_nOld;
+};
+} // namespace
+
+bool ScriptHasLine(const char* name, const char* section, int line, int textMode)
 {
     std::unique_ptr<char[]> text(new (std::nothrow) char[kScriptLineSize]);
     size_t length = 0;
@@ -710,9 +725,12 @@ bool ScriptHasLine(const char* name, const char* section, int line)
         !ReadScriptSource(name, &length, &source))
         return false;
     g_scriptText[length] = '\0';
-    // A probe: LoadScript names a file that is not Shift-JIS when it is entered.
+    // A probe: the load that follows reads the script with LoadScript, which names its charset
+    // and its bad lines once.
     bool utf8 = IsUtf8ScriptText(g_scriptText, length);
-    CQuietLines quiet(utf8);
+    CQuietLines quiet(true);
+    // A saved game is loaded in its own text mode, which decides whether text lines join.
+    CTextModeFor mode(textMode);
     // The lines are counted as LoadScript numbers them; a macro that it would refuse stays a
     // run of script lines.
     std::vector<std::string> macros;

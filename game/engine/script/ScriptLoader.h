@@ -36,9 +36,10 @@ char* ReadScriptLine(char* line, const char*& cursor, const char* end);
 void DefineMacro(const char* name, const char*& cursor, const char* end);
 
 // Whether script name can be found, holds the section label (START for none) and has a line of
-// that number (0 stands before the first). Reads the source into g_scriptText, whose loaded lines
-// are kept apart.
-bool ScriptHasLine(const char* name, const char* section, int line);
+// that number (0 stands before the first), counted as LoadScript numbers them in that text mode
+// (text lines join in every mode but page mode). Reads the source into g_scriptText, whose loaded
+// lines are kept apart.
+bool ScriptHasLine(const char* name, const char* section, int line, int textMode);
 
 // Whether script text is UTF-8 rather than Shift-JIS: it begins with the UTF-8 byte-order mark,
 // or it is well-formed UTF-8 holding characters of several bytes and no valid Shift-JIS.

@@ -45,7 +45,8 @@ TEST(PrinterTest, OneCharacterPerCallAtItsPlaceThenAClickWait)
     EXPECT_EQ(5 + 20, f.win->cursorY);
     EXPECT_EQ(10 + 60, f.win->clickIcon.x);
     EXPECT_EQ(5, f.win->clickIcon.y);
-    EXPECT_EQ(A + A + A + "\\n", std::string(g_pageText));
+    // Its new line in the page text tells a redraw that a message ended there.
+    EXPECT_EQ(A + A + A + "\\N", std::string(g_pageText));
 }
 
 TEST(PrinterTest, LineCountersInsideAndAtTheEndOfAMessage)
@@ -459,7 +460,7 @@ struct PageCase {
 
 // Pages of the window of 10 characters by 3 lines, each line a statement, none waiting for a
 // page: speakers' pages with wrapped lines, several messages, full lines, hanging marks, a page
-// that fills the window, choices after the text.
+// that fills the window, more messages than it has lines, choices after the text.
 std::vector<PageCase> PageCases()
 {
     const std::string name = "[" + A + A + A + "]";
@@ -472,6 +473,12 @@ std::vector<PageCase> PageCases()
         {"a closing mark hanging in the margin", false, {name + Repeat(A, 10) + MARU + A}},
         {"a long name wrapping", false, {"[" + Repeat(A, 9) + "]" + A + A}},
         {"a page filling the window", false, {Repeat(A, 30)}},
+        {"more messages than the window has lines", false, {A + A, A, A + A + A, A}},
+        {"a speaker's page of more messages than lines", true, {name + A, A, A + A, A}},
+        {"a wrapped message, then more than the window holds", false,
+         {Repeat(A, 14), A, A, A}},
+        {"a message longer than the window after another", false, {A, Repeat(A, 35)}},
+        {"new lines inside messages", false, {A + "\\n" + A + "\\n" + A, A + "\\n" + A}},
         {"a speaker's page filling the window", true, {name + Repeat(A, 30)}},
         {"choices after a speaker's wrapped line", false,
          {name + Repeat(A, 12), "/" + A + "/" + A + A + "/" + A + A + A + "//"}},
@@ -484,9 +491,8 @@ std::vector<PageCase> PageCases()
     };
 }
 
-// The cursor's place and column; the line counter as well on a page's first message (the
-// typewriter counts lines from each message's start, the redraw from the page's top: the next
-// text line sets the counter to 0 either way).
+// The cursor's place and column; the line counter as well on a page's first message (the next
+// text line sets the counter to 0 anyway).
 CursorState Place(const MessageWindow* w, bool firstMessage)
 {
     CursorState c = CursorOf(w);

@@ -21,6 +21,8 @@
 #include "game/graphics/WindowRecords.h"
 #include "game/screens/GlobalVars.h"
 #include "game/screens/ReadMarks.h"
+#include "game/sound/SoundByKind.h"
+#include "game/sound/SoundChannels.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/TestFiles.h"
 #include "tests/game/engine/effects/EffectFixtures.h"
@@ -368,6 +370,65 @@ TEST_F(SavedGameTest, AWaitSavedPartWayGoesOnForWhatItHadLeft)
     SetEventModeLinks(previous);
     g_waitStart = 0;
     g_waitDuration = 0;
+}
+
+// A sound that fades out at the save is saved as the fade leaves it, stopped; the others as
+// they play. The running game and its fade go on as they were.
+TEST_F(SavedGameTest, ASoundFadingOutAtTheSaveIsSavedStopped)
+{
+    const SoundState kept = g_soundState;
+    const SoundState playing = {2, 0, "theme.ogg", 2, "ding.wav", 2, "wind.ogg"};
+    const struct {
+        int channel; // -1: no fade
+        bool music, effect, ambient;
+    } cases[] = {
+        {-1, true, true, true},
+        {SND_BGM, false, true, true},
+        {SND_ENV, true, true, false},
+        {SND_SE0, true, false, true},
+        {SND_CV, true, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.channel);
+        g_soundState = playing;
+        std::memset(g_soundFades, 0, sizeof(SoundFade) * SOUND_CHANNEL_COUNT);
+        if (c.channel >= 0)
+            StartSoundFade(c.channel, 80, 3000, 1000);
+        SaveGameState saved;
+        CollectSaveState(&saved);
+        EXPECT_EQ(c.music ? 2 : 0, saved.musicMode);
+        EXPECT_EQ(c.music ? "theme.ogg" : "", saved.musicName);
+        EXPECT_EQ(c.effect ? 2 : 0, saved.seMode);
+        EXPECT_EQ(c.effect ? "ding.wav" : "", saved.seName);
+        EXPECT_EQ(c.ambient ? 2 : 0, saved.envMode);
+        EXPECT_EQ(c.ambient ? "wind.ogg" : "", saved.envName);
+        EXPECT_EQ(0, std::memcmp(&playing, &g_soundState, sizeof(SoundState))) << "the game plays on";
+        if (c.channel >= 0) {
+            EXPECT_EQ(1, g_soundFades[c.channel].active) << "and fades on";
+        }
+    }
+    std::memset(g_soundFades, 0, sizeof(SoundFade) * SOUND_CHANNEL_COUNT);
+    g_soundState = kept;
+}
+
+// No fade of the game before a load goes on in the loaded game: none would stop its sound or
+// end its wait.
+TEST_F(SavedGameTest, ALoadClearsEveryFade)
+{
+    const SoundState kept = g_soundState;
+    g_soundState = SoundState();
+    ASSERT_EQ(SaveGame(4, nullptr, 0, 0), 1);
+    for (int channel = 0; channel < SOUND_CHANNEL_COUNT; ++channel)
+        StartSoundFade(channel, 80, 3000, 1000);
+    g_pending = PND_FADE;
+    ASSERT_EQ(LoadGame(4), 1);
+    for (int channel = 0; channel < SOUND_CHANNEL_COUNT; ++channel)
+        EXPECT_EQ(0, g_soundFades[channel].active) << channel;
+    EXPECT_FALSE(RunSoundFadeStep(1000 + 3000));
+    EXPECT_EQ(PND_EFFECT, g_pending) << "the redraw runs";
+    EXPECT_EQ(static_cast<DWORD>(PND_PPROMPT), g_effectSlots[0].p[6]) << "and gives back the saved prompt";
+    ClearEffects();
+    g_soundState = kept;
 }
 
 // A fade to black or white that holds the screen at the save holds it again after the load:

@@ -412,15 +412,46 @@ TEST_F(ScriptLoader, ScriptHasLineCountsAsTheLoaderNumbers)
     };
     CMessageBoxRecorder boxes;
     for (const auto& c : fresh)
-        EXPECT_EQ(ScriptHasLine(c.name, c.section, c.line), c.expected)
+        EXPECT_EQ(ScriptHasLine(c.name, c.section, c.line, 0), c.expected)
             << c.name << " " << c.section << " " << c.line;
     EXPECT_TRUE(boxes.Boxes().empty());
     EXPECT_EQ(nullptr, g_scriptLines);
     // Once loaded the macro is defined, so a second load numbers its body (two more lines).
     ASSERT_EQ(1, LoadScript("T", nullptr));
-    EXPECT_TRUE(ScriptHasLine("T", "START", 7));
-    EXPECT_FALSE(ScriptHasLine("T", "START", 8));
+    EXPECT_TRUE(ScriptHasLine("T", "START", 7, 0));
+    EXPECT_FALSE(ScriptHasLine("T", "START", 8, 0));
     EXPECT_EQ(std::vector<std::string>({"1", "2", "3", "4", "5"}), ListNames(g_scriptLines));
+}
+
+// Text lines join in every mode but page mode, so a saved game's line is counted in the text
+// mode it was saved in, whatever mode the running game is in.
+TEST_F(ScriptLoader, ScriptHasLineCountsInTheSavedTextMode)
+{
+    WriteTxt("J", Crlf({"::START", "\x82\xA0", "\x82\xA2", "\x82\xA4", "", "::END"}));
+    const struct {
+        int running;
+        int saved;
+        int line;
+        bool expected;
+    } cases[] = {
+        // Page mode: one line each, "::END" is line 6.
+        {0, 2, 6, true}, {2, 2, 6, true}, {0, 2, 7, false},
+        // Normal mode: the three text lines make one, "::END" is line 4.
+        {2, 0, 4, true}, {0, 0, 4, true}, {2, 0, 5, false}, {0, 0, 6, false},
+    };
+    for (const auto& c : cases) {
+        g_textMode = c.running;
+        EXPECT_EQ(c.expected, ScriptHasLine("J", "START", c.line, c.saved))
+            << "running " << c.running << ", saved " << c.saved << ", line " << c.line;
+        EXPECT_EQ(c.running, g_textMode) << "the running game's mode stays";
+    }
+    // The load numbers them the same way.
+    g_textMode = 2;
+    ASSERT_EQ(1, LoadScript("J", nullptr));
+    EXPECT_EQ(6u, ListNames(g_scriptLines).size());
+    g_textMode = 0;
+    ASSERT_EQ(1, LoadScript("J", nullptr));
+    EXPECT_EQ(4u, ListNames(g_scriptLines).size());
 }
 
 // A variable's name longer than a node name is cut as the loader cuts it, so a second load
@@ -434,8 +465,8 @@ TEST_F(ScriptLoader, ScriptHasLineCutsALongMacroNameAsTheLoader)
     ASSERT_EQ(std::vector<std::string>({std::string(kNodeNameSize - 1, 'a')}), ListNames(g_macros));
     EXPECT_TRUE(boxes.Boxes().empty());
     // Now defined: a load numbers the body, "::START", "b", "^endm", "x", "::END".
-    EXPECT_TRUE(ScriptHasLine("L", "START", 5));
-    EXPECT_FALSE(ScriptHasLine("L", "START", 6));
+    EXPECT_TRUE(ScriptHasLine("L", "START", 5, 0));
+    EXPECT_FALSE(ScriptHasLine("L", "START", 6, 0));
     ASSERT_EQ(1, LoadScript("L", "START"));
     EXPECT_EQ(5u, ListNames(g_scriptLines).size());
 }
@@ -571,7 +602,7 @@ TEST_F(ScriptLoader, AScriptSavedAsUtf8IsNamedOnce)
         // Loaded again, or probed before a saved game is loaded: no more boxes.
         boxes.Reset();
         EXPECT_EQ(1, LoadScript(c.name, nullptr));
-        EXPECT_TRUE(ScriptHasLine(c.name, "START", bgLine));
+        EXPECT_TRUE(ScriptHasLine(c.name, "START", bgLine, 0));
         EXPECT_TRUE(boxes.Boxes().empty());
     }
 
@@ -583,6 +614,14 @@ TEST_F(ScriptLoader, AScriptSavedAsUtf8IsNamedOnce)
     EXPECT_TRUE(boxes.Boxes().empty());
     EXPECT_EQ("\xE3\x81\x82\xE3\x81\x84", std::string(static_cast<const char*>(NodeFind("2", g_scriptLines)->value)));
     WriteTxt("SJBAD", "::START\r\n\x82\xA0x\r\n::END\r\n");
+    EXPECT_EQ(1, LoadScript("SJBAD", nullptr));
+    EXPECT_EQ(std::vector<std::string>({kBadByte}), Captions(boxes));
+    // Probed before a saved game is loaded, it shows nothing: the load reads it and names the
+    // line once.
+    boxes.Reset();
+    EXPECT_TRUE(ScriptHasLine("SJBAD", "START", 3, 0));
+    EXPECT_FALSE(ScriptHasLine("SJBAD", "START", 5, 0));
+    EXPECT_TRUE(boxes.Boxes().empty());
     EXPECT_EQ(1, LoadScript("SJBAD", nullptr));
     EXPECT_EQ(std::vector<std::string>({kBadByte}), Captions(boxes));
 }
