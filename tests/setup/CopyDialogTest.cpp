@@ -377,7 +377,9 @@ DWORD WINAPI PressCancelOnceItGrows(LPVOID parameter)
 TEST(CopyDialog, ACancelInsideAFileLeavesNoFileCutShort)
 {
     CopyFixture f;
-    const size_t big = 8u << 20;
+    // Large enough that the copy is still inside it when the watcher, starved on a busy
+    // machine, gets to press cancel.
+    const size_t big = 32u << 20;
     ASSERT_TRUE(WriteFileBytes(f.disc.File("big.dat"), std::string(big, 'B')));
     ASSERT_TRUE(f.Rewrite("[Reg]", "1:4=big.dat\r\n1:5=after.dat\r\n[Reg]"));
     ASSERT_TRUE(WriteFileBytes(f.disc.File("after.dat"), "after"));
