@@ -36,23 +36,11 @@ class FadeHold : public testing::Test {
 protected:
     HWND Start(const std::string& lines)
     {
-        std::string exe = CopyGameTo(m_dir.Path());
-        if (exe.empty())
-            return NULL;
-        CreateDirectoryA(m_dir.File("grp").c_str(), NULL);
-        CreateDirectoryA(m_dir.File("save").c_str(), NULL);
-        if (!WriteFileBytes(m_dir.File("grp\\lit.bmp"),
-                            SolidBmp(800, 600, GetBValue(kLit), GetGValue(kLit), GetRValue(kLit))) ||
-            !WriteFileBytes(m_dir.File("grp\\blue.bmp"),
-                            SolidBmp(800, 600, GetBValue(kBlue), GetGValue(kBlue), GetRValue(kBlue))) ||
-            !PutGameScript(m_dir.Path(), "START", "::START\r\n" + lines + "::END\r\n"))
-            return NULL;
-        HWND hwnd = RunGame(&m_game, exe);
-        if (hwnd) {
-            SetForegroundWindow(hwnd);
-            MoveMouseTo(hwnd, 400, 100);
-        }
-        return hwnd;
+        return StartWithPictures(
+            &m_game, m_dir,
+            {{"lit.bmp", SolidBmp(800, 600, GetBValue(kLit), GetGValue(kLit), GetRValue(kLit))},
+             {"blue.bmp", SolidBmp(800, 600, GetBValue(kBlue), GetGValue(kBlue), GetRValue(kBlue))}},
+            lines);
     }
 
     // The menu's save item of slot, answered with OK; true when the file was written.

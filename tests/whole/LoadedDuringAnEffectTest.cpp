@@ -58,11 +58,6 @@ protected:
     // and a text line, each behind a caption.
     HWND Start(const EffectCase& c)
     {
-        std::string exe = CopyGameTo(m_dir.Path());
-        if (exe.empty())
-            return NULL;
-        CreateDirectoryA(m_dir.File("grp").c_str(), NULL);
-        CreateDirectoryA(m_dir.File("save").c_str(), NULL);
         std::string lines = std::string("saveenable\r\nloadenable\r\nspr(2)\r\n") +
                             "bgon(\"scene\", 0, 0)\r\nchon(1, \"box\", 0, 100, 0, 0)\r\nud(0)\r\n" +
                             kTextWindow + "mode(2)\r\n" + c.before +
@@ -70,16 +65,10 @@ protected:
                             "title(\"ready\")\r\nwait(500)\r\ntitle(\"running\")\r\n" +
                             c.effect + "\r\ntitle(\"ended\")\r\nwait(1500)\r\n" +
                             "title(\"text\")\r\nかきくけこ\r\n#\r\ntitle(\"end\")\r\nwait(60000)\r\n";
-        if (!WriteFileBytes(m_dir.File("grp\\scene.bmp"), PixelBmp(800, 600, SceneColour)) ||
-            !WriteFileBytes(m_dir.File("grp\\box.bmp"), SolidBmp(100, 100, 0, 0, 220)) ||
-            !PutGameScript(m_dir.Path(), "START", "::START\r\n" + lines + "::END\r\n"))
-            return NULL;
-        HWND hwnd = RunGame(&m_game, exe);
-        if (hwnd) {
-            SetForegroundWindow(hwnd);
-            MoveMouseTo(hwnd, 400, 100);
-        }
-        return hwnd;
+        return StartWithPictures(&m_game, m_dir,
+                                 {{"scene.bmp", PixelBmp(800, 600, SceneColour)},
+                                  {"box.bmp", SolidBmp(100, 100, 0, 0, 220)}},
+                                 lines);
     }
 
     CTempDir m_dir;

@@ -40,6 +40,28 @@ HWND StartWithSamplePictures(CProgramDriver* game, const CTempDir& dir, const st
     return StartGame(game, dir, "::START\r\n" + lines + "::END\r\n");
 }
 
+HWND StartWithPictures(CProgramDriver* game, const CTempDir& dir,
+                       const std::vector<std::pair<std::string, std::string>>& pictures,
+                       const std::string& lines)
+{
+    std::string exe = CopyGameTo(dir.Path());
+    if (exe.empty())
+        return NULL;
+    CreateDirectoryA(dir.File("grp").c_str(), NULL);
+    CreateDirectoryA(dir.File("save").c_str(), NULL);
+    for (const auto& picture : pictures)
+        if (!WriteFileBytes(dir.File("grp\\" + picture.first), picture.second))
+            return NULL;
+    if (!PutGameScript(dir.Path(), "START", "::START\r\n" + lines + "::END\r\n"))
+        return NULL;
+    HWND hwnd = RunGame(game, exe);
+    if (hwnd) {
+        SetForegroundWindow(hwnd);
+        MoveMouseTo(hwnd, 400, 100);
+    }
+    return hwnd;
+}
+
 HWND StartAtSaveScreen(CProgramDriver* game, const CTempDir& dir, const std::string& settings)
 {
     if (!CopySampleFolderTo(dir.Path(), "grp"))

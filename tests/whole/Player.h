@@ -3,6 +3,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CProgramDriver;
@@ -22,6 +23,12 @@ void AnswerQuitQuestion(CProgramDriver* game);
 // Copies the game into dir with the sample's pictures (the brand logo left out, so the script
 // starts at once) and its list files, and runs it with a START section of these lines.
 HWND StartWithSamplePictures(CProgramDriver* game, const CTempDir& dir, const std::string& lines);
+// Copies the game into dir with these pictures in its grp folder (file name, bytes), an empty
+// save folder and a START section of these lines; runs it, brings it to the front and rests the
+// cursor at (400, 100). NULL when any of that fails.
+HWND StartWithPictures(CProgramDriver* game, const CTempDir& dir,
+                       const std::vector<std::pair<std::string, std::string>>& pictures,
+                       const std::string& lines);
 // Copies the game into dir with the sample's pictures, an empty save folder (holding settings as
 // its system.dat when not empty) and a START script that opens the save screen, runs it and
 // brings its window to the front; NULL when any of that fails.
