@@ -33,10 +33,6 @@ namespace {
 CPrinterLinks s_builtIn;
 CPrinterLinks* s_pLinks = &s_builtIn;
 const char kDebugCaption[] = "デバッグ";
-// A finished message's new line in the page text. Its capital letter tells a redraw of the page
-// where the next message began, whose line count starts afresh as it did while typing (the
-// loader joins a message's lines with the lower-case one).
-const char kMessageEnd[] = "\\N";
 
 bool Skipping()
 {
@@ -409,6 +405,11 @@ void InTextNewLine(MessageWindow* win)
         win->line = 0;
     }
 }
+
+// Its capital letter tells a redraw of the page where the next message began, whose line count
+// starts afresh as it did while typing (the loader joins a message's lines with the lower-case
+// one).
+const char kMessageEnd[3] = "\\N";
 
 void EndOfMessageNewLine(MessageWindow* win)
 {

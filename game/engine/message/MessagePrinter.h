@@ -55,6 +55,8 @@ int LineAdvance(const MessageWindow* win);
 void InTextNewLine(MessageWindow* win);
 // The new line at the end of a message: the line counter may reach the number of lines.
 void EndOfMessageNewLine(MessageWindow* win);
+// The new line that ends a message, or a page-mode empty line, in the page text.
+extern const char kMessageEnd[3];
 // The window's rectangle (its frame picture's size when it has both) as (x, y, w, h).
 RECT WindowArea(const MessageWindow* win);
 

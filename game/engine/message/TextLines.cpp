@@ -197,18 +197,11 @@ void StepEmptyLine(ScriptContext*)
     MessageWindow* w = CurrentMessageWindow();
     AddBacklogEntry("\\n");
     GetPrinterLinks()->MarkLineRead();
-    AppendPageText("\\n", 2);
-    if (!w)
-        return;
-    w->cursorX = w->originX;
-    w->column = 0;
-    if (w->line < w->lines) {
-        ++w->line;
-        w->cursorY = static_cast<short>(w->cursorY + LineAdvance(w));
-    } else {
-        w->cursorY = w->originY;
-        w->line = 0;
-    }
+    // It ends its line as a message does, so a redraw counts the next message's lines from its
+    // own first, as the typewriter does.
+    AppendPageText(kMessageEnd, 2);
+    if (w)
+        EndOfMessageNewLine(w);
 }
 
 void StepChoiceLine(ScriptContext*, const char* text)

@@ -504,56 +504,76 @@ CursorState Place(const MessageWindow* w, bool firstMessage)
 // At each wait of the page the redraw (backlog left, window shown again, a load) draws every
 // cell the page shows where it was drawn and leaves the cursor as typing left it; what follows
 // (the next message, the choices) comes where it would have come without the redraw.
-TEST(PageRedrawTest, TheRedrawLaysThePageOutAsItWasTyped)
+void ExpectRedrawsAsTyped(const PageCase& c, int textMode)
 {
-    for (const PageCase& c : PageCases()) {
-        std::vector<std::string> straightCells;
-        CursorState straightEnd;
-        ChoiceRecord straightChoices[3];
-        {
-            CMessageFixture straight;
-            if (c.frame)
-                GiveFrame(straight.win);
-            straight.Lines(c.lines);
-            for (size_t i = 0; i < c.lines.size(); ++i) {
-                Steps(straight);
-                straight.TypeAll();
-                if (g_pending == PND_PPROMPT)
-                    EventDecide(1);
-            }
-            straightCells = Drawn(straight.sink.cells);
-            straightEnd = Place(straight.win, c.lines.size() == 1);
-            for (int i = 0; i < 3; ++i)
-                straightChoices[i] = g_choices[i];
-        }
-
-        CMessageFixture f;
+    std::vector<std::string> straightCells;
+    CursorState straightEnd;
+    ChoiceRecord straightChoices[3];
+    {
+        CMessageFixture straight;
+        g_textMode = textMode;
         if (c.frame)
-            GiveFrame(f.win);
-        f.Lines(c.lines);
+            GiveFrame(straight.win);
+        straight.Lines(c.lines);
         for (size_t i = 0; i < c.lines.size(); ++i) {
-            Steps(f);
-            f.TypeAll();
-            CursorState typed = Place(f.win, i == 0);
-            short iconX = f.win->clickIcon.x, iconY = f.win->clickIcon.y;
-            size_t shown = f.sink.cells.size();
-            RedrawMessageWindow(1, 0, nullptr);
-            EXPECT_EQ(Drawn(f.sink.cells, 0, shown), Drawn(f.sink.cells, shown))
-                << c.what << ", wait " << i;
-            EXPECT_EQ(typed, Place(f.win, i == 0)) << c.what << ", wait " << i;
-            EXPECT_EQ(iconX, f.win->clickIcon.x) << c.what;
-            EXPECT_EQ(iconY, f.win->clickIcon.y) << c.what;
-            f.sink.cells.resize(shown);
+            Steps(straight);
+            straight.TypeAll();
             if (g_pending == PND_PPROMPT)
                 EventDecide(1);
         }
-        EXPECT_EQ(straightCells, Drawn(f.sink.cells)) << c.what;
-        EXPECT_EQ(straightEnd, Place(f.win, c.lines.size() == 1)) << c.what;
-        for (int i = 0; i < 3; ++i) {
-            EXPECT_EQ(straightChoices[i].x, g_choices[i].x) << c.what << ", choice " << i;
-            EXPECT_EQ(straightChoices[i].y, g_choices[i].y) << c.what << ", choice " << i;
-        }
+        straightCells = Drawn(straight.sink.cells);
+        straightEnd = Place(straight.win, c.lines.size() == 1);
+        for (int i = 0; i < 3; ++i)
+            straightChoices[i] = g_choices[i];
     }
+
+    CMessageFixture f;
+    g_textMode = textMode;
+    if (c.frame)
+        GiveFrame(f.win);
+    f.Lines(c.lines);
+    for (size_t i = 0; i < c.lines.size(); ++i) {
+        Steps(f);
+        f.TypeAll();
+        CursorState typed = Place(f.win, i == 0);
+        short iconX = f.win->clickIcon.x, iconY = f.win->clickIcon.y;
+        size_t shown = f.sink.cells.size();
+        RedrawMessageWindow(1, 0, nullptr);
+        EXPECT_EQ(Drawn(f.sink.cells, 0, shown), Drawn(f.sink.cells, shown))
+            << c.what << ", wait " << i;
+        EXPECT_EQ(typed, Place(f.win, i == 0)) << c.what << ", wait " << i;
+        EXPECT_EQ(iconX, f.win->clickIcon.x) << c.what;
+        EXPECT_EQ(iconY, f.win->clickIcon.y) << c.what;
+        f.sink.cells.resize(shown);
+        if (g_pending == PND_PPROMPT)
+            EventDecide(1);
+    }
+    EXPECT_EQ(straightCells, Drawn(f.sink.cells)) << c.what;
+    EXPECT_EQ(straightEnd, Place(f.win, c.lines.size() == 1)) << c.what;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(straightChoices[i].x, g_choices[i].x) << c.what << ", choice " << i;
+        EXPECT_EQ(straightChoices[i].y, g_choices[i].y) << c.what << ", choice " << i;
+    }
+}
+
+TEST(PageRedrawTest, TheRedrawLaysThePageOutAsItWasTyped)
+{
+    for (const PageCase& c : PageCases())
+        ExpectRedrawsAsTyped(c, 0);
+}
+
+// In page mode an empty line ends its line of the page as a message's end does, and the message
+// after it counts its lines from its own first, typed and drawn again.
+TEST(PageRedrawTest, AnEmptyLineInPageModeEndsItsLineAsAMessageDoes)
+{
+    const std::string name = "[" + A + A + A + "]";
+    const PageCase cases[] = {
+        {"a message filling the window after an empty line", false, {A, "", Repeat(A, 30)}},
+        {"two empty lines, then a long message", false, {A, "", "", Repeat(A, 25)}},
+        {"a speaker's page with an empty line", true, {name + A, "", Repeat(A, 30)}},
+    };
+    for (const PageCase& c : cases)
+        ExpectRedrawsAsTyped(c, 2);
 }
 
 // The text starts on the line after the name, at its first column, with both counters 0: the
@@ -888,7 +908,8 @@ TEST(TextLineTest, EmptyLineBreaksTheLineOnlyInPageMode)
     std::strcpy(g_pageText, "x");
     f.Lines({""});
     Steps(f);
-    EXPECT_EQ("x\\n", std::string(g_pageText));
+    // The line ends as a message's does, so a redraw counts the next message's lines afresh.
+    EXPECT_EQ("x\\N", std::string(g_pageText));
     EXPECT_EQ(1, f.win->line);
 
     CMessageFixture g;
