@@ -1,5 +1,7 @@
 #include "support/TimedShards.h"
 
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -130,14 +132,17 @@ bool SelectTimedShard()
     std::map<std::string, double> seconds;
     const char* list = std::getenv("TEST_SHARD_TIMES");
     if (list && *list) {
-        std::ifstream in(HostPath(list).c_str(), std::ios::binary);
-        if (!in) {
+        std::string path = HostPath(list);
+        std::ifstream in(path.c_str(), std::ios::binary);
+        if (in) {
+            std::stringstream text;
+            text << in.rdbuf();
+            seconds = ParseShardTimes(text.str());
+        } else if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
             std::fprintf(stderr, "TEST_SHARD_TIMES: %s cannot be read\n", list);
             return false;
         }
-        std::stringstream text;
-        text << in.rdbuf();
-        seconds = ParseShardTimes(text.str());
+        // A list not made yet: every test counts alike.
     }
     std::vector<std::string> names;
     const testing::UnitTest& tests = *testing::UnitTest::GetInstance();

@@ -7,7 +7,8 @@
 // TEST_SHARD_INDEX in the environment ask for one shard, TEST_SHARD_TIMES names the list of
 // times (lines "seconds Suite.Name"; "#" begins a comment). Every shard process makes the same
 // plan from the program's tests and the list, so each test runs in exactly one shard; a test
-// missing from the list counts as the list's mean time (5 s without a list).
+// missing from the list counts as the list's mean time (5 s without a list, or when the file
+// named is not there).
 
 // The shard of each name, in the order given: longest first, each to the shard that holds the
 // least time so far (the lower index on a tie); equal times go by name.
