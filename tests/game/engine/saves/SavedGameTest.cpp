@@ -583,16 +583,18 @@ TEST_F(SavedGameTest, AGameSavedDuringAnEffectKeepsWhatTheEffectEndsIn)
 // its lines numbered apart from the running mode. The saved line counts in the numbering of the
 // load; the load reads the script in that mode again, lands on the line of the save and then
 // runs in the saved mode, and a save made after it says the same. (Read in the saved mode, the
-// line of a script loaded in normal mode is an earlier one, the statement before "う", and that
-// of a script loaded in page mode a later one, the empty line after it.)
+// line of a script loaded in normal mode is an earlier one, the statement before "う"; that of a
+// script loaded in page mode a later one, the "::END" after it, or none: the load was refused.)
 TEST_F(SavedGameTest, AScriptIsLoadedInTheTextModeItWasNumberedIn)
 {
     m_state.WriteScript("J", {"::START", "あ", "い", "", "え", "お", "", "%x=1", "う", "", "::END"});
     const struct {
         int loaded, saved;
-        int line;     // of "う" in the numbering of the load
-        size_t lines; // the script's lines so numbered
-    } cases[] = {{0, 2, 7, 9}, {2, 0, 9, 11}, {0, 0, 7, 9}, {2, 2, 9, 11}, {1, 2, 7, 9}};
+        int line;         // in the numbering of the load
+        const char* text; // the line
+        size_t lines;     // the script's lines so numbered
+    } cases[] = {{0, 2, 7, "う", 9},  {2, 0, 9, "う", 11}, {0, 0, 7, "う", 9},
+                 {2, 2, 9, "う", 11}, {1, 2, 7, "う", 9},  {2, 0, 10, "", 11}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "loaded " << c.loaded << ", saved " << c.saved);
         g_textMode = c.loaded;
@@ -601,7 +603,7 @@ TEST_F(SavedGameTest, AScriptIsLoadedInTheTextModeItWasNumberedIn)
         g_textMode = c.saved;
         char number[16];
         std::snprintf(number, sizeof(number), "%d", c.line);
-        ASSERT_STREQ("う", NodeText(NodeFind(number, g_scriptLines)));
+        ASSERT_STREQ(c.text, NodeText(NodeFind(number, g_scriptLines)));
         g_rootContext.line = c.line;
         ASSERT_EQ(1, SaveGame(3, nullptr, 0, 0));
         // The game goes on elsewhere, in the other mode.
@@ -613,8 +615,8 @@ TEST_F(SavedGameTest, AScriptIsLoadedInTheTextModeItWasNumberedIn)
         EXPECT_EQ(c.saved, g_textMode);
         EXPECT_EQ(c.line, g_rootContext.line);
         ASSERT_NE(nullptr, g_rootContext.current);
-        EXPECT_STREQ("う", NodeText(g_rootContext.current));
-        EXPECT_EQ("う", m_links.expanded);
+        EXPECT_STREQ(c.text, NodeText(g_rootContext.current));
+        EXPECT_EQ(c.text, m_links.expanded);
         size_t count = 0;
         for (ScriptNode* n = g_scriptLines; n; n = n->next)
             ++count;
