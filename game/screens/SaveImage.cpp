@@ -413,6 +413,29 @@ unsigned EffectEndWord(const SaveGameState& s)
     return word;
 }
 
+// The first reserved word: the held fade, and whether the script was numbered with the other
+// join of text lines than the saved text mode's.
+const unsigned kOtherJoin = 0x100;
+
+bool PageMode(int textMode) { return textMode == 2; }
+
+unsigned ScreenWord(const SaveGameState& s)
+{
+    unsigned word = s.fadedOut == 1 || s.fadedOut == 2 ? static_cast<unsigned>(s.fadedOut) : 0;
+    if (s.scriptTextMode >= 0 && PageMode(s.scriptTextMode) != PageMode(s.textMode))
+        word |= kOtherJoin;
+    return word;
+}
+
+void ReadScreenWord(unsigned word, SaveGameState* s)
+{
+    unsigned fade = word & ~kOtherJoin;
+    if (fade > 2)
+        word = fade = 0;
+    s->fadedOut = static_cast<int>(fade);
+    s->scriptTextMode = (word & kOtherJoin) ? (PageMode(s->textMode) ? 0 : 2) : -1;
+}
+
 void ReadEffectEndWord(unsigned word, SaveGameState* s)
 {
     const unsigned window = kEndWindowHidden | kEndWindowShown;
@@ -428,9 +451,15 @@ void ReadEffectEndWord(unsigned word, SaveGameState* s)
 SaveGameState::SaveGameState()
     : line(0), messageOffset(0), musicMode(0), musicKeep(0), seMode(0), envMode(0), colorFilter(0),
       curWindow(-1), textMode(0), pending(0), windowRedrawPending(0), rasterState(0),
-      rasterVariant(0), fillColour(0), readTextColour(0), fadedOut(0), waitLeft(0),
+      rasterVariant(0), fillColour(0), readTextColour(0), fadedOut(0), scriptTextMode(-1),
+      waitLeft(0),
       mosaicHeld(0), windowAtEnd(SAVE_WINDOW_BY_PAGE)
 {
+}
+
+int SavedScriptTextMode(const SaveGameState& s)
+{
+    return s.scriptTextMode >= 0 ? s.scriptTextMode : s.textMode;
 }
 
 int SaveSlotNumber(int slot) { return slot == SAVE_SLOT_COUNT - 1 ? 0 : slot + 1; }
@@ -472,7 +501,7 @@ std::vector<unsigned char> BuildSaveImage(const SaveGameState& s)
 {
     CImage out;
     out.UInt(1);
-    out.Int(s.fadedOut == 1 || s.fadedOut == 2 ? s.fadedOut : 0);
+    out.UInt(ScreenWord(s));
     out.UInt(s.waitLeft <= SAVE_WAIT_MAX ? s.waitLeft : 0);
     out.UInt(EffectEndWord(s));
     out.Fixed(s.memo, SAVE_MEMO_SIZE);
@@ -622,8 +651,8 @@ bool ParseSaveImage(const unsigned char* data, size_t size, SaveGameState* s)
         !in.UInt(&effectEnd))
         return false;
     // Reserved words: anything but the two fades reads as none, no wait is longer than a script
-    // can ask for, and an effect's end of unknown bits as no effect.
-    s->fadedOut = faded == 1 || faded == 2 ? static_cast<int>(faded) : 0;
+    // can ask for, and an effect's end of unknown bits as no effect. The first word's join bit
+    // reads against the text mode further on.
     s->waitLeft = waitLeft <= SAVE_WAIT_MAX ? waitLeft : 0;
     ReadEffectEndWord(effectEnd, s);
     if (!in.Fixed(&s->memo, SAVE_MEMO_SIZE) || !in.Fixed(&s->comment, SAVE_COMMENT_SIZE) ||
@@ -648,6 +677,7 @@ bool ParseSaveImage(const unsigned char* data, size_t size, SaveGameState* s)
         !IsSavedSoundName(s->envName) || s->colorFilter < 0 || s->colorFilter > 8 ||
         s->textMode < 0 || s->textMode > 2 || !KnownPending(s->pending) || s->curWindow < -1)
         return false;
+    ReadScreenWord(faded, s);
 
     if (!in.Expect(TAG_STK) || !GetFrames(&in, &s->callStack))
         return false;

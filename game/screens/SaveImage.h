@@ -135,6 +135,10 @@ struct SaveGameState {
     // 1 or 2 while a fade to black or white holds the screen, else 0; in the header's first
     // reserved word, which earlier saves leave 0.
     int fadedOut;
+    // The text mode the script's lines were read in, -1 for textMode: a mode command after the
+    // load may change whether text lines join. Bit 8 of the first reserved word says they were
+    // read with the other join than textMode's; earlier saves leave it 0.
+    int scriptTextMode;
     // The milliseconds a timed wait had still to run at the save (0 at every other state), in
     // the second reserved word; earlier saves leave it 0, so their wait ends with the redraw.
     DWORD waitLeft;
@@ -149,6 +153,9 @@ struct SaveGameState {
 
     SaveGameState();
 };
+
+// The text mode a saved game's script is numbered in: its scriptTextMode, or textMode.
+int SavedScriptTextMode(const SaveGameState& state);
 
 // "<program folder>\save\file%02d.dat" (thumbnail: "file%02dc.dat"); slot 99 takes number 00.
 // Empty for a slot outside 0-99.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/MessageBoxRecorder.h"
+#include "support/TimedShards.h"
 
 int main(int argc, char** argv)
 {
@@ -10,5 +11,7 @@ int main(int argc, char** argv)
     CMessageBoxRecorder recorder;
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
     testing::InitGoogleTest(&argc, argv);
+    if (!SelectTimedShard())
+        return 1;
     return RUN_ALL_TESTS();
 }

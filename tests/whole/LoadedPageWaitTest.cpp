@@ -338,6 +338,109 @@ TEST(LoadedInAnotherTextMode, ThePageModeSaveLoadsAtItsPage)
     QuitGame(&game, hwnd);
 }
 
+// A mode command after a script's load changes how text lines join, and so how its lines would
+// be numbered; the script keeps the numbering of its load. A game saved after such a change
+// comes back at its saved line and plays on as the game went on without the load: the lines
+// after it are neither typed again nor passed over.
+struct ModeChange {
+    const char* name;
+    bool pageFirst;                 // loaded in page mode (else normal), then the mode changes
+    std::vector<const char*> story; // after memo("one"); memo("two") stands before the save
+    std::vector<int> rowsBefore;    // the row typed last at each click before the save
+    int savedRow;                   // the row of the line at the save
+    int clicksAfter;                // the clicks after the save that type text
+};
+
+// Empty lines keep apart the lines after the mode command, which both modes number alike.
+const ModeChange kModeChanges[] = {
+    // Normal mode joins the first two lines; after mode(2) the save's line waits at its click.
+    {"NormalThenPage", false,
+     {"あいう", "えおか", "", "mode(2)", "memo(\"two\")", "きくけ", "", "こさし", "",
+      "memo(\"three\")", "wait(60000)"},
+     {1}, 0, 1},
+    // Page mode keeps three lines apart; after mode(0) the save's line ends at a page wait.
+    {"PageThenNormal", true,
+     {"あいう", "えおか", "かきく", "", "mode(0)", "memo(\"two\")", "きくけ", "", "memo(\"three\")",
+      "wait(60000)"},
+     {0, 1, 2}, 3, 0},
+};
+
+class LoadedAfterAModeChange : public testing::TestWithParam<ModeChange> {};
+
+TEST_P(LoadedAfterAModeChange, TheGamePlaysOnFromTheSavedLine)
+{
+    const ModeChange& c = GetParam();
+    std::vector<const char*> story = {"title(\"game\")", "memo(\"one\")"};
+    story.insert(story.end(), c.story.begin(), c.story.end());
+    std::string script = WindowScript(false, {});
+    std::string lines;
+    for (const char* line : story)
+        lines += std::string(line) + "\r\n";
+    script.insert(script.rfind("::END"), lines);
+    CTempDir dir;
+    CProgramDriver game;
+    HWND hwnd = NULL;
+    if (c.pageFirst) {
+        // A script's lines are numbered in the mode the game is in when it is loaded.
+        ASSERT_TRUE(PutGameScript(dir.Path(), "STORY", script));
+        hwnd = StartGame(&game, dir, Script({"mode(2)", "^go(STORY)"}));
+    } else {
+        hwnd = StartGame(&game, dir, script);
+    }
+    ASSERT_TRUE(hwnd != NULL);
+    ASSERT_TRUE(WaitForCaption(hwnd, "game － one")) << CProgramDriver::WindowText(hwnd);
+    MoveMouseTo(hwnd, 400, 100);
+    auto typed = [&](int row) {
+        return CProgramDriver::WaitUntil([&]() { return TextPixels(hwnd, row) > 50; }, 10000);
+    };
+    for (int row : c.rowsBefore) {
+        ASSERT_TRUE(typed(row)) << "row " << row;
+        SettledWindowPixels(hwnd);
+        Click(hwnd, 400, 100, kQuick);
+    }
+
+    ASSERT_TRUE(WaitForCaption(hwnd, "game － two")) << CProgramDriver::WindowText(hwnd);
+    ASSERT_TRUE(typed(c.savedRow));
+    std::vector<COLORREF> saved = SettledWindowPixels(hwnd);
+    ASSERT_FALSE(SaveFromMenu(&game, hwnd, dir).empty()); // slot 0
+    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return game.FindDialogs().empty(); }, 10000));
+    // The game without the load: what each click after the save shows.
+    std::vector<std::vector<COLORREF>> after;
+    for (int i = 0; i < c.clicksAfter; ++i) {
+        const std::vector<COLORREF>& before = after.empty() ? saved : after.back();
+        Click(hwnd, 400, 100, kQuick);
+        ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return WindowChanges(hwnd, before) > 50; },
+                                              10000))
+            << "click " << i + 1 << " types";
+        after.push_back(SettledWindowPixels(hwnd));
+    }
+    Click(hwnd, 400, 100, kQuick);
+    ASSERT_TRUE(WaitForCaption(hwnd, "game － three")) << CProgramDriver::WindowText(hwnd);
+
+    CProgramDriver::Post(hwnd, WM_COMMAND, 32881); // load slot 0
+    EXPECT_TRUE(WaitForCaption(hwnd, "game － two")) << CProgramDriver::WindowText(hwnd);
+    EXPECT_TRUE(game.FindDialogs().empty()) << "the load is not refused";
+    EXPECT_TRUE(WindowBecomes(hwnd, saved))
+        << WindowChanges(hwnd, saved) << " pixels differ from the window at the save";
+    SettledWindowPixels(hwnd);
+    EXPECT_TRUE(CaptionStays(hwnd, "game － two", 500)) << "the loaded line waits for its click";
+    for (size_t i = 0; i < after.size(); ++i) {
+        Click(hwnd, 400, 100, kQuick);
+        EXPECT_TRUE(WindowBecomes(hwnd, after[i], 5000))
+            << WindowChanges(hwnd, after[i]) << " pixels differ after click " << i + 1
+            << " from the game without the load";
+    }
+    Click(hwnd, 400, 100, kQuick);
+    EXPECT_TRUE(WaitForCaption(hwnd, "game － three")) << CProgramDriver::WindowText(hwnd);
+    EXPECT_TRUE(game.FindDialogs().empty());
+    QuitGame(&game, hwnd);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, LoadedAfterAModeChange, testing::ValuesIn(kModeChanges),
+                         [](const testing::TestParamInfo<ModeChange>& info) {
+                             return std::string(info.param.name);
+                         });
+
 INSTANTIATE_TEST_SUITE_P(Forms, LoadedPageWait, testing::ValuesIn(kForms),
                          [](const testing::TestParamInfo<PageForm>& info) {
                              return std::string(info.param.name);

@@ -379,6 +379,7 @@ void CollectSaveState(SaveGameState* s)
     s->colorFilter = g_colorFilter;
     s->curWindow = g_curWindow;
     s->textMode = g_textMode;
+    s->scriptTextMode = g_scriptTextMode;
     s->pending = g_pending;
     s->waitLeft = 0;
     if (g_pending == PND_WAIT) {
@@ -588,7 +589,8 @@ void RestoreState(const SaveGameState& s)
     // The script at the stored section, then the line within it.
     NodeFreeList(&g_sectionLabels);
     NodeFreeList(&g_localLabels);
-    LoadScript(g_rootContext.file, g_curSection);
+    // In the mode its line was counted in; the saved mode holds from here on.
+    LoadScriptInTextMode(g_rootContext.file, g_curSection, SavedScriptTextMode(s));
     if (core)
         core->m_bSceneChanged = 0;
     CopyName(g_curLabel, sizeof(g_curLabel), s.label);
@@ -667,7 +669,7 @@ void RestoreState(const SaveGameState& s)
 bool SaveStateFits(const SaveGameState& s)
 {
     return RecordsFit(s) &&
-           ScriptHasLine(s.scriptFile.c_str(), s.section.c_str(), s.line, s.textMode);
+           ScriptHasLine(s.scriptFile.c_str(), s.section.c_str(), s.line, SavedScriptTextMode(s));
 }
 
 bool ApplySaveState(const SaveGameState& s)
@@ -732,7 +734,7 @@ int LoadGame(int slot)
         return 0;
     }
     if (!ScriptHasLine(state.scriptFile.c_str(), state.section.c_str(), state.line,
-                       state.textMode)) {
+                       SavedScriptTextMode(state))) {
         ShowBox("ロードできませんでした。", "ロード", MB_OK | MB_ICONEXCLAMATION);
         return 0;
     }

@@ -24,6 +24,7 @@ ScriptNode* g_scriptLines = nullptr;
 ScriptNode* g_sectionLabels = nullptr;
 ScriptNode* g_localLabels = nullptr;
 ScriptNode* g_macros = nullptr;
+int g_scriptTextMode = -1;
 
 namespace {
 const char kFallbackScript[] = "::START\r\n^ret\r\n::END\r\n";
@@ -655,6 +656,8 @@ int LoadScript(const char* name, const char* label)
     NodeFreeList(&g_sectionLabels);
     NodeFreeList(&g_localLabels);
     g_sourceLines.assign(1, 0);
+    // A later mode command leaves the numbering as it is; a saved game counts its line in it.
+    g_scriptTextMode = g_textMode;
 
     const char* cursor = g_scriptText;
     const char* end = g_scriptText + length;
@@ -715,6 +718,12 @@ private:
     int m_nOld;
 };
 } // namespace
+
+int LoadScriptInTextMode(const char* name, const char* label, int textMode)
+{
+    CTextModeFor mode(textMode);
+    return LoadScript(name, label);
+}
 
 bool ScriptHasLine(const char* name, const char* section, int line, int textMode)
 {

@@ -16,11 +16,17 @@ extern ScriptNode* g_scriptLines;    // "$" nodes named by the decimal line numb
 extern ScriptNode* g_sectionLabels;  // "%" nodes: section name, line number
 extern ScriptNode* g_localLabels;    // "%" nodes of the entered section: label name, line number
 extern ScriptNode* g_macros;         // one "*" node per macro, its lines named 1, 2, ...
+// The text mode the loaded script's lines were read in (-1 before the first load): text lines
+// join in every mode but page mode, so a mode command after the load leaves the numbering apart
+// from the running mode.
+extern int g_scriptTextMode;
 
 // Loads the script NAME and enters the section label ("START" when none). Returns the line number
 // of the section label (the interpreter runs the line after it next), or 0 when the script has no
 // such section.
 int LoadScript(const char* name, const char* label);
+// LoadScript with the lines read in textMode; the running text mode stays as it was.
+int LoadScriptInTextMode(const char* name, const char* label, int textMode);
 
 // Makes g_localLabels the ":" labels of the lines from first (numbered sectionLine + 1 on) up to
 // the next section label.

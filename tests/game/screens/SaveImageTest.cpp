@@ -439,6 +439,58 @@ TEST(SaveImage, TheHeldFadeRidesInTheFirstReservedWord)
     }
 }
 
+// The text mode a script's lines were read in, when a mode command after its load changed
+// whether text lines join, lies in bit 8 of the first reserved word beside the held fade: set,
+// the script was read with the other join than the saved text mode's. A save of a script read in
+// its saved mode leaves the bit 0 as earlier saves do, and a word of other bits reads as neither.
+TEST(SaveImage, TheScriptsTextModeRidesInTheFirstReservedWord)
+{
+    const struct {
+        int textMode, scriptTextMode, fade;
+        unsigned word;
+        int readScriptMode; // SavedScriptTextMode of the state read back
+    } cases[] = {
+        {0, -1, 0, 0, 0},        {2, -1, 0, 0, 2},        {0, 0, 0, 0, 0},
+        {2, 2, 1, 1, 2},         {0, 2, 0, 0x100, 2},     {2, 0, 0, 0x100, 0},
+        {1, 2, 2, 0x102, 2},     {2, 1, 1, 0x101, 0},     {1, 0, 0, 0, 1},
+        {0, 5, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.textMode << " " << c.scriptTextMode << " " << c.fade);
+        SaveGameState s = SmallState();
+        s.textMode = c.textMode;
+        s.scriptTextMode = c.scriptTextMode;
+        s.fadedOut = c.fade;
+        Bytes b = BuildSaveImage(s);
+        EXPECT_EQ(Word(b, 4), c.word);
+        EXPECT_EQ(Word(b, 8), 0u);
+        EXPECT_EQ(Word(b, 12), 0u);
+        SaveGameState r;
+        ASSERT_TRUE(ParseSaveImage(b.data(), b.size(), &r));
+        EXPECT_EQ(r.fadedOut, c.fade);
+        EXPECT_EQ(r.textMode, c.textMode);
+        EXPECT_EQ(SavedScriptTextMode(r), c.readScriptMode);
+        EXPECT_EQ(BuildSaveImage(r), b);
+    }
+    // Words another writer may have left: only a fade and the join bit read.
+    const struct {
+        unsigned word;
+        int textMode, fade, scriptMode;
+    } words[] = {{0x100, 0, 0, 2}, {0x101, 2, 1, 0}, {0x102, 0, 2, 2}, {0x103, 0, 0, 0},
+                 {0x200, 2, 0, 2}, {0x300, 0, 0, 0}, {0xFFFFFFFFu, 2, 0, 2}};
+    for (const auto& w : words) {
+        SaveGameState s = SmallState();
+        s.textMode = w.textMode;
+        Bytes b = BuildSaveImage(s);
+        for (int i = 0; i < 4; ++i)
+            b[4 + i] = static_cast<unsigned char>(w.word >> (8 * i));
+        SaveGameState r;
+        ASSERT_TRUE(ParseSaveImage(b.data(), b.size(), &r)) << w.word;
+        EXPECT_EQ(r.fadedOut, w.fade) << w.word;
+        EXPECT_EQ(SavedScriptTextMode(r), w.scriptMode) << w.word;
+    }
+}
+
 // What the effect that ran at the save ends in lies in the header's third reserved word: bit 0
 // the mosaic that mosout leaves, bit 1 the window hidden, bit 2 shown. Earlier saves leave it 0,
 // and a word of other bits, or of both window bits, reads as no effect.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -15,6 +16,7 @@
 #include "game/engine/saves/SavedGame.h"
 #include "game/engine/script/CommandHooks.h"
 #include "game/engine/script/CommandsSystem.h"
+#include "game/engine/script/ScriptLoader.h"
 #include "game/engine/script/ScriptTestState.h"
 #include "game/graphics/SceneGlobals.h"
 #include "game/graphics/SpriteRecords.h"
@@ -577,6 +579,56 @@ TEST_F(SavedGameTest, AGameSavedDuringAnEffectKeepsWhatTheEffectEndsIn)
 
 // Without FRM the frame picture goes; without FP and PP the icons stay; a BTN list replaces the
 // window's buttons.
+// Text lines join in every mode but page mode, so a mode command after a script's load leaves
+// its lines numbered apart from the running mode. The saved line counts in the numbering of the
+// load; the load reads the script in that mode again, lands on the line of the save and then
+// runs in the saved mode, and a save made after it says the same. (Read in the saved mode, the
+// line of a script loaded in normal mode is an earlier one, the statement before "う"; that of a
+// script loaded in page mode a later one, the "::END" after it, or none: the load was refused.)
+TEST_F(SavedGameTest, AScriptIsLoadedInTheTextModeItWasNumberedIn)
+{
+    m_state.WriteScript("J", {"::START", "あ", "い", "", "え", "お", "", "%x=1", "う", "", "::END"});
+    const struct {
+        int loaded, saved;
+        int line;         // in the numbering of the load
+        const char* text; // the line
+        size_t lines;     // the script's lines so numbered
+    } cases[] = {{0, 2, 7, "う", 9},  {2, 0, 9, "う", 11}, {0, 0, 7, "う", 9},
+                 {2, 2, 9, "う", 11}, {1, 2, 7, "う", 9},  {2, 0, 10, "", 11}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "loaded " << c.loaded << ", saved " << c.saved);
+        g_textMode = c.loaded;
+        std::strcpy(g_rootContext.file, "J");
+        ASSERT_EQ(1, LoadScript("J", "START"));
+        g_textMode = c.saved;
+        char number[16];
+        std::snprintf(number, sizeof(number), "%d", c.line);
+        ASSERT_STREQ(c.text, NodeText(NodeFind(number, g_scriptLines)));
+        g_rootContext.line = c.line;
+        ASSERT_EQ(1, SaveGame(3, nullptr, 0, 0));
+        // The game goes on elsewhere, in the other mode.
+        g_textMode = c.saved == 2 ? 0 : 2;
+        ASSERT_EQ(1, LoadScript("START", "START"));
+        m_boxes.Reset();
+        ASSERT_EQ(1, LoadGame(3));
+        EXPECT_TRUE(m_boxes.Boxes().empty()) << m_boxes.Boxes()[0].text;
+        EXPECT_EQ(c.saved, g_textMode);
+        EXPECT_EQ(c.line, g_rootContext.line);
+        ASSERT_NE(nullptr, g_rootContext.current);
+        EXPECT_STREQ(c.text, NodeText(g_rootContext.current));
+        EXPECT_EQ(c.text, m_links.expanded);
+        size_t count = 0;
+        for (ScriptNode* n = g_scriptLines; n; n = n->next)
+            ++count;
+        EXPECT_EQ(c.lines, count);
+        SaveGameState again;
+        Bytes b = Snapshot();
+        ASSERT_TRUE(ParseSaveImage(b.data(), b.size(), &again));
+        EXPECT_EQ(c.loaded == 2, SavedScriptTextMode(again) == 2);
+        ClearEffects();
+    }
+}
+
 TEST_F(SavedGameTest, WindowPicturesFollowTheirEntries)
 {
     MessageWindow* w = WindowAt(1);

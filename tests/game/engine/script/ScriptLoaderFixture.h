@@ -35,6 +35,7 @@ protected:
         g_scriptText = s_text.data();
         g_pFileBuffer = s_file.data();
         g_textMode = 0;
+        g_scriptTextMode = -1;
         m_strGame = m_dir.File("game");
         CreateDirectoryA(m_strGame.c_str(), NULL);
         CreateDirectoryA((m_strGame + "\\txt").c_str(), NULL);

@@ -27,6 +27,7 @@ public:
         g_pageText = page.data();
         g_pageText[0] = '\0';
         g_textMode = 0;
+        g_scriptTextMode = -1;
         Clear();
         NodeAppend(&g_callStack, "top", SIGIL_INT, nullptr);
         std::string folder = m_dir.File("game");
