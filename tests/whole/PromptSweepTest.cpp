@@ -252,6 +252,10 @@ void PromptSweep::RunInScript(const SweepCase& c)
     if (c.afterPick) {
         lines.push_back(Memo("pick"));
         lines.push_back("/いち/にい//");
+    } else if (ender.waitsAtLeastMs) {
+        // The game's first lines run before its window is found: the test sees the ender begin.
+        lines.push_back(Memo("ready"));
+        lines.push_back("wait(300)");
     }
     lines.push_back(Memo("E"));
     lines.push_back(ender.start);
@@ -264,6 +268,9 @@ void PromptSweep::RunInScript(const SweepCase& c)
     CSoundCapture capture("sweep");
     HWND hwnd = Start(&capture, Lines(lines), "");
     ASSERT_TRUE(hwnd != NULL);
+    if (!c.afterPick && ender.waitsAtLeastMs) {
+        ASSERT_TRUE(WaitForCaption(hwnd, Caption("ready"))) << Now(hwnd);
+    }
     if (c.afterPick) {
         ASSERT_TRUE(WaitForCaption(hwnd, Caption("pick"))) << Now(hwnd);
         // The choices typed whole before the pick.
@@ -340,7 +347,10 @@ void PromptSweep::RunAtTitle(const SweepCase& c)
     CSoundCapture capture("sweep");
     HWND hwnd = Start(&capture, Lines(lines), title);
     ASSERT_TRUE(hwnd != NULL);
-    ASSERT_TRUE(WaitForCaption(hwnd, Caption("E"), 20000)) << Now(hwnd);
+    // An ender that holds no wait lets the script go on at once.
+    ASSERT_TRUE(CProgramDriver::WaitUntil(
+        [&]() { return Now(hwnd) == Caption("E") || Now(hwnd) == Caption("S"); }, 20000))
+        << Now(hwnd);
     DWORD started = GetTickCount();
     Sleep(150);
     ReturnToTitle(hwnd);
