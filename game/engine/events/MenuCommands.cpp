@@ -275,8 +275,8 @@ void GoBackToTitle(HWND hwnd, int resetScene, int syncBattleEasy)
     }
     for (int channel = 1; channel <= 3; ++channel)
         StopSoundChannel(channel);
-    // As a load does: a fade of the game left behind would, at its end, stop the title's sound
-    // and release the title script's wait.
+    // As a load does: a fade of the game left behind would, at its end, release the title
+    // script's wait.
     DropSoundFades();
     g_pending = PND_MOVIE;
     StopAvi();
