@@ -535,6 +535,12 @@ SoundState SoundStateAfterFades()
     return state;
 }
 
+void DropSoundFades()
+{
+    for (int channel = 0; channel < SOUND_CHANNEL_COUNT; ++channel)
+        ClearSoundFade(channel);
+}
+
 void StopSoundFades()
 {
     for (int channel = 0; channel < SOUND_CHANNEL_COUNT; ++channel) {

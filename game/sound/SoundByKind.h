@@ -71,6 +71,9 @@ void ClearSoundFade(int channel);
 void StartSoundFade(int channel, int delta, DWORD duration, DWORD now);
 // One step of the fades at now; true when a fade ended (its channel has been stopped).
 bool RunSoundFadeStep(DWORD now);
+// Forgets every fade without touching its channel: the game that started them is gone (a
+// load, the return to the title), and their ends must not act on the game that follows.
+void DropSoundFades();
 // Ends every running fade at once, as its end would.
 void StopSoundFades();
 // The sound state as the running fades leave it when they end: every fade stops its sound.

@@ -127,8 +127,8 @@ std::string WaitScript(const SavedWait& wait)
     for (const char* line : wait.lines)
         if (line[0])
             text += std::string(line) + "\r\n";
-    // A pick clears the page at the next tick, which ends whatever the script waits for then:
-    // a short wait takes that end before the music's fade begins.
+    // A pick clears the page at the next tick: a short wait lets that clear pass before the
+    // music's fade begins.
     for (const char* line : {"wait(300)", "memo(\"passed\")", "bgmon(\"theme\", 0)",
                              "bgmoff(0, 3000)", "memo(\"faded\")", "wait(60000)"})
         text += std::string(line) + "\r\n";

@@ -129,10 +129,11 @@ int StepPageClear(int slot, DWORD type)
         win->line = 0;
         GetEffectLinks()->DrawMessageWindow(win, 1, type == EFFECT_PAGE_ADVANCE ? 1 : 0);
     }
+    DWORD mark = g_effectSlots[slot].p[1];
     RemoveEffect(slot);
     EmptyPageAndPointers();
     g_frameGate = 0;
-    g_pending = g_pending == PND_BACKLOG ? PND_BACKLOG : PND_NONE;
+    g_pending = PendingAfterPageClear(g_pending, mark);
     return 1;
 }
 

@@ -115,6 +115,19 @@ void CEventModeLinks::StartEffect(int type)
     ::StartEffect(static_cast<DWORD>(type), static_cast<DWORD>(g_curWindow));
 }
 
+void CEventModeLinks::MarkPageClearAfterPick()
+{
+    EffectSlot& s = g_effectSlots[0];
+    if (s.type == EFFECT_PAGE_ADVANCE || s.type == EFFECT_PAGE_CLEAR)
+        s.p[1] = PAGE_CLEAR_AFTER_PICK;
+}
+
+DWORD CEventModeLinks::PageClearMark()
+{
+    const EffectSlot& s = g_effectSlots[0];
+    return s.type == EFFECT_PAGE_ADVANCE || s.type == EFFECT_PAGE_CLEAR ? s.p[1] : 0;
+}
+
 void CEventModeLinks::RemoveEffect(int slot)
 {
     ::RemoveEffect(slot);

@@ -310,6 +310,7 @@ void DecideChoice()
     w->line = 0;
     DrawMessageWindow(w, 1, 1);
     GetEventModeLinks()->StartEffectFor(2, g_curWindow);
+    GetEventModeLinks()->MarkPageClearAfterPick();
     g_speaker[0] = '\0';
     if (g_advanceMode != ADV_NOSKIP) {
         StopSoundChannel(kVoiceChannel);

@@ -74,12 +74,13 @@ void CompleteSkippedPageClear(CEventModeLinks* links)
         }
     }
     g_lastPageClear = links->Now();
+    DWORD mark = links->PageClearMark();
     links->ClearCurrentWindowPage();
     links->RemoveEffect(0);
     links->EmptyPageText();
     links->ResetRootMessagePointers();
     g_frameGate = 0;
-    g_pending = g_pending == PND_BACKLOG ? PND_BACKLOG : PND_NONE;
+    g_pending = PendingAfterPageClear(g_pending, mark);
 }
 
 void DrawWaitIcon(CEventModeLinks* links, const PromptWindow& window, DWORD now)
@@ -308,6 +309,18 @@ void InitEventMode()
     links->EnableSaveLoadMenus();
 }
 
+PendingState PendingAfterFadeEnd(PendingState pending)
+{
+    return pending == PND_FADE ? PND_NONE : pending;
+}
+
+PendingState PendingAfterPageClear(PendingState pending, DWORD mark)
+{
+    if (pending == PND_BACKLOG || mark == PAGE_CLEAR_AFTER_PICK)
+        return pending;
+    return PND_NONE;
+}
+
 void EventStep()
 {
     CEventModeLinks* links = s_pLinks;
@@ -345,7 +358,7 @@ void EventTick()
 
     if (g_settings.musicOn == 1) {
         if (links->RunFadeStep())
-            g_pending = PND_NONE;
+            g_pending = PendingAfterFadeEnd(g_pending);
     } else if (g_pending == PND_FADE) {
         // Music was switched off while a fade ran: the fade step no longer runs, so end it here.
         links->StopFades();

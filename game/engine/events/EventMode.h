@@ -56,6 +56,18 @@ extern int g_promptFrame;
 const DWORD PAGE_CLEAR_INTERVAL_MS = 64;
 // Duration of one frame of the animated wait icon.
 const DWORD PROMPT_FRAME_MS = 66;
+// The mark a page clear started after a pick carries (its second parameter): the pick released
+// its choice itself, so the clear's end owes the script no wait.
+const DWORD PAGE_CLEAR_AFTER_PICK = 1;
+
+// What the end of a music or ambient fade leaves pending: it releases the wait for the fade
+// alone; a prompt the player answers, the backlog or any other wait goes on waiting.
+PendingState PendingAfterFadeEnd(PendingState pending);
+// What the end of a page clear leaves pending: it releases the page wait (or the typing or
+// skip that handed its page over to it); one started after a pick releases nothing, so what the
+// script began to wait for since keeps waiting. The backlog stays open either way.
+PendingState PendingAfterPageClear(PendingState pending, DWORD mark);
+
 // Longest auto-advance delay; keeps the deadline comparable across the clock's wrap.
 const DWORD AUTO_ADVANCE_MAX_DELAY_MS = 0x3FFFFFFF;
 
@@ -108,6 +120,9 @@ public:
     virtual int EffectType(int slot);
     virtual void StartEffect(int type); // for the current window
     virtual void StartEffectFor(int type, int p1); // p1 a window
+    // The page clear in slot 0 follows a pick, or the mark it carries (0 for none).
+    virtual void MarkPageClearAfterPick();
+    virtual DWORD PageClearMark();
     virtual void RemoveEffect(int slot);
     virtual void ClearEffects();
     virtual bool UpdateAnimations();

@@ -19,6 +19,7 @@
 #include "game/graphics/WindowRecords.h"
 #include "game/screens/DialogLinks.h"
 #include "game/screens/MainMenu.h"
+#include "game/sound/SoundByKind.h"
 
 namespace {
 
@@ -274,6 +275,9 @@ void GoBackToTitle(HWND hwnd, int resetScene, int syncBattleEasy)
     }
     for (int channel = 1; channel <= 3; ++channel)
         StopSoundChannel(channel);
+    // As a load does: a fade of the game left behind would, at its end, release the title
+    // script's wait.
+    DropSoundFades();
     g_pending = PND_MOVIE;
     StopAvi();
 

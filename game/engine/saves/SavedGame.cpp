@@ -520,10 +520,9 @@ void RestoreState(const SaveGameState& s)
     ResetMessageWindow();
     // A fade of the game before the load would stop a sound of the loaded game and, at its
     // end, release the loaded game's wait. The music the load starts again has none.
-    for (int channel = 0; channel < kSoundChannelCount; ++channel) {
+    for (int channel = 0; channel < kSoundChannelCount; ++channel)
         StopSoundChannel(channel);
-        ClearSoundFade(channel);
-    }
+    DropSoundFades();
     StopAvi();
     g_advanceMode = ADV_NORMAL;
     if (g_hMenu)

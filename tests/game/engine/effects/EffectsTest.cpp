@@ -653,6 +653,37 @@ TEST_F(WindowTextTest, PageClearResetsTheWindowAndTheMessagePointers)
     EXPECT_TRUE(m_links.Logged("window11"));
 }
 
+// A page clear releases the page wait it was started for; marked as following a pick, as the
+// pick marks it, it leaves whatever the script began to wait for meanwhile.
+TEST_F(WindowTextTest, PageClearAfterAPickReleasesNoWaitOfTheScript)
+{
+    const struct {
+        bool afterPick;
+        PendingState pending;
+        PendingState after;
+    } cases[] = {
+        {false, PND_FPROMPT, PND_NONE}, {false, PND_EFFECT, PND_NONE}, {true, PND_NONE, PND_NONE},
+        {true, PND_FADE, PND_FADE},     {true, PND_WAIT, PND_WAIT},    {true, PND_PAUSE, PND_PAUSE},
+        {true, PND_SLCT, PND_SLCT},     {true, PND_EFFECT, PND_EFFECT},
+    };
+    CEventModeLinks realLinks;
+    for (const auto& c : cases) {
+        StartEffect(EFFECT_PAGE_CLEAR, 0);
+        if (c.afterPick)
+            realLinks.MarkPageClearAfterPick();
+        EXPECT_EQ(c.afterPick ? PAGE_CLEAR_AFTER_PICK : 0u, realLinks.PageClearMark());
+        g_pending = c.pending;
+        Tick();
+        EXPECT_EQ(0u, g_effectSlots[0].type);
+        EXPECT_EQ(c.after, g_pending) << std::hex << c.pending << (c.afterPick ? " after a pick" : "");
+    }
+    // Only a page clear takes the mark.
+    StartEffect(EFFECT_UD_CUT, 0, 0, 800, 600);
+    realLinks.MarkPageClearAfterPick();
+    EXPECT_EQ(0u, g_effectSlots[0].p[1]);
+    EXPECT_EQ(0u, realLinks.PageClearMark());
+}
+
 TEST_F(WindowTextTest, CutRedrawsLayersAndPutsTheTextBackWhenTheWindowIsShown)
 {
     std::strcpy(g_pageText, "[N]t");

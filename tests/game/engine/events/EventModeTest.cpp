@@ -57,6 +57,8 @@ public:
     bool UpdateAnimations() override { return animations; }
     bool VoicePlaying() override { return voice; }
     bool RunFadeStep() override { return fadeEnds; }
+    DWORD pageClearMark = 0;
+    DWORD PageClearMark() override { return pageClearMark; }
     void StopFades() override { log.push_back("stopFades"); }
     PromptWindow CurrentWindow() override { return window; }
     void ClearCurrentWindowPage() override { log.push_back("clearPage"); }
@@ -273,6 +275,71 @@ TEST_F(EventModeTest, SkippedPageClearKeepsTheBacklogOpenAndWaitsNotWhenDue)
     EXPECT_EQ(0, m_links.pumps);
     EXPECT_EQ(0, g_frameGate);
     EXPECT_EQ(0, m_links.scriptSteps);
+}
+
+// A page clear releases the page wait (or the typing or skip that handed its page over); one
+// started after a pick owes no wait, so whatever the script waits for since goes on waiting.
+TEST_F(EventModeTest, SkippedPageClearReleasesOnlyTheWaitItWasStartedFor)
+{
+    const struct {
+        PendingState pending;
+        DWORD mark;
+        PendingState after;
+    } cases[] = {
+        {PND_FPROMPT, 0, PND_NONE},
+        {PND_EFFECT, 0, PND_NONE},
+        {PND_PRINT, 0, PND_NONE},
+        {PND_NONE, 0, PND_NONE},
+        {PND_BACKLOG, 0, PND_BACKLOG},
+        {PND_NONE, PAGE_CLEAR_AFTER_PICK, PND_NONE},
+        {PND_FADE, PAGE_CLEAR_AFTER_PICK, PND_FADE},
+        {PND_PAUSE, PAGE_CLEAR_AFTER_PICK, PND_PAUSE},
+        {PND_SLCT, PAGE_CLEAR_AFTER_PICK, PND_SLCT},
+        {PND_EFFECT, PAGE_CLEAR_AFTER_PICK, PND_EFFECT},
+        {PND_BUTTON, PAGE_CLEAR_AFTER_PICK, PND_BUTTON},
+        {PND_MOVIE, PAGE_CLEAR_AFTER_PICK, PND_MOVIE},
+        {PND_BACKLOG, PAGE_CLEAR_AFTER_PICK, PND_BACKLOG},
+    };
+    for (const auto& c : cases) {
+        g_advanceMode = ADV_SKIP_HOLD;
+        g_pending = c.pending;
+        m_links.effect0 = 2;
+        m_links.pageClearMark = c.mark;
+        g_lastPageClear = m_links.now - 500;
+        EventStep();
+        EXPECT_EQ(-1, m_links.effect0) << std::hex << c.pending << " mark " << c.mark;
+        EXPECT_EQ(c.after, g_pending) << std::hex << c.pending << " mark " << c.mark;
+        EXPECT_EQ(c.after, PendingAfterPageClear(c.pending, c.mark))
+            << "the effect engine's page clear, " << std::hex << c.pending << " mark " << c.mark;
+    }
+}
+
+// The end of a music or ambient fade releases the wait for the fade and nothing else: not a
+// prompt the player answers, the backlog or another wait.
+TEST_F(EventModeTest, AFadesEndReleasesOnlyTheWaitForTheFade)
+{
+    const struct {
+        PendingState pending;
+        PendingState after;
+    } cases[] = {
+        {PND_FADE, PND_NONE},         {PND_NONE, PND_NONE},       {PND_EFFECT, PND_EFFECT},
+        {PND_WAIT, PND_WAIT},         {PND_PAUSE, PND_PAUSE},     {PND_PPROMPT, PND_PPROMPT},
+        {PND_FPROMPT, PND_FPROMPT},   {PND_SLCT, PND_SLCT},       {PND_BUTTON, PND_BUTTON},
+        {PND_PRINT, PND_PRINT},       {PND_MOVIE, PND_MOVIE},     {PND_HOLD, PND_HOLD},
+        {PND_HOLD_EFFECT, PND_HOLD_EFFECT}, {PND_BACKLOG, PND_BACKLOG},
+    };
+    m_links.fadeEnds = true;
+    for (const auto& c : cases) {
+        g_pending = c.pending;
+        EventTick();
+        EXPECT_EQ(c.after, g_pending) << std::hex << c.pending;
+        EXPECT_EQ(c.after, PendingAfterFadeEnd(c.pending)) << std::hex << c.pending;
+    }
+    // While no fade ends, even the fade's own wait holds.
+    m_links.fadeEnds = false;
+    g_pending = PND_FADE;
+    EventTick();
+    EXPECT_EQ(PND_FADE, g_pending);
 }
 
 TEST_F(EventModeTest, NoPageClearWithoutSkippingOrForOtherEffects)
