@@ -571,6 +571,11 @@ TEST(PageRedrawTest, AnEmptyLineInPageModeEndsItsLineAsAMessageDoes)
         {"a message filling the window after an empty line", false, {A, "", Repeat(A, 30)}},
         {"two empty lines, then a long message", false, {A, "", "", Repeat(A, 25)}},
         {"a speaker's page with an empty line", true, {name + A, "", Repeat(A, 30)}},
+        // The empty line's new line starts from where the full window's message ended it.
+        {"an empty line after a message filling the window", false, {Repeat(A, 30), "", A}},
+        {"two empty lines after a message filling the window", false,
+         {Repeat(A, 30), "", "", A}},
+        {"an empty line after a speaker's full window", true, {name + Repeat(A, 30), "", A}},
     };
     for (const PageCase& c : cases)
         ExpectRedrawsAsTyped(c, 2);
