@@ -1,0 +1,116 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/TestFiles.h"
+#include "whole/Driver.h"
+#include "whole/Fixtures.h"
+#include "whole/Player.h"
+
+// The sample's message window: a plate smaller than its frame picture, whose soft border is
+// translucent at its inner edge, and the name window at the window's corner. Drawn again (a font
+// change, a load), it must look as it did when its text was typed.
+
+namespace {
+
+const CClickPace kQuick = {150, 300, 0};
+
+// The window at (100, 390), 600 x 200; the plate at (108, 430), 584 x 152; the frame (600 x 164)
+// at (100, 426), its edge reaching 8 pixels beyond the plate left, right and below.
+const int kWinX = 100, kWinY = 390, kWinW = 600, kWinH = 200;
+const char kWindow[] = "wnd(1,NUM)\r\nwnd(0,POS,100,390)\r\nwnd(0,SIZE,600,200)\r\n"
+                       "wnd(0,TXT,24,52,4,0,4,26)\r\nwnd(0,CEL,8,40,584,152,0x203070)\r\n"
+                       "wnd(0,FRM,\"wframe.pxl\",0,36)\r\nfnt(20,0xFFFFFF,0,0)\r\ncls(0)\r\n";
+
+// A red scene, the window in page mode, read colouring off (the loads come back to text read
+// since), then the story.
+HWND StartStory(CProgramDriver* game, const CTempDir& dir, const std::string& story)
+{
+    std::string lines = std::string("saveenable\r\nloadenable\r\nreadal(0)\r\nspr(3)\r\n") +
+                        "fill(0, 0, 200)\r\nud(0)\r\nmode(2)\r\n" + kWindow + story;
+    HWND hwnd = StartWithSamplePictures(game, dir, lines);
+    if (hwnd) {
+        CreateDirectoryA(dir.File("save").c_str(), NULL);
+        SetForegroundWindow(hwnd);
+        MoveMouseTo(hwnd, 400, 100);
+    }
+    return hwnd;
+}
+
+std::vector<COLORREF> Window(HWND hwnd)
+{
+    return ClientPixels(hwnd, kWinX, kWinY, kWinW, kWinH);
+}
+
+// The frame's parts beyond the plate, where no text is drawn: its left and right columns and
+// its bottom rows.
+std::vector<COLORREF> FrameEdge(HWND hwnd)
+{
+    std::vector<COLORREF> edge = ClientPixels(hwnd, 100, 426, 8, 164);
+    std::vector<COLORREF> right = ClientPixels(hwnd, 692, 426, 8, 164);
+    std::vector<COLORREF> bottom = ClientPixels(hwnd, 108, 582, 584, 8);
+    edge.insert(edge.end(), right.begin(), right.end());
+    edge.insert(edge.end(), bottom.begin(), bottom.end());
+    return edge;
+}
+
+// The text's rows (24 apart from 442) that are not plate.
+int Ink(HWND hwnd, int row)
+{
+    COLORREF plate = ClientPixel(hwnd, 680, 575);
+    return CountNotNear(ClientPixels(hwnd, 124, 442 + 24 * row, 540, 24), plate);
+}
+
+// The typed page waits for its click.
+std::vector<COLORREF> SettledWindow(HWND hwnd)
+{
+    return SettledClientPixels(hwnd, kWinX, kWinY, kWinW, kWinH);
+}
+
+int Differs(const std::vector<COLORREF>& now, const std::vector<COLORREF>& want)
+{
+    return CountChanged(now, want, 8);
+}
+
+// A font picked from the menu and a load lay the page out again: the frame's edge is the one
+// the typewriter's window showed, not blended once more over itself.
+TEST(FrameWindowWhole, TheFramesEdgeStaysAfterAFontChangeAndALoad)
+{
+    CTempDir dir;
+    CProgramDriver game;
+    HWND hwnd = StartStory(&game, dir,
+                           "title(\"page\")\r\n[アキ]あいうえお\r\n#\r\ntitle(\"next\")\r\n"
+                           "かきくけこ\r\n#\r\nwait(60000)\r\n");
+    ASSERT_TRUE(hwnd != NULL);
+    ASSERT_TRUE(WaitForCaption(hwnd, "page")) << CProgramDriver::WindowText(hwnd);
+    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return Ink(hwnd, 0) > 50; }, 10000));
+    SettledWindow(hwnd);
+    std::vector<COLORREF> edge = FrameEdge(hwnd);
+
+    CProgramDriver::Post(hwnd, WM_COMMAND, 32993); // the menu's first font
+    Sleep(300);
+    SettledWindow(hwnd);
+    EXPECT_EQ(0, Differs(FrameEdge(hwnd), edge))
+        << "after a font change: pixels of the frame's edge differ";
+
+    ASSERT_FALSE(SaveFromMenu(&game, hwnd, dir).empty()); // slot 0
+    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return game.FindDialogs().empty(); }, 10000));
+    std::vector<COLORREF> saved = SettledWindow(hwnd);
+    Click(hwnd, 400, 100, kQuick);
+    ASSERT_TRUE(WaitForCaption(hwnd, "next")) << CProgramDriver::WindowText(hwnd);
+    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return Ink(hwnd, 1) > 50; }, 10000));
+    SettledWindow(hwnd);
+    CProgramDriver::Post(hwnd, WM_COMMAND, 32881); // load slot 0
+    EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return Differs(Window(hwnd), saved) == 0; },
+                                          10000))
+        << "after the load " << Differs(Window(hwnd), saved) << " pixels of the window differ";
+    SettledWindow(hwnd);
+    EXPECT_EQ(0, Differs(Window(hwnd), saved)) << "the loaded page stays";
+    EXPECT_EQ(0, Differs(FrameEdge(hwnd), edge)) << "the frame's edge after the load";
+    QuitGame(&game, hwnd);
+}
+
+} // namespace
