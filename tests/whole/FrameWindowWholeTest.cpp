@@ -12,7 +12,7 @@
 
 // The sample's message window: a plate smaller than its frame picture, whose soft border is
 // translucent at its inner edge, and the name window at the window's corner. Drawn again (a font
-// change, a load), it must look as it did when its text was typed.
+// change, a load, a transition's end), it must look as it did when its text was typed.
 
 namespace {
 
@@ -75,6 +75,20 @@ int Differs(const std::vector<COLORREF>& now, const std::vector<COLORREF>& want)
     return CountChanged(now, want, 8);
 }
 
+// The same over the whole screen, but for the window's first text row: the game without the
+// load types on under a first row the transition's hiding left empty, the load, which kept no
+// cursor, draws the page there again before it goes on.
+int DiffersBelowTheFirstRow(HWND hwnd, const std::vector<COLORREF>& want)
+{
+    std::vector<COLORREF> now = ClientPixels(hwnd, 0, 0, 800, 600);
+    if (now.size() != want.size())
+        return -1;
+    for (int y = 442; y < 466; ++y)
+        for (int x = 108; x < 692; ++x)
+            now[y * 800 + x] = want[y * 800 + x];
+    return CountChanged(now, want, 8);
+}
+
 // A font picked from the menu and a load lay the page out again: the frame's edge is the one
 // the typewriter's window showed, not blended once more over itself.
 TEST(FrameWindowWhole, TheFramesEdgeStaysAfterAFontChangeAndALoad)
@@ -110,6 +124,54 @@ TEST(FrameWindowWhole, TheFramesEdgeStaysAfterAFontChangeAndALoad)
     SettledWindow(hwnd);
     EXPECT_EQ(0, Differs(Window(hwnd), saved)) << "the loaded page stays";
     EXPECT_EQ(0, Differs(FrameEdge(hwnd), edge)) << "the frame's edge after the load";
+    QuitGame(&game, hwnd);
+}
+
+// A speaker's page, then a cross-fade to a green scene and a later speaker. Saved during the
+// cross-fade and loaded, the game shows the fade's end and then the later speaker's page as the
+// game without the load showed them, the window and all.
+TEST(FrameWindowWhole, LoadedDuringATransitionTheNextSpeakerIsTypedAsWithoutTheLoad)
+{
+    CTempDir dir;
+    CProgramDriver game;
+    HWND hwnd = StartStory(&game, dir,
+                           "title(\"first\")\r\n[アキ]あいうえお\r\n#\r\nfill(0, 200, 0)\r\n"
+                           "title(\"running\")\r\nud(OL_RGB,3000)\r\ntitle(\"ended\")\r\n"
+                           "wait(1500)\r\ntitle(\"text\")\r\n[ハル]かきくけこ\r\n#\r\n"
+                           "title(\"end\")\r\nwait(60000)\r\n");
+    ASSERT_TRUE(hwnd != NULL);
+    ASSERT_TRUE(WaitForCaption(hwnd, "first")) << CProgramDriver::WindowText(hwnd);
+    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return Ink(hwnd, 0) > 50; }, 10000));
+    SettledWindow(hwnd);
+    Click(hwnd, 400, 100, kQuick);
+    ASSERT_TRUE(WaitForCaption(hwnd, "running")) << CProgramDriver::WindowText(hwnd);
+    Sleep(300);
+    ASSERT_FALSE(SaveFromMenu(&game, hwnd, dir).empty()); // slot 0, during the cross-fade
+
+    ASSERT_TRUE(WaitForCaption(hwnd, "ended")) << CProgramDriver::WindowText(hwnd);
+    std::vector<COLORREF> ended = SettledClientPixels(hwnd, 0, 0, 800, 600);
+    ASSERT_EQ("ended", CProgramDriver::WindowText(hwnd)) << "the wait still runs";
+    ASSERT_TRUE(WaitForCaption(hwnd, "text")) << CProgramDriver::WindowText(hwnd);
+    Sleep(300);
+    std::vector<COLORREF> typed = SettledClientPixels(hwnd, 0, 0, 800, 600);
+    ASSERT_EQ("text", CProgramDriver::WindowText(hwnd)) << "the text waits for its click";
+
+    CProgramDriver::Post(hwnd, WM_COMMAND, 32881); // load slot 0
+    ASSERT_TRUE(WaitForCaption(hwnd, "ended")) << CProgramDriver::WindowText(hwnd);
+    EXPECT_TRUE(CProgramDriver::WaitUntil(
+        [&]() { return Differs(ClientPixels(hwnd, 0, 0, 800, 600), ended) == 0; }, 1000))
+        << Differs(ClientPixels(hwnd, 0, 0, 800, 600), ended)
+        << " pixels differ from the fade's end without the load";
+    ASSERT_TRUE(WaitForCaption(hwnd, "text")) << CProgramDriver::WindowText(hwnd);
+    EXPECT_TRUE(CProgramDriver::WaitUntil(
+        [&]() { return DiffersBelowTheFirstRow(hwnd, typed) == 0; }, 10000))
+        << DiffersBelowTheFirstRow(hwnd, typed)
+        << " pixels differ from the later speaker's page without the load";
+    SettledClientPixels(hwnd, 0, 0, 800, 600);
+    EXPECT_EQ(0, DiffersBelowTheFirstRow(hwnd, typed));
+    EXPECT_GT(Ink(hwnd, 0), 50) << "the page's first text above the later speaker's";
+    Click(hwnd, 400, 100, kQuick);
+    EXPECT_TRUE(WaitForCaption(hwnd, "end")) << CProgramDriver::WindowText(hwnd);
     QuitGame(&game, hwnd);
 }
 

@@ -174,6 +174,11 @@ void StepTextLine(ScriptContext* ctx, const char* text)
 
     if (w->state == WND_OFF)
         w->state = WND_HIDDEN;
+    if (g_windowRedrawPending == WINDOW_REDRAW_LOADED_PAGE) {
+        w->state = WND_SHOWN;
+        RedrawMessageWindow(1, 1, nullptr);
+        g_windowRedrawPending = 0;
+    }
     if (!g_windowRedrawPending) {
         w->column = 0;
         w->line = 0;

@@ -682,7 +682,7 @@ TEST_F(WindowTextTest, TheRedrawShowsTheWindowByThePageOrAsTheSavedEffectLeftIt)
         {REDRAW_WINDOW_BY_PAGE, "t", WND_OFF, true, WND_SHOWN, 0},
         {REDRAW_WINDOW_BY_PAGE, "", WND_OFF, false, WND_OFF, 0},
         {REDRAW_WINDOW_BY_PAGE, "", WND_SHOWN, false, WND_SHOWN, 0},
-        {REDRAW_WINDOW_HIDDEN, "t", WND_SHOWN, false, WND_OFF, 1},
+        {REDRAW_WINDOW_HIDDEN, "t", WND_SHOWN, false, WND_OFF, WINDOW_REDRAW_LOADED_PAGE},
         {REDRAW_WINDOW_HIDDEN, "", WND_HIDDEN, false, WND_HIDDEN, 0},
         {REDRAW_WINDOW_SHOWN, "", WND_OFF, true, WND_SHOWN, 0},
         {REDRAW_WINDOW_SHOWN, "t", WND_OFF, true, WND_SHOWN, 0},

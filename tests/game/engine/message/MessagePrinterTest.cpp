@@ -581,6 +581,59 @@ TEST(PageRedrawTest, AnEmptyLineInPageModeEndsItsLineAsAMessageDoes)
         ExpectRedrawsAsTyped(c, 2);
 }
 
+// A load that left the window hidden over a page (saved during a transition) keeps no cursor and
+// asks the next text line to show the page first: the page is laid out as it was typed, and the
+// next message (a later speaker's) comes where it came without the load, in a window with a
+// frame picture too, where the redraw escape's rebuild lays out no page.
+TEST(PageRedrawTest, TheNextTextAfterALoadShowsThePageAndGoesOnBelowIt)
+{
+    const std::string name = "[" + A + A + A + "]";
+    const std::string later = "[" + I + I + "]";
+    for (bool frame : {false, true}) {
+        SCOPED_TRACE(frame ? "in the name window" : "inline names");
+        std::vector<std::string> straightCells;
+        CursorState straightEnd;
+        {
+            CMessageFixture straight;
+            g_textMode = 2;
+            if (frame)
+                GiveFrame(straight.win);
+            straight.Lines({name + Repeat(A, 4), later + Repeat(I, 3)});
+            for (int i = 0; i < 2; ++i) {
+                Steps(straight);
+                straight.TypeAll();
+                if (g_pending == PND_PPROMPT)
+                    EventDecide(1);
+            }
+            straightCells = Drawn(straight.sink.cells);
+            straightEnd = Place(straight.win, false);
+        }
+
+        CMessageFixture f;
+        g_textMode = 2;
+        if (frame)
+            GiveFrame(f.win);
+        f.Lines({name + Repeat(A, 4), later + Repeat(I, 3)});
+        Steps(f);
+        f.TypeAll();
+        EventDecide(1);
+        // As the load leaves it: the cursor at the origin, the window hidden.
+        f.win->cursorX = f.win->originX;
+        f.win->cursorY = f.win->originY;
+        f.win->column = 0;
+        f.win->line = 0;
+        f.win->state = WND_OFF;
+        g_windowRedrawPending = WINDOW_REDRAW_LOADED_PAGE;
+        f.sink.cells.clear();
+        Steps(f);
+        f.TypeAll();
+        EXPECT_EQ(straightCells, Drawn(f.sink.cells));
+        EXPECT_EQ(straightEnd, Place(f.win, false));
+        EXPECT_EQ(WND_SHOWN, f.win->state);
+        EXPECT_EQ(0, g_windowRedrawPending);
+    }
+}
+
 // The text starts on the line after the name, at its first column, with both counters 0: the
 // inline name leaves its 】 behind it, the name window leaves the counter at -1.
 TEST(PageRedrawTest, TheSpeakersLineEndsAtTheNextLinesStart)
