@@ -589,48 +589,57 @@ TEST(PageRedrawTest, TheNextTextAfterALoadShowsThePageAndGoesOnBelowIt)
 {
     const std::string name = "[" + A + A + A + "]";
     const std::string later = "[" + I + I + "]";
-    for (bool frame : {false, true}) {
-        SCOPED_TRACE(frame ? "in the name window" : "inline names");
-        std::vector<std::string> straightCells;
-        CursorState straightEnd;
-        {
-            CMessageFixture straight;
+    // The later speaker right after the transition, or after an empty line.
+    const std::vector<std::vector<std::string>> stories = {
+        {name + Repeat(A, 4), later + Repeat(I, 3)},
+        {name + Repeat(A, 4), "", later + Repeat(I, 3)},
+    };
+    for (const auto& story : stories) {
+        for (bool frame : {false, true}) {
+            SCOPED_TRACE(std::to_string(story.size()) + (frame ? " lines, name window" : " lines"));
+            std::vector<std::string> straightCells;
+            CursorState straightEnd;
+            {
+                CMessageFixture straight;
+                g_textMode = 2;
+                if (frame)
+                    GiveFrame(straight.win);
+                straight.Lines(story);
+                for (size_t i = 0; i < story.size(); ++i) {
+                    Steps(straight);
+                    straight.TypeAll();
+                    if (g_pending == PND_PPROMPT)
+                        EventDecide(1);
+                }
+                straightCells = Drawn(straight.sink.cells);
+                straightEnd = Place(straight.win, false);
+            }
+
+            CMessageFixture f;
             g_textMode = 2;
             if (frame)
-                GiveFrame(straight.win);
-            straight.Lines({name + Repeat(A, 4), later + Repeat(I, 3)});
-            for (int i = 0; i < 2; ++i) {
-                Steps(straight);
-                straight.TypeAll();
-                if (g_pending == PND_PPROMPT)
-                    EventDecide(1);
+                GiveFrame(f.win);
+            f.Lines(story);
+            Steps(f);
+            f.TypeAll();
+            EventDecide(1);
+            // As the load leaves it: the cursor at the origin, the window hidden.
+            f.win->cursorX = f.win->originX;
+            f.win->cursorY = f.win->originY;
+            f.win->column = 0;
+            f.win->line = 0;
+            f.win->state = WND_OFF;
+            g_windowRedrawPending = WINDOW_REDRAW_LOADED_PAGE;
+            f.sink.cells.clear();
+            for (size_t i = 1; i < story.size(); ++i) {
+                Steps(f);
+                f.TypeAll();
             }
-            straightCells = Drawn(straight.sink.cells);
-            straightEnd = Place(straight.win, false);
+            EXPECT_EQ(straightCells, Drawn(f.sink.cells));
+            EXPECT_EQ(straightEnd, Place(f.win, false));
+            EXPECT_EQ(WND_SHOWN, f.win->state);
+            EXPECT_EQ(0, g_windowRedrawPending);
         }
-
-        CMessageFixture f;
-        g_textMode = 2;
-        if (frame)
-            GiveFrame(f.win);
-        f.Lines({name + Repeat(A, 4), later + Repeat(I, 3)});
-        Steps(f);
-        f.TypeAll();
-        EventDecide(1);
-        // As the load leaves it: the cursor at the origin, the window hidden.
-        f.win->cursorX = f.win->originX;
-        f.win->cursorY = f.win->originY;
-        f.win->column = 0;
-        f.win->line = 0;
-        f.win->state = WND_OFF;
-        g_windowRedrawPending = WINDOW_REDRAW_LOADED_PAGE;
-        f.sink.cells.clear();
-        Steps(f);
-        f.TypeAll();
-        EXPECT_EQ(straightCells, Drawn(f.sink.cells));
-        EXPECT_EQ(straightEnd, Place(f.win, false));
-        EXPECT_EQ(WND_SHOWN, f.win->state);
-        EXPECT_EQ(0, g_windowRedrawPending);
     }
 }
 
