@@ -296,6 +296,16 @@ void DrawMessageWindow(MessageWindow* win, int source, int present)
     if (!src || !dst)
         return;
 
+    // The frame is blended over what lies under it: where it reaches beyond the plate, that is
+    // restored first, or its translucent parts would darken at every drawing.
+    if (win->frame.pixels && dst != src) {
+        RECT under = {win->x + win->frame.x, win->y + win->frame.y,
+                      win->x + win->frame.x + win->frame.width - 1,
+                      win->y + win->frame.y + win->frame.height - 1};
+        if (ClipToScreen(&under))
+            CopyScreenRect(dst, src, under);
+    }
+
     RECT name = {win->x, win->y, win->x + s_pHost->NameWindowWidth() - 1,
                  win->y + s_pHost->NameWindowHeight() - 1};
     RECT restored = name;

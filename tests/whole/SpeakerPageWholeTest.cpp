@@ -499,6 +499,90 @@ TEST(SpeakerPageWhole, ALaterSpeakersNameTakesTheNameWindow)
     PlaySpeakersPage({"[アキ]「あいうえお」", "#", "[ハル]「かきくけこ」"}, {0, 1}, &oneSpeaker, true);
 }
 
+// The message offset (the header's word at 228) and the pending state (the 20th word behind its
+// page and message texts, each padded with zero bytes to whole words) of a save file.
+void SavedPosition(const std::string& file, int* offset, unsigned* pending)
+{
+    auto word = [&](size_t at) {
+        unsigned v = 0;
+        for (int i = 3; i >= 0; --i)
+            v = (v << 8) | static_cast<unsigned char>(file[at + i]);
+        return v;
+    };
+    *offset = -1;
+    *pending = ~0u;
+    if (file.size() < 236)
+        return;
+    *offset = static_cast<int>(word(228));
+    size_t at = 232;
+    for (int text = 0; text < 2; ++text) {
+        size_t end = file.find('\0', at);
+        if (end == std::string::npos)
+            return;
+        at += (end - at + 4) / 4 * 4;
+    }
+    at += 19 * 4;
+    if (at + 4 <= file.size())
+        *pending = word(at);
+}
+
+// In page mode with slow text the menu saves a speaker's short line after its last character
+// is typed, before the printer reaches its end (a moment of 90 ms, so the save follows the
+// character on the screen and is tried again when it came too late). Loaded, the page shows the
+// speaker's name and the line, waits for its click, and the game goes on as without the load.
+TEST(SpeakerPageWhole, SavedAfterTheLastCharacterTheLineLoadsWithItsNameAndText)
+{
+    const unsigned kPendingPrint = 0x80;
+    const int kWholeLine = 8; // [アキ]あ
+    bool tried = false;
+    for (int attempt = 0; attempt < 8 && !tried; ++attempt) {
+        CTempDir dir;
+        CProgramDriver game;
+        CreateDirectoryA(dir.File("save").c_str(), NULL);
+        // The scene's first text is the speaker's line, typed after the slow text is set.
+        std::vector<std::string> story = {"wait(300)", "[アキ]あ"};
+        HWND hwnd = StartGame(&game, dir, SpeakersScript(story, true));
+        ASSERT_TRUE(hwnd != NULL);
+        CProgramDriver::Post(hwnd, WM_COMMAND, 32981); // slow text: 90 ms a character
+        ASSERT_TRUE(WaitForCaption(hwnd, "page")) << CProgramDriver::WindowText(hwnd);
+        MoveMouseTo(hwnd, 400, 100);
+        ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return RowPixels(hwnd, 1) > 20; }, 15000))
+            << "the line is typed";
+        std::string saved = SaveFromMenu(&game, hwnd, dir); // slot 0
+        ASSERT_FALSE(saved.empty());
+        ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return game.FindDialogs().empty(); }, 10000));
+        int offset = 0;
+        unsigned pending = 0;
+        SavedPosition(saved, &offset, &pending);
+        if (offset != kWholeLine || pending != kPendingPrint) {
+            QuitGame(&game, hwnd);
+            continue;
+        }
+        tried = true;
+        std::vector<COLORREF> page = SettledWindowPixels(hwnd);
+        EXPECT_GT(RowPixels(hwnd, 0), 50) << "the name";
+        Click(hwnd, 400, 100, kQuick);
+        ASSERT_TRUE(WaitForCaption(hwnd, "next")) << CProgramDriver::WindowText(hwnd);
+        ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return RowPixels(hwnd, 2) > 20; }, 10000))
+            << "the next line below the speaker's";
+        std::vector<COLORREF> next = SettledWindowPixels(hwnd);
+
+        CProgramDriver::Post(hwnd, WM_COMMAND, 32881); // load slot 0
+        EXPECT_TRUE(WindowBecomes(hwnd, page))
+            << CountChanged(WindowPixels(hwnd), page, 8)
+            << " pixels differ from the speaker's page at the save";
+        SettledWindowPixels(hwnd);
+        EXPECT_EQ(0, CountChanged(WindowPixels(hwnd), page, 8)) << "the loaded line waits";
+        Click(hwnd, 400, 100, kQuick);
+        EXPECT_TRUE(WaitForCaption(hwnd, "next")) << CProgramDriver::WindowText(hwnd);
+        EXPECT_TRUE(WindowBecomes(hwnd, next))
+            << CountChanged(WindowPixels(hwnd), next, 8)
+            << " pixels differ from the next line without the load";
+        QuitGame(&game, hwnd);
+    }
+    EXPECT_TRUE(tried) << "no save fell after the line's last character";
+}
+
 struct TypingCase {
     const char* name;
     std::vector<std::string> before; // the page's lines before the long one, each a message

@@ -272,6 +272,38 @@ TEST(WindowRedrawWhole, APageOfMoreMessagesThanLinesComesBackAsTyped)
     QuitGame(&game, hwnd);
 }
 
+// In page mode, in a window of three lines of ten characters: a message of thirty fills it, an
+// empty line ends its line and a short message is typed on the window's first row. Hidden and
+// shown again at the short message's click wait, the window shows it there, as typed.
+TEST(WindowRedrawWhole, AMessageAfterAFullWindowAndAnEmptyLineComesBackWhereItWasTyped)
+{
+    CTempDir dir;
+    ASSERT_TRUE(PutGameScript(
+        dir.Path(), "PAGE",
+        WindowScript({"wnd(0,TXT,20,20,2,4,3,10)", "title(\"full\")",
+                      "あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほ", "",
+                      "title(\"short\")", "まみむ", "title(\"end\")", "wait(60000)"})));
+    CProgramDriver game;
+    HWND hwnd = StartGame(&game, dir, Script({"mode(2)", "^go(PAGE)"}));
+    ASSERT_TRUE(hwnd != NULL);
+    ASSERT_TRUE(WaitForCaption(hwnd, "full")) << CProgramDriver::WindowText(hwnd);
+    MoveMouseTo(hwnd, 400, 100);
+    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return TextPixels(hwnd, 2) > 50; }, 10000))
+        << "the window's three lines are typed";
+    SettledClientPixels(hwnd, kWinX, kWinY, kWinW, kWinH);
+    EXPECT_EQ(0, TextPixels(hwnd, 3)) << "nothing below the third line";
+    Click(hwnd, 400, 100, kQuick);
+    ASSERT_TRUE(WaitForCaption(hwnd, "short")) << CProgramDriver::WindowText(hwnd);
+    Sleep(300);
+    SettledClientPixels(hwnd, kWinX, kWinY, kWinW, kWinH);
+    EXPECT_EQ(0, TextPixels(hwnd, 3)) << "the short message is typed on the first row";
+    HideAndShowAgain(hwnd, "the short message's wait");
+    EXPECT_EQ(0, TextPixels(hwnd, 3)) << "nothing below the window's last row";
+    Click(hwnd, 400, 100, kQuick);
+    EXPECT_TRUE(WaitForCaption(hwnd, "end")) << CProgramDriver::WindowText(hwnd);
+    QuitGame(&game, hwnd);
+}
+
 // Three pauses, the screen red before the first and blue after it. A game saved at the first
 // pause and loaded at the third waits at the first again: one click passes one pause.
 TEST(WindowRedrawWhole, ALoadedPauseLetsOneClickPassOnePause)

@@ -3,6 +3,7 @@
 
 #include "game/engine/links/AppLinks.h"
 #include "game/engine/message/Choices.h"
+#include "game/engine/message/MessagePrinter.h"
 #include "game/engine/effects/Effects.h"
 #include "game/engine/events/EventMode.h"
 #include "game/engine/KVT.h"
@@ -485,7 +486,9 @@ int StepRedraw(int slot, const EffectSlot& e, Screens& v)
         if (g_pending == PND_WAIT)
             g_waitStart = GetEventModeLinks()->Now();
     }
-    links->SetWindowRedrawPending(e.p[7] ? 1 : 0);
+    // A loaded game saved again before its next text keeps asking for its page.
+    int redraw = e.p[7] == WINDOW_REDRAW_LOADED_PAGE ? WINDOW_REDRAW_LOADED_PAGE : e.p[7] ? 1 : 0;
+    links->SetWindowRedrawPending(redraw);
     MessageWindow* win = CurrentMessageWindow();
     // A game saved while typing shows what it had typed of its message, and types on from there.
     std::vector<char> typed;
@@ -506,7 +509,7 @@ int StepRedraw(int slot, const EffectSlot& e, Screens& v)
         if (win && win->state == WND_SHOWN)
             win->state = WND_OFF;
         if (pageText)
-            links->SetWindowRedrawPending(1);
+            links->SetWindowRedrawPending(WINDOW_REDRAW_LOADED_PAGE);
     } else if (e.p[8] == REDRAW_WINDOW_SHOWN) {
         showWindow = true;
     }

@@ -387,8 +387,11 @@ const char* TypedPage(char* out, size_t size)
     const unsigned char* rest = reinterpret_cast<const unsigned char*>(s_pLinks->MessageRest());
     bool joins = rest[0] != 0 && (IsSjisLeadByte(rest[0]) || rest[0] == '\\' || rest[0] == '@');
     // The last character typed and the message's end not yet reached: the message is still on
-    // the window but not yet in the page text.
-    if (rest[0] == 0 && g_pending == PND_PRINT && GetEventModeLinks()->EffectType(0) == EFFECT_TEXT)
+    // the window but not yet in the page text. So it is when a load's redraw, still in slot 0,
+    // hands the typing back.
+    int typing = GetEventModeLinks()->EffectType(0);
+    if (rest[0] == 0 && g_pending == PND_PRINT &&
+        (typing == EFFECT_TEXT || typing == EFFECT_REDRAW))
         joins = true;
     size_t n = pageLen < size - 1 ? pageLen : size - 1;
     std::memcpy(out, page, n);

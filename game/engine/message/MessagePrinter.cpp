@@ -553,7 +553,10 @@ void LayOut(MessageWindow* win, const char* text, CDirtyRect* dirty, const char*
                     EndOfMessageNewLine(win);
                 } else if (page && letter == kMessageEnd[1]) {
                     EndOfMessageNewLine(win);
-                    win->line = 0;
+                    // The next message counts its lines afresh; an empty line after it took
+                    // its new line from the count this one left, as typing did.
+                    if (!(IsEscapeChar(p[2]) && p[3] == kMessageEnd[1]))
+                        win->line = 0;
                 } else {
                     InTextNewLine(win);
                 }

@@ -13,6 +13,9 @@ class CDirtyRect;
 extern char g_speaker[kSpeakerSize];
 extern DWORD g_lastCharTime;
 extern int g_windowRedrawPending;    // 1 after "\i": the next text line redraws the window
+// g_windowRedrawPending after a load that left the window hidden with text on its page: the next
+// text line shows the window with its page, as every redraw does, and goes on after it.
+const int WINDOW_REDRAW_LOADED_PAGE = 2;
 extern char g_lineVoice[kLineVoiceSize];
 
 const COLORREF READ_TEXT_COLOR = 0xDBA7FF;

@@ -90,6 +90,17 @@ void RebuildWindow(MessageWindow* w)
     g_windowRedrawPending = 0;
 }
 
+// A load that kept no cursor left the window hidden over its page: the window and the page come
+// back as every redraw lays them out, and what follows goes on after the page.
+void ShowLoadedPage(MessageWindow* w)
+{
+    if (g_windowRedrawPending != WINDOW_REDRAW_LOADED_PAGE)
+        return;
+    w->state = WND_SHOWN;
+    RedrawMessageWindow(1, 1, nullptr);
+    g_windowRedrawPending = 0;
+}
+
 int ChoiceLineStep(const MessageWindow* w)
 {
     return LineAdvance(w);
@@ -174,6 +185,7 @@ void StepTextLine(ScriptContext* ctx, const char* text)
 
     if (w->state == WND_OFF)
         w->state = WND_HIDDEN;
+    ShowLoadedPage(w);
     if (!g_windowRedrawPending) {
         w->column = 0;
         w->line = 0;
@@ -192,9 +204,13 @@ void StepEmptyLine(ScriptContext*)
 {
     if (g_msgBuffer)
         g_msgBuffer[0] = '\0';
-    if (g_textMode != 2 || !g_pageText || !g_pageText[0] || g_windowRedrawPending)
+    if (g_textMode != 2 || !g_pageText || !g_pageText[0])
         return;
     MessageWindow* w = CurrentMessageWindow();
+    if (w)
+        ShowLoadedPage(w);
+    if (g_windowRedrawPending)
+        return;
     AddBacklogEntry("\\n");
     GetPrinterLinks()->MarkLineRead();
     // It ends its line as a message does, so a redraw counts the next message's lines from its

@@ -316,6 +316,31 @@ TEST_F(MessageWindowDraw, ThePlateIsTheCleanSceneDarkenedAndTheRestStaysAsItWas)
     EXPECT_EQ(0xC8C8C8u, At(300, 500));
 }
 
+// A translucent frame reaching beyond the plate is blended over the clean picture there, not
+// over what the display last showed: drawn again (a redraw, a load), the window looks the same.
+TEST_F(MessageWindowDraw, ATranslucentFrameBeyondThePlateLooksTheSameAtEveryDrawing)
+{
+    // White at half alpha over the whole window; the plate leaves 10 pixels of it bare left.
+    m_win.frame.width = 600;
+    m_win.frame.height = 150;
+    m_win.frame.kind = 32;
+    m_win.frame.pixels = static_cast<BYTE*>(std::calloc(600 * 150, 4));
+    ASSERT_NE(nullptr, m_win.frame.pixels);
+    for (int i = 0; i < 600 * 150; ++i) {
+        BYTE* p = m_win.frame.pixels + 4 * i;
+        p[0] = p[1] = p[2] = 255;
+        p[3] = 128;
+    }
+    std::strcpy(m_win.frame.name, "frame");
+    DrawMessageWindow(&m_win, 1, 0);
+    DWORD first = At(105, 500);
+    // Half way from the scene's grey (200) to white.
+    EXPECT_NEAR(227, static_cast<int>(first & 0xFF), 2) << std::hex << first;
+    DrawMessageWindow(&m_win, 1, 0);
+    EXPECT_EQ(first, At(105, 500));
+    EXPECT_EQ(first, At(695, 545));
+}
+
 TEST_F(MessageWindowDraw, CellsStandInForTheTintUnlessThePlateCoversTheScreen)
 {
     m_bCell = true;

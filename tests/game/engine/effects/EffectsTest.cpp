@@ -563,22 +563,25 @@ TEST_F(WindowTextTest, TheWindowFromItsOriginThenItsPage)
 }
 
 // The redraw after a load lays out the page; a game saved while typing also what it had typed
-// of its message, and types on from there. At a prompt the message is done and in the page.
+// of its message (all of it when the save came after its last character, before its end), and
+// types on from there. At a prompt the message is done and in the page.
 TEST_F(WindowTextTest, RedrawAfterALoadShowsThePageAsTypedWhileTyping)
 {
     struct Case {
         DWORD saved;
+        int offset;
         const char* shown;
         DWORD slot0;
     } cases[] = {
-        {PND_PRINT, "page:\x82\xA0\x82\xA2|\x82\xA4\x82\xA6", EFFECT_TEXT},
-        {PND_PPROMPT, "page:\x82\xA0", 0},
+        {PND_PRINT, 2, "page:\x82\xA0\x82\xA2|\x82\xA4\x82\xA6", EFFECT_TEXT},
+        {PND_PRINT, 6, "page:\x82\xA0\x82\xA2\x82\xA4\x82\xA6|", EFFECT_TEXT},
+        {PND_PPROMPT, 2, "page:\x82\xA0", 0},
     };
     for (const Case& c : cases) {
         std::strcpy(g_pageText, "\x82\xA0");
         std::strcpy(g_msgBuffer, "\x82\xA2\x82\xA4\x82\xA6");
         g_rootContext.msgStart = g_msgBuffer;
-        g_rootContext.msgPos = g_msgBuffer + 2;
+        g_rootContext.msgPos = g_msgBuffer + c.offset;
         m_links.log.clear();
         ClearEffects();
         g_pending = PND_EFFECT;
@@ -586,7 +589,7 @@ TEST_F(WindowTextTest, RedrawAfterALoadShowsThePageAsTypedWhileTyping)
         TicksUntilGone(EFFECT_REDRAW);
         EXPECT_TRUE(m_links.Logged(c.shown)) << std::hex << c.saved;
         EXPECT_EQ(c.slot0, g_effectSlots[0].type) << std::hex << c.saved;
-        EXPECT_EQ(g_msgBuffer + 2, g_rootContext.msgPos) << "typing goes on where it was";
+        EXPECT_EQ(g_msgBuffer + c.offset, g_rootContext.msgPos) << "typing goes on where it was";
     }
 }
 
@@ -710,7 +713,7 @@ TEST_F(WindowTextTest, TheRedrawShowsTheWindowByThePageOrAsTheSavedEffectLeftIt)
         {REDRAW_WINDOW_BY_PAGE, "t", WND_OFF, true, WND_SHOWN, 0},
         {REDRAW_WINDOW_BY_PAGE, "", WND_OFF, false, WND_OFF, 0},
         {REDRAW_WINDOW_BY_PAGE, "", WND_SHOWN, false, WND_SHOWN, 0},
-        {REDRAW_WINDOW_HIDDEN, "t", WND_SHOWN, false, WND_OFF, 1},
+        {REDRAW_WINDOW_HIDDEN, "t", WND_SHOWN, false, WND_OFF, WINDOW_REDRAW_LOADED_PAGE},
         {REDRAW_WINDOW_HIDDEN, "", WND_HIDDEN, false, WND_HIDDEN, 0},
         {REDRAW_WINDOW_SHOWN, "", WND_OFF, true, WND_SHOWN, 0},
         {REDRAW_WINDOW_SHOWN, "t", WND_OFF, true, WND_SHOWN, 0},

@@ -571,9 +571,76 @@ TEST(PageRedrawTest, AnEmptyLineInPageModeEndsItsLineAsAMessageDoes)
         {"a message filling the window after an empty line", false, {A, "", Repeat(A, 30)}},
         {"two empty lines, then a long message", false, {A, "", "", Repeat(A, 25)}},
         {"a speaker's page with an empty line", true, {name + A, "", Repeat(A, 30)}},
+        // The empty line's new line starts from where the full window's message ended it.
+        {"an empty line after a message filling the window", false, {Repeat(A, 30), "", A}},
+        {"two empty lines after a message filling the window", false,
+         {Repeat(A, 30), "", "", A}},
+        {"an empty line after a speaker's full window", true, {name + Repeat(A, 30), "", A}},
     };
     for (const PageCase& c : cases)
         ExpectRedrawsAsTyped(c, 2);
+}
+
+// A load that left the window hidden over a page (saved during a transition) keeps no cursor and
+// asks the next text line to show the page first: the page is laid out as it was typed, and the
+// next message (a later speaker's) comes where it came without the load, in a window with a
+// frame picture too, where the redraw escape's rebuild lays out no page.
+TEST(PageRedrawTest, TheNextTextAfterALoadShowsThePageAndGoesOnBelowIt)
+{
+    const std::string name = "[" + A + A + A + "]";
+    const std::string later = "[" + I + I + "]";
+    // The later speaker right after the transition, or after an empty line.
+    const std::vector<std::vector<std::string>> stories = {
+        {name + Repeat(A, 4), later + Repeat(I, 3)},
+        {name + Repeat(A, 4), "", later + Repeat(I, 3)},
+    };
+    for (const auto& story : stories) {
+        for (bool frame : {false, true}) {
+            SCOPED_TRACE(std::to_string(story.size()) + (frame ? " lines, name window" : " lines"));
+            std::vector<std::string> straightCells;
+            CursorState straightEnd;
+            {
+                CMessageFixture straight;
+                g_textMode = 2;
+                if (frame)
+                    GiveFrame(straight.win);
+                straight.Lines(story);
+                for (size_t i = 0; i < story.size(); ++i) {
+                    Steps(straight);
+                    straight.TypeAll();
+                    if (g_pending == PND_PPROMPT)
+                        EventDecide(1);
+                }
+                straightCells = Drawn(straight.sink.cells);
+                straightEnd = Place(straight.win, false);
+            }
+
+            CMessageFixture f;
+            g_textMode = 2;
+            if (frame)
+                GiveFrame(f.win);
+            f.Lines(story);
+            Steps(f);
+            f.TypeAll();
+            EventDecide(1);
+            // As the load leaves it: the cursor at the origin, the window hidden.
+            f.win->cursorX = f.win->originX;
+            f.win->cursorY = f.win->originY;
+            f.win->column = 0;
+            f.win->line = 0;
+            f.win->state = WND_OFF;
+            g_windowRedrawPending = WINDOW_REDRAW_LOADED_PAGE;
+            f.sink.cells.clear();
+            for (size_t i = 1; i < story.size(); ++i) {
+                Steps(f);
+                f.TypeAll();
+            }
+            EXPECT_EQ(straightCells, Drawn(f.sink.cells));
+            EXPECT_EQ(straightEnd, Place(f.win, false));
+            EXPECT_EQ(WND_SHOWN, f.win->state);
+            EXPECT_EQ(0, g_windowRedrawPending);
+        }
+    }
 }
 
 // The text starts on the line after the name, at its first column, with both counters 0: the
