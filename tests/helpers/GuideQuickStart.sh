@@ -6,7 +6,8 @@
 # judges the screen as a player sees it: the room with Aki and her first line, then, after a
 # click and the first choice, the evening sea, and at its page end the key Z opens the save
 # screen on its own pictures. Then the menu's タイトルに戻る runs the guide's title script, whose
-# つづきから opens the load screen.
+# はじめから goes to a story that ends as the guide's example ending does and returns to the
+# title by itself, landing at its choices, whose つづきから opens the load screen.
 set -euo pipefail
 build="$1"
 src="$2"
@@ -70,12 +71,20 @@ title = [b for b in re.findall(r"((?:^    \S.*\n)+)", part, re.M) if b.startswit
 assert len(title) == 1, "the guide's title script is not found"
 open(sys.argv[2] + "/TITLE.utf8", "w", encoding="utf-8").write(
     "".join(l[4:] + "\n" for l in title[0].rstrip("\n").split("\n")))
+# The example ending, as the story the title's はじめから goes to.
+part = text[text.index("### A game's own ending"):]
+ending = [b for b in re.findall(r"((?:^    \S.*\n|^\n)+)", part, re.M) if "^go(TITLE)" in b]
+assert len(ending) == 1, "the guide's example ending is not found"
+open(sys.argv[2] + "/STORY.utf8", "w", encoding="utf-8").write(
+    "::START\n" + "".join(l[4:] + "\n" for l in ending[0].strip("\n").split("\n")))
 PY
 grep -q "make-pxl" "$home/steps.sh" || { echo "the guide's steps make no picture" >&2; exit 1; }
 (cd "$home" && HOME="$home" SRC="$src" bash -e -c 'mkdir -p ~/mygame-art && cp START.utf8 ~/mygame-art/ && . ./steps.sh' >"$home/steps.log" 2>&1) ||
   { cat "$home/steps.log" >&2; echo "a step of the guide failed" >&2; exit 1; }
 # Stored as the guide stores the first script.
-iconv -f UTF-8 -t CP932 "$home/TITLE.utf8" | sed 's/$/\r/' > "$home/mygame/txt/TITLE.TXT"
+for s in TITLE STORY; do
+  iconv -f UTF-8 -t CP932 "$home/$s.utf8" | sed 's/$/\r/' > "$home/mygame/txt/$s.TXT"
+done
 . "$src/tools/wine-env"
 # Without a sound device the game would wait behind "DirectSoundが使用できません。" and never show
 # its first line.
@@ -111,6 +120,10 @@ white_in_text() { # white text pixels on the first text rows of the window
   convert "$shot" -crop "500x70+$((cx + 124))+$((cy + 420))" +repage -fuzz 10% -fill black +opaque white \
       -format "%[fx:int(mean*w*h)]" info:
 }
+text_in_window() { # light pixels (typed or grey choice text) on the first text rows of the window
+  convert "$shot" -crop "500x70+$((cx + 124))+$((cy + 420))" +repage -colorspace Gray -threshold 55% \
+      -format "%[fx:int(mean*w*h)]" info:
+}
 wait_for() { # what, test; polls the screen for up to 40 s
   for _ in $(seq 1 80); do
     import -window root "$shot"
@@ -143,8 +156,19 @@ sleep 1
 xdotool key Up sleep 0.2 key Up sleep 0.2 key Return
 sleep 1
 xdotool key Return
-# The title's choices lie on the window's first two text lines; つづきから opens the load screen.
+# The title's choices lie on the window's first two text lines. はじめから goes to a story whose
+# last page is Aki's line over the title's sea.
 sleep 3
+click $((cx + 170)) $((cy + 430))
+wait_for "the story's last line" 'near "$(pixel 30 20)" "254 175 96" && [ "$(white_in_text)" -gt 100 ]'
+# After the click the story ends as the guide's example ending does: it fades the music and the
+# scene out and goes back to the title by itself, where the sea comes in again from black and the
+# grey choices wait on an empty page, Aki's white line gone.
+click $((cx + 400)) $((cy + 200))
+wait_for "the title's choices after the ending" \
+  'near "$(pixel 30 20)" "254 175 96" && [ "$(text_in_window)" -gt 100 ] && [ "$(white_in_text)" -lt 20 ]'
+# There つづきから opens the load screen.
+sleep 0.5
 click $((cx + 170)) $((cy + 455))
 wait_for "the load screen" 'near "$(pixel 100 50)" "31 61 31" && near "$(pixel 785 89)" "64 96 144"'
-echo "the guide's first game runs: room, Aki, her line, the choice, the sea, the save screen, the title and the load screen"
+echo "the guide's first game runs: room, Aki, her line, the choice, the sea, the save screen, the title, the example ending back to the title and the load screen"

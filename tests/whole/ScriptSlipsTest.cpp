@@ -110,6 +110,61 @@ TEST(ScriptSlipsWhole, AScriptSavedAsUtf8IsNamedInOneBox)
     QuitGame(&game, hwnd);
 }
 
+TEST(ScriptSlipsWhole, ASetUpOnlyStartSavedAsUtf8IsNamedOnceAndInShiftJisNotAtAll)
+{
+    // A START that only sets the game up, its Japanese in a comment and the caption, whose UTF-8
+    // bytes read as Shift-JIS characters too; it goes on to a title script with a text line.
+    const std::string utf8Start = SceneScript(u8"# 灯台の約束: タイトルへ\r\n"
+                                              u8"title(\"灯台の約束\")\r\n^go(TITLE)\r\n");
+    const std::string sjisStart = SceneScript("# 灯台の約束: タイトルへ\r\n"
+                                              "title(\"灯台の約束\")\r\n^go(TITLE)\r\n");
+    const struct {
+        const char* what;
+        std::string start;
+        size_t boxes;
+        std::string caption;
+    } cases[] = {
+        {"UTF-8", utf8Start, 1, ""}, // its caption is read as Shift-JIS: garbled
+        {"Shift-JIS", sjisStart, 0, "灯台の約束"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CTempDir dir;
+        CProgramDriver game;
+        std::string exe = CopyGameTo(dir.Path());
+        ASSERT_FALSE(exe.empty());
+        ASSERT_TRUE(PutGameScript(dir.Path(), "START", c.start));
+        ASSERT_TRUE(PutGameScript(dir.Path(), "TITLE", "::START\r\nあいうえお\r\n\r\n::END\r\n"));
+        ASSERT_TRUE(game.Start(exe));
+        // START is read while the game starts, before its window shows.
+        size_t boxes = 0;
+        HWND hwnd = NULL;
+        CProgramDriver::WaitUntil([&]() {
+            std::vector<HWND> shown = game.FindDialogs();
+            if (!shown.empty()) {
+                ++boxes;
+                EXPECT_EQ("デバッグ", CProgramDriver::WindowText(shown[0]));
+                EXPECT_EQ("「 txt\\START.TXT 」スクリプトファイルが UTF-8 で保存されています。"
+                          "Shift-JIS で保存してください。",
+                          CProgramDriver::DialogText(shown[0]));
+                EXPECT_TRUE(CProgramDriver::PressButton(shown[0], IDOK));
+                CProgramDriver::WaitUntil([&]() { return IsWindow(shown[0]) == 0; }, 5000);
+            }
+            // Done once the title's text is typed.
+            if (!hwnd && !game.FindWindows("KVT").empty())
+                hwnd = game.FindWindows("KVT").front();
+            return hwnd && CountNotNear(ClientPixels(hwnd, 120, 400, 560, 24), kPlate) > 100;
+        }, 20000);
+        ASSERT_TRUE(hwnd != NULL);
+        EXPECT_TRUE(StaysWithoutBoxes(&game, 1000));
+        EXPECT_EQ(c.boxes, boxes);
+        if (!c.caption.empty()) {
+            EXPECT_EQ(c.caption, CProgramDriver::WindowText(hwnd));
+        }
+        QuitGame(&game, hwnd);
+    }
+}
+
 TEST(ScriptSlipsWhole, AMisspeltCommandIsNamedOnceAndTheGameGoesOn)
 {
     CTempDir dir;

@@ -390,9 +390,63 @@ bool HasUtf8Bom(const char* text, size_t length)
     return length >= 3 && std::memcmp(text, kUtf8Bom, 3) == 0;
 }
 
-// Every byte a character of Shift-JIS: ASCII, a half-width kana, or a lead byte with its trail.
-bool IsValidShiftJis(const unsigned char* p, size_t length)
+// The codes of Shift-JIS (code page 932) that stand for a character, by lead byte: the trail
+// ranges of each row.
+struct SjisRow {
+    unsigned char lead;
+    unsigned char ranges[7][2];
+};
+const SjisRow kSjisRows[] = {
+    {0x81, {{0x40, 0x7E}, {0x80, 0xAC}, {0xB8, 0xBF}, {0xC8, 0xCE}, {0xDA, 0xE8}, {0xF0, 0xF7}, {0xFC, 0xFC}}},
+    {0x82, {{0x4F, 0x58}, {0x60, 0x79}, {0x81, 0x9A}, {0x9F, 0xF1}}},
+    {0x83, {{0x40, 0x7E}, {0x80, 0x96}, {0x9F, 0xB6}, {0xBF, 0xD6}}},
+    {0x84, {{0x40, 0x60}, {0x70, 0x7E}, {0x80, 0x91}, {0x9F, 0xBE}}},
+    {0x87, {{0x40, 0x5D}, {0x5F, 0x75}, {0x7E, 0x7E}, {0x80, 0x9C}}},
+    {0x88, {{0x9F, 0xFC}}},
+    {0x98, {{0x40, 0x72}, {0x9F, 0xFC}}},
+    {0xEA, {{0x40, 0x7E}, {0x80, 0xA4}}},
+    {0xEE, {{0x40, 0x7E}, {0x80, 0xEC}, {0xEF, 0xFC}}},
+    {0xFC, {{0x40, 0x4B}}},
+};
+
+bool IsAssignedSjis(unsigned char lead, unsigned char trail)
 {
+    for (const SjisRow& row : kSjisRows) {
+        if (row.lead != lead)
+            continue;
+        for (const auto& r : row.ranges) {
+            if (r[1] && trail >= r[0] && trail <= r[1])
+                return true;
+        }
+        return false;
+    }
+    // The rows of kanji, extensions and the user's own characters are full; the others empty.
+    bool full = (lead >= 0x89 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xE9) || lead == 0xED ||
+                (lead >= 0xF0 && lead <= 0xFB);
+    return full && trail >= 0x40 && trail <= 0xFC && trail != 0x7F;
+}
+
+// How much a double-byte Shift-JIS character speaks for Japanese text: kana, the first level
+// of kanji, the punctuation and the full-width letters and digits count for it, the rare
+// second level against it, a code with no character more so. What UTF-8 turns into when read
+// as Shift-JIS is mostly second-level kanji and half-width kana.
+int JapaneseWeight(unsigned char lead, unsigned char trail)
+{
+    if (!IsAssignedSjis(lead, trail))
+        return -2;
+    unsigned code = (static_cast<unsigned>(lead) << 8) | trail;
+    if ((code >= 0x8140 && code <= 0x817A) || (code >= 0x824F && code <= 0x82F1) ||
+        (code >= 0x8340 && code <= 0x8396) || (code >= 0x889F && code <= 0x9872))
+        return 1;
+    if (code >= 0x989F && code <= 0xEAA4)
+        return -1;
+    return 0;
+}
+
+// The text read as Shift-JIS: false when a byte cannot stand there; weight sums its characters.
+bool ReadAsShiftJis(const unsigned char* p, size_t length, int* weight)
+{
+    *weight = 0;
     for (size_t i = 0; i < length; ++i) {
         unsigned char c = p[i];
         if (c < 0x80 || (c >= 0xA1 && c <= 0xDF))
@@ -402,15 +456,32 @@ bool IsValidShiftJis(const unsigned char* p, size_t length)
         unsigned char t = p[++i];
         if (t < 0x40 || t > 0xFC || t == 0x7F)
             return false;
+        *weight += JapaneseWeight(c, t);
     }
     return true;
 }
 
+// The same weight for a character read as UTF-8, by its Shift-JIS code; one that Shift-JIS
+// lacks weighs nothing.
+int JapaneseWeightOf(unsigned long cp)
+{
+    if (cp > 0xFFFF)
+        return 0;
+    WCHAR wide = static_cast<WCHAR>(cp);
+    char sjis[2];
+    BOOL lossy = FALSE;
+    int n = WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, &wide, 1, sjis, sizeof(sjis), nullptr, &lossy);
+    if (n != 2 || lossy)
+        return 0;
+    return JapaneseWeight(static_cast<unsigned char>(sjis[0]), static_cast<unsigned char>(sjis[1]));
+}
+
 // Well-formed UTF-8 (no overlong forms, surrogates or code points past U+10FFFF); multiByte is
-// set when a character of more than one byte was met.
-bool IsValidUtf8(const unsigned char* p, size_t length, bool* multiByte)
+// set when a character of more than one byte was met, weight sums their weights.
+bool ReadAsUtf8(const unsigned char* p, size_t length, bool* multiByte, int* weight)
 {
     *multiByte = false;
+    *weight = 0;
     for (size_t i = 0; i < length;) {
         unsigned char c = p[i];
         if (c < 0x80) {
@@ -440,6 +511,7 @@ bool IsValidUtf8(const unsigned char* p, size_t length, bool* multiByte)
         if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
             return false;
         *multiByte = true;
+        *weight += JapaneseWeightOf(cp);
         i += n;
     }
     return true;
@@ -596,7 +668,14 @@ bool IsUtf8ScriptText(const char* text, size_t length)
         return true;
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
     bool multiByte = false;
-    return IsValidUtf8(p, length, &multiByte) && multiByte && !IsValidShiftJis(p, length);
+    int utf8Weight = 0;
+    if (!ReadAsUtf8(p, length, &multiByte, &utf8Weight) || !multiByte)
+        return false;
+    // Bytes that read both ways: the reading that gives more Japanese wins, Shift-JIS on a tie.
+    int sjisWeight = 0;
+    if (!ReadAsShiftJis(p, length, &sjisWeight))
+        return true;
+    return utf8Weight > 0 && utf8Weight > sjisWeight;
 }
 
 int ScriptSourceLine(int line)

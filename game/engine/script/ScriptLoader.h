@@ -48,7 +48,8 @@ void DefineMacro(const char* name, const char*& cursor, const char* end);
 bool ScriptHasLine(const char* name, const char* section, int line, int textMode);
 
 // Whether script text is UTF-8 rather than Shift-JIS: it begins with the UTF-8 byte-order mark,
-// or it is well-formed UTF-8 holding characters of several bytes and no valid Shift-JIS.
+// or it is well-formed UTF-8 holding characters of several bytes that is no valid Shift-JIS or,
+// read as Shift-JIS, gives less Japanese (kana, common kanji, punctuation) than read as UTF-8.
 bool IsUtf8ScriptText(const char* text, size_t length);
 
 // Where a line was written, for messages: the script's name and the physical line (1 = first)

@@ -522,7 +522,7 @@ TEST(ScriptText, Utf8IsToldFromShiftJis)
         {"UTF-8 kana", "::START\r\n\xE3\x81\x82\xE3\x81\x84\xE3\x81\x86\r\n", true},
         {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF::START\r\n", true},
         {"Shift-JIS kana", "::START\r\n\x82\xA0\x82\xA2\r\n", false},
-        {"Shift-JIS that is also UTF-8 by chance", "\xE3\x81\x82\xE3\x81\x84\r\n", false},
+        {"UTF-8 kana that read as Shift-JIS too (縺ゅ＞)", "\xE3\x81\x82\xE3\x81\x84\r\n", true},
         {"Shift-JIS half-width kana that are also UTF-8", "\xC2\xB1\r\n", false},
         {"ASCII only", "::START\r\nbg(1)\r\n", false},
         {"empty", "", false},
@@ -534,6 +534,56 @@ TEST(ScriptText, Utf8IsToldFromShiftJis)
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.utf8, IsUtf8ScriptText(c.text.data(), c.text.size())) << c.what;
+}
+
+TEST(ScriptText, JapaneseIsToldInEitherEncodingWhateverLineHoldsIt)
+{
+    // Each string in UTF-8 and in Shift-JIS. The first ones' UTF-8 bytes are Shift-JIS too
+    // (灯台の約束 reads 轣ｯ蜿ｰ縺ｮ邏・據); the last ones' Shift-JIS bytes are UTF-8 too.
+    const struct {
+        std::string utf8;
+        std::string sjis;
+    } strings[] = {
+        {u8"灯台の約束", "灯台の約束"},
+        {u8"タイトルへ", "タイトルへ"},
+        {u8"ウィンドウ", "ウィンドウ"},
+        {u8"準備", "準備"},
+        {u8"海", "海"},
+        {u8"あいうえお", "あいうえお"},
+        {u8"はじめてのゲーム", "はじめてのゲーム"},
+        {u8"「ようこそ、わたしのゲームへ！」", "「ようこそ、わたしのゲームへ！」"},
+        {u8"潮風が気持ちいい。", "潮風が気持ちいい。"},
+        {u8"第一章　約束", "第一章　約束"},
+        {u8"ＢＧＭ１", "ＢＧＭ１"},
+        {u8"邁進する", "邁進"},
+        {u8"骰子を振る", "骰子"},
+        {u8"苺。", "苺。"},
+        {u8"凜。", "凜。"},
+    };
+    // Where the characters stand: a title, a comment, a text line, a speaker's line.
+    const char* const places[] = {
+        "::START\r\ntitle(\"%s\")\r\n^go(TITLE)\r\n::END\r\n",
+        "# %s\r\n::START\r\nbg(1)\r\n::END\r\n",
+        "::START\r\nwnd(1,NUM)\r\n%s\r\n\r\n::END\r\n",
+        "::START\r\n[%s]%s\r\n::END\r\n",
+        "%s",
+    };
+    for (const auto& s : strings) {
+        for (const char* place : places) {
+            std::string utf8;
+            std::string sjis;
+            for (const char* c = place; *c; ++c) {
+                bool here = c[0] == '%' && c[1] == 's';
+                utf8 += here ? s.utf8 : std::string(1, *c);
+                sjis += here ? s.sjis : std::string(1, *c);
+                c += here;
+            }
+            SCOPED_TRACE(sjis);
+            // Shift-JIS also for the strings whose bytes are UTF-8 too.
+            EXPECT_FALSE(IsUtf8ScriptText(sjis.data(), sjis.size()));
+            EXPECT_TRUE(IsUtf8ScriptText(utf8.data(), utf8.size()));
+        }
+    }
 }
 
 TEST_F(ScriptLoader, LinesEndingInLfOrCrLoadAndAreNumberedAsTheFileShowsThem)
@@ -606,13 +656,13 @@ TEST_F(ScriptLoader, AScriptSavedAsUtf8IsNamedOnce)
         EXPECT_TRUE(boxes.Boxes().empty());
     }
 
-    // A Shift-JIS script whose bytes happen to be UTF-8 too ("縺ゅ＞") is read as it always was,
-    // and the line messages of an ordinary Shift-JIS script still show.
-    WriteTxt("SJ", "::START\r\n\xE3\x81\x82\xE3\x81\x84\r\n\r\n::END\r\n");
+    // A Shift-JIS script whose bytes happen to be UTF-8 too (邁進, "簐i" in UTF-8) is read as it
+    // always was, and the line messages of an ordinary Shift-JIS script still show.
+    WriteTxt("SJ", "::START\r\ntitle(\"邁進\")\r\n\r\n::END\r\n");
     CMessageBoxRecorder boxes;
     EXPECT_EQ(1, LoadScript("SJ", nullptr));
     EXPECT_TRUE(boxes.Boxes().empty());
-    EXPECT_EQ("\xE3\x81\x82\xE3\x81\x84", std::string(static_cast<const char*>(NodeFind("2", g_scriptLines)->value)));
+    EXPECT_EQ("title(\"邁進\")", std::string(static_cast<const char*>(NodeFind("2", g_scriptLines)->value)));
     WriteTxt("SJBAD", "::START\r\n\x82\xA0x\r\n::END\r\n");
     EXPECT_EQ(1, LoadScript("SJBAD", nullptr));
     EXPECT_EQ(std::vector<std::string>({kBadByte}), Captions(boxes));
