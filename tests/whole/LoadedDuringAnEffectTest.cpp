@@ -210,6 +210,77 @@ TEST(LoadedDuringALoadsRedraw, ThePromptStillWaits)
     QuitGame(&game, hwnd);
 }
 
+// Loaded while another effect runs, the game's next effect runs its whole length: the load sets
+// back the step counters that effect had moved. Each row's later effect counts its steps per
+// tick, so it lasts at least its steps at 33 ms each.
+struct CounterCase {
+    const char* name;
+    const char* later;   // the loaded game's effect after the click
+    int steps;           // the ticks it counts
+    const char* running; // the effect the game runs when the load comes, far into its count
+};
+
+const CounterCase kCounterCases[] = {
+    {"QuakeAfterASlide", "ef(-1,18,8,8,1188)", 36, "ef(1,1,0,100,600,6000)"},
+    {"BlindsAfterBlinds", "ud(10,36)", 36, "ud(10,600)"},
+};
+
+class LoadedWhileAnEffectCounts : public testing::TestWithParam<CounterCase> {};
+
+// From the click to the caption behind the later effect, in ms.
+DWORD ClickToCounted(HWND hwnd)
+{
+    CClickPace pace;
+    pace.afterMs = 0;
+    Click(hwnd, 400, 100, pace);
+    DWORD start = GetTickCount();
+    if (!WaitForCaption(hwnd, "counted"))
+        return 0;
+    return GetTickCount() - start;
+}
+
+TEST_P(LoadedWhileAnEffectCounts, TheNextEffectRunsItsWholeLength)
+{
+    const CounterCase& c = GetParam();
+    CTempDir dir;
+    CProgramDriver game;
+    std::string lines = std::string("saveenable\r\nloadenable\r\nspr(2)\r\n") +
+                        "bgon(\"scene\", 0, 0)\r\nchon(1, \"box\", 0, 100, 0, 0)\r\nud(0)\r\n" +
+                        kTextWindow + "mode(2)\r\ntitle(\"page\")\r\nかきくけこ\r\n#\r\n" +
+                        "title(\"counting\")\r\n" + c.later + "\r\ntitle(\"counted\")\r\nwait(500)\r\n" +
+                        "title(\"running\")\r\n" + c.running + "\r\ntitle(\"end\")\r\n" +
+                        "wait(60000)\r\n";
+    HWND hwnd = StartWithPictures(&game, dir,
+                                  {{"scene.bmp", PixelBmp(800, 600, SceneColour)},
+                                   {"box.bmp", SolidBmp(100, 100, 0, 0, 220)}},
+                                  lines);
+    ASSERT_TRUE(hwnd != NULL);
+    const DWORD shortest = static_cast<DWORD>(c.steps) * 33 * 7 / 10;
+    ASSERT_TRUE(WaitForCaption(hwnd, "page")) << CProgramDriver::WindowText(hwnd);
+    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return Ink(hwnd) > 100; }, 10000));
+    ASSERT_FALSE(SaveFromMenu(&game, hwnd, dir).empty()); // slot 0, at the click wait
+    DWORD without = ClickToCounted(hwnd);
+    ASSERT_GE(without, shortest) << "the effect without the load";
+
+    ASSERT_TRUE(WaitForCaption(hwnd, "running")) << CProgramDriver::WindowText(hwnd);
+    Sleep(1500);
+    ASSERT_EQ("running", CProgramDriver::WindowText(hwnd));
+    CProgramDriver::Post(hwnd, WM_COMMAND, 32881); // load slot 0
+    Sleep(600);
+    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return Ink(hwnd) > 100; }, 10000));
+    SettledClientPixels(hwnd, 0, 0, 800, 600);
+    DWORD loaded = ClickToCounted(hwnd);
+    EXPECT_GE(loaded, shortest) << "the loaded game's effect ran " << loaded << " ms of "
+                                << without << " ms";
+    EXPECT_TRUE(game.FindDialogs().empty());
+    QuitGame(&game, hwnd);
+}
+
+INSTANTIATE_TEST_SUITE_P(Effects, LoadedWhileAnEffectCounts, testing::ValuesIn(kCounterCases),
+                         [](const testing::TestParamInfo<CounterCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 INSTANTIATE_TEST_SUITE_P(Effects, LoadedDuringAnEffect, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<EffectCase>& info) {
                              return std::string(info.param.name);

@@ -199,6 +199,10 @@ void ClearEffects()
         s.type = EFFECT_NONE;
         std::memset(s.p, 0, 8 * sizeof(DWORD));
     }
+    // The table is cleared where a game starts again (the event mode's start, the title, a
+    // load): no effect is left to go on counting, and a count of the game before would cut
+    // short the next effect of its family.
+    ResetEffectState();
 }
 
 void ResetEffectState()

@@ -122,6 +122,7 @@ void StartEffect(DWORD type, DWORD p1 = 0, DWORD p2 = 0, DWORD p3 = 0, DWORD p4 
                  DWORD p5 = 0, DWORD p6 = 0, DWORD p7 = 0, DWORD p8 = 0, DWORD p9 = 0,
                  DWORD p10 = 0);
 void RemoveEffect(int slot);
+// Frees every slot and sets the family counters back (ResetEffectState).
 void ClearEffects();
 // Both runners; non-zero when either ran.
 int UpdateAnimations();
