@@ -335,6 +335,8 @@ bool RunningEffectEnd(EffectEnd* end)
         end->mosaic = true;
         return true;
     case EFFECT_REDRAW:
+        // The mosaic a load's scene was made of is there when the redraw ends.
+        end->mosaic = e.p[9] == 1;
         end->redraw = true;
         end->pending = e.p[6];
         end->windowRedrawPending = e.p[7] ? 1 : 0;

@@ -155,7 +155,8 @@ void RestoreWindowText(int source, int present, const char* page, const char* re
 const char* TypedPage(char* out, size_t size);
 
 // How a load's redraw leaves the current window (its ninth parameter): shown when there is page
-// text, or as the effect that ran at the save left it.
+// text, or as the effect that ran at the save left it. Its tenth is 1 when the loaded scene is
+// the mosaic mosout ends on.
 enum RedrawWindow {
     REDRAW_WINDOW_BY_PAGE = 0,
     REDRAW_WINDOW_HIDDEN = 1,

@@ -60,6 +60,8 @@ void PresentWindow(const MessageWindow* w)
 // The window rebuilt before a text line after "\i": plate, name, page text or frame, buttons.
 void RebuildWindow(MessageWindow* w)
 {
+    // The plate is taken from the scene drawn again, not from what an effect left there.
+    bool whole = TakeFullRedraw(w);
     int r = 0, g = 0, b = 0;
     OffsetsOf(w, &r, &g, &b);
     RECT rect = InclusiveWindowRect(w);
@@ -85,7 +87,10 @@ void RebuildWindow(MessageWindow* w)
                         g_pVsDisplay, 0, 2, 0);
         button = reinterpret_cast<ScriptButton*>(button->graphic.next);
     }
-    PresentWindow(w);
+    if (whole)
+        PresentRect(0, 0, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, NULL);
+    else
+        PresentWindow(w);
     w->state = WND_SHOWN;
     g_windowRedrawPending = 0;
 }

@@ -491,6 +491,11 @@ void CollectSaveState(SaveGameState* s)
             s->windowRedrawPending = end.windowRedrawPending;
             s->waitLeft = end.pending == PND_WAIT ? g_waitDuration : 0;
         }
+    } else if (const MessageWindow* win = CurrentMessageWindow()) {
+        // After the effect its window stays as its command left it (hidden over a fade, say)
+        // until the next text or wndon; the file keeps that only where no prompt shows it.
+        if (SavedWindowStateHeld(s->pending))
+            s->windowAtEnd = win->state == WND_SHOWN ? SAVE_WINDOW_SHOWN : SAVE_WINDOW_HIDDEN;
     }
 }
 
@@ -651,7 +656,7 @@ void RestoreState(const SaveGameState& s)
                    : s.windowAtEnd == SAVE_WINDOW_SHOWN ? REDRAW_WINDOW_SHOWN
                                                         : REDRAW_WINDOW_BY_PAGE;
     StartEffect(EFFECT_REDRAW, 0, 0, 800, 600, 500, now, s.pending,
-                static_cast<DWORD>(s.windowRedrawPending), window);
+                static_cast<DWORD>(s.windowRedrawPending), window, s.mosaicHeld == 1 ? 1 : 0);
     g_pending = PND_EFFECT;
     UpdateWindowCaption();
     g_modeFunction = EventStep;
