@@ -57,6 +57,7 @@ const EffectCase kCases[] = {
     {"MosoutAfterAText", "", "mosout", false, true, false, false},
     {"MosoutSavedInItsLoadsRedraw", "", "mosout", false, false, true, false},
     {"BoutAfterATextSavedInTheWaitAfter", "", "bout(300)", false, true, false, true},
+    {"MosoutAfterATextSavedInTheWaitAfter", "", "mosout", false, true, false, true},
 };
 
 class LoadedDuringAnEffect : public testing::TestWithParam<EffectCase> {

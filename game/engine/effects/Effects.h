@@ -85,6 +85,8 @@ extern int g_mosaicOutBlock; // [1]
 extern int g_mosaicInBlock;  // [64]
 extern int g_irisRadius;     // [0]
 extern RECT g_zoomRect;      // [0, 0, 0, 0] last rectangle of the shrinking zoom
+extern int g_mosoutEnded;    // [0] 1 from mosout's end (or a load of its mosaic) to the next
+                             // effect of the screen
 
 // Where the effect engine calls into parts built on their own (window drawing, text layout,
 // choices, backlog) and the clock. The built-in methods use what exists and otherwise do
@@ -182,6 +184,9 @@ bool RunningEffectEnd(EffectEnd* end);
 void SlideEndPlace(const EffectSlot& e, const Graphic& g, short* x, short* y);
 // The scene screen turned into the picture mosout ends on.
 void MosaicSceneAsMosoutEnds();
+// The scene is still the mosaic mosout ended on: no effect of the screen since, and the full
+// redraw its command asked for not yet taken.
+bool MosoutMosaicStands();
 
 // The per-type steps; each returns 1 when it drew or ended.
 int StepEffect(int slot);

@@ -491,10 +491,13 @@ void CollectSaveState(SaveGameState* s)
             s->windowRedrawPending = end.windowRedrawPending;
             s->waitLeft = end.pending == PND_WAIT ? g_waitDuration : 0;
         }
-    } else if (const MessageWindow* win = CurrentMessageWindow()) {
-        // After the effect its window stays as its command left it (hidden over a fade, say)
-        // until the next text or wndon; the file keeps that only where no prompt shows it.
-        if (SavedWindowStateHeld(s->pending))
+    } else {
+        // After the effect the scene and its window stay as its command left them (the mosaic
+        // of mosout, the window hidden over a fade) until the next text or effect; the file
+        // keeps the window only where no prompt shows it.
+        s->mosaicHeld = MosoutMosaicStands() ? 1 : 0;
+        const MessageWindow* win = CurrentMessageWindow();
+        if (win && SavedWindowStateHeld(s->pending))
             s->windowAtEnd = win->state == WND_SHOWN ? SAVE_WINDOW_SHOWN : SAVE_WINDOW_HIDDEN;
     }
 }

@@ -302,6 +302,37 @@ TEST_F(EffectTypeTest, MosaicOutLeavesItsCoarsestBlocksInSceneAndBackup)
     EXPECT_EQ(kNew, PixelOf(g_pVsScene, 383, 10));
 }
 
+// The scene stands as the mosaic mosout ended on until the next effect of the screen or the
+// full redraw its command asked for; typing, a page clear and a load's redraw draw from it.
+TEST_F(EffectTypeTest, TheMosaicOfMosoutStandsUntilTheNextEffectOrFullRedraw)
+{
+    int fullRedraw = g_fullRedraw;
+    const struct {
+        DWORD next;
+        int fullRedraw;
+        bool stands;
+    } cases[] = {
+        {EFFECT_NONE, 1, true},        {EFFECT_NONE, 0, false},
+        {EFFECT_TEXT, 1, true},        {EFFECT_PAGE_CLEAR, 1, true},
+        {EFFECT_REDRAW, 1, true},      {EFFECT_BOUT, 1, false},
+        {EFFECT_UD_RGB, 1, false},     {EFFECT_EF_SLR, 1, false},
+        {EFFECT_MOSOUT, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.next);
+        StartLikeItsCommand(EFFECT_MOSOUT, 0, m_links.now);
+        EXPECT_FALSE(MosoutMosaicStands()) << "while it runs";
+        TicksUntilGone(EFFECT_MOSOUT);
+        g_fullRedraw = c.fullRedraw;
+        if (c.next != EFFECT_NONE)
+            StartEffect(c.next, 0, 0, 800, 600, 1000, m_links.now);
+        EXPECT_EQ(c.stands, MosoutMosaicStands());
+        ClearEffects();
+        EXPECT_FALSE(MosoutMosaicStands()) << "the table cleared";
+    }
+    g_fullRedraw = fullRedraw;
+}
+
 TEST_F(EffectTypeTest, AnInterruptedEffectsFamilyCounterCarriesIntoTheNextOfItsFamily)
 {
     StartLikeItsCommand(EFFECT_UD_BL, 12, m_links.now);

@@ -629,6 +629,17 @@ TEST_F(SavedGameTest, AfterAnEffectTheWindowIsKeptWhereNoPromptShowsIt)
         EXPECT_EQ(c.window, again.windowAtEnd);
         EXPECT_EQ(c.pending, again.pending);
     }
+    // The mosaic mosout ended on, while it stands.
+    for (int fullRedraw = 0; fullRedraw < 2; ++fullRedraw) {
+        ClearEffects();
+        g_pending = PND_WAIT;
+        g_mosoutEnded = 1;
+        g_fullRedraw = fullRedraw;
+        SaveGameState after;
+        CollectSaveState(&after);
+        EXPECT_EQ(fullRedraw, after.mosaicHeld);
+    }
+    g_fullRedraw = 0;
     // Without a current window nothing is kept.
     ClearEffects();
     g_curWindow = -1;
