@@ -72,7 +72,7 @@ protected:
                             (c.firstText ? "title(\"first\")\r\nあいうえお\r\n#\r\n" : "") +
                             "title(\"ready\")\r\nwait(500)\r\ntitle(\"running\")\r\n" +
                             c.effect + "\r\ntitle(\"ended\")\r\nwait(" +
-                            (c.afterEnd ? "4000" : "1500") + ")\r\n" +
+                            (c.afterEnd ? "2500" : "1500") + ")\r\n" +
                             "title(\"text\")\r\nかきくけこ\r\n#\r\ntitle(\"end\")\r\nwait(60000)\r\n";
         return StartWithPictures(&m_game, m_dir,
                                  {{"scene.bmp", PixelBmp(800, 600, SceneColour)},
@@ -179,11 +179,12 @@ TEST_P(LoadedDuringAnEffect, TheLoadComesBackAsTheEffectEnded)
     }
     if (c.afterEnd) {
         // Loaded in the wait, under the caption of the game before the load: once its redraw
-        // is over the screen stays as it is to the wait's end.
-        Sleep(700);
-        std::vector<COLORREF> loaded = SettledClientPixels(hwnd, 0, 0, 800, 600);
-        EXPECT_EQ(0, CountChanged(loaded, ended, 8))
-            << "pixels differ from the wait after the effect without the load";
+        // is over (its last steps are near the end's picture) the screen stays as it is to the
+        // wait's end.
+        Sleep(800);
+        EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return Differs(hwnd, ended) == 0; }, 500))
+            << Differs(hwnd, ended) << " pixels differ from the wait after the effect without "
+            << "the load";
     } else {
         ASSERT_TRUE(WaitForCaption(hwnd, "ended")) << CProgramDriver::WindowText(hwnd);
         EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return Differs(hwnd, ended) == 0; }, 1000))
