@@ -272,25 +272,29 @@ void DrawNameBox(const MessageWindow* win, int source)
     s_pHost->DrawNameWindow(win->x, win->y);
 }
 
+bool TakeFullRedraw(MessageWindow* win)
+{
+    if (!win || g_fullRedraw != 1)
+        return false;
+    // Cleared first: the redraw draws the windows again and must not redraw once more.
+    g_fullRedraw = 0;
+    // The redraw may lay the page text into this window and move its cursor; the plate drawn
+    // after it covers that text, so the caller's cursor is the one that stands.
+    short cursorX = win->cursorX, cursorY = win->cursorY;
+    signed char column = win->column, line = win->line;
+    s_pHost->RedrawWindowsAndLayers();
+    win->cursorX = cursorX;
+    win->cursorY = cursorY;
+    win->column = column;
+    win->line = line;
+    return true;
+}
+
 void DrawMessageWindow(MessageWindow* win, int source, int present)
 {
     if (!win)
         return;
-    bool whole = false;
-    if (g_fullRedraw == 1) {
-        // Cleared first: the redraw draws the windows again and must not redraw once more.
-        g_fullRedraw = 0;
-        // The redraw may lay the page text into this window and move its cursor; the plate
-        // below covers that text, so the caller's cursor is the one that stands.
-        short cursorX = win->cursorX, cursorY = win->cursorY;
-        signed char column = win->column, line = win->line;
-        s_pHost->RedrawWindowsAndLayers();
-        win->cursorX = cursorX;
-        win->cursorY = cursorY;
-        win->column = column;
-        win->line = line;
-        whole = true;
-    }
+    bool whole = TakeFullRedraw(win);
     BYTE* src = SourceScreenBits(source);
     BYTE* dst = g_pDisplayBits;
     if (!src || !dst)

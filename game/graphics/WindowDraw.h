@@ -58,6 +58,9 @@ void DrawNamePlate(const MessageWindow* win, BYTE* dst, const BYTE* src, RECT* r
                    int b);
 // Draws win onto the display screen from the clean screen source names; present 1 shows it.
 void DrawMessageWindow(MessageWindow* win, int source, int present);
+// The full redraw an effect's command asked for (g_fullRedraw), when one is pending: the scene
+// drawn again and the windows over it, win's cursor kept. True when it ran.
+bool TakeFullRedraw(MessageWindow* win);
 // The name area at win's corner drawn again as DrawMessageWindow leaves it, from source: what
 // a name written into it before is gone. Nothing is presented.
 void DrawNameBox(const MessageWindow* win, int source);

@@ -406,6 +406,8 @@ const unsigned kEndWindowShown = 4;
 unsigned EffectEndWord(const SaveGameState& s)
 {
     unsigned word = s.mosaicHeld == 1 ? kEndMosaic : 0;
+    if (!SavedWindowStateHeld(s.pending))
+        return word;
     if (s.windowAtEnd == SAVE_WINDOW_HIDDEN)
         word |= kEndWindowHidden;
     else if (s.windowAtEnd == SAVE_WINDOW_SHOWN)
@@ -436,17 +438,31 @@ void ReadScreenWord(unsigned word, SaveGameState* s)
     s->scriptTextMode = (word & kOtherJoin) ? (PageMode(s->textMode) ? 0 : 2) : -1;
 }
 
+// After the pending state is read: the window bits count only where a save writes them.
 void ReadEffectEndWord(unsigned word, SaveGameState* s)
 {
     const unsigned window = kEndWindowHidden | kEndWindowShown;
     if ((word & ~(kEndMosaic | window)) != 0 || (word & window) == window)
         word = 0;
+    if (!SavedWindowStateHeld(s->pending))
+        word &= ~window;
     s->mosaicHeld = (word & kEndMosaic) ? 1 : 0;
     s->windowAtEnd = (word & kEndWindowHidden)  ? SAVE_WINDOW_HIDDEN
                      : (word & kEndWindowShown) ? SAVE_WINDOW_SHOWN
                                                 : SAVE_WINDOW_BY_PAGE;
 }
 } // namespace
+
+bool SavedWindowStateHeld(unsigned pending)
+{
+    // No wait: the script runs on; an effect's wait (held or not); a timed wait, pause, button
+    // wait, movie, sound fade or hold.
+    static const unsigned kStates[] = {0, 1, 2, 4, 0x40, 0x1000, 0x2000, 0x10000, 0x20000};
+    for (unsigned state : kStates)
+        if (pending == state)
+            return true;
+    return false;
+}
 
 SaveGameState::SaveGameState()
     : line(0), messageOffset(0), musicMode(0), musicKeep(0), seMode(0), envMode(0), colorFilter(0),
@@ -652,9 +668,9 @@ bool ParseSaveImage(const unsigned char* data, size_t size, SaveGameState* s)
         return false;
     // Reserved words: anything but the two fades reads as none, no wait is longer than a script
     // can ask for, and an effect's end of unknown bits as no effect. The first word's join bit
-    // reads against the text mode further on.
+    // reads against the text mode further on, the third word's window bits against the pending
+    // state.
     s->waitLeft = waitLeft <= SAVE_WAIT_MAX ? waitLeft : 0;
-    ReadEffectEndWord(effectEnd, s);
     if (!in.Fixed(&s->memo, SAVE_MEMO_SIZE) || !in.Fixed(&s->comment, SAVE_COMMENT_SIZE) ||
         !in.Fixed(&s->voice, SAVE_VOICE_SIZE) || !in.Fixed(&s->scriptFile, SAVE_FILE_SIZE) ||
         !in.Fixed(&s->section, SAVE_LABEL_SIZE) || !in.Fixed(&s->label, SAVE_LABEL_SIZE))
@@ -678,6 +694,7 @@ bool ParseSaveImage(const unsigned char* data, size_t size, SaveGameState* s)
         s->textMode < 0 || s->textMode > 2 || !KnownPending(s->pending) || s->curWindow < -1)
         return false;
     ReadScreenWord(faded, s);
+    ReadEffectEndWord(effectEnd, s);
 
     if (!in.Expect(TAG_STK) || !GetFrames(&in, &s->callStack))
         return false;

@@ -142,10 +142,12 @@ struct SaveGameState {
     // The milliseconds a timed wait had still to run at the save (0 at every other state), in
     // the second reserved word; earlier saves leave it 0, so their wait ends with the redraw.
     DWORD waitLeft;
-    // Saved while an effect ran: 1 when the scene comes back as the mosaic mosout ends on, and
-    // how the current window stands at the effect's end (a SavedWindowEnd). Both in the third
+    // Saved while an effect ran: 1 when the scene comes back as the mosaic mosout ends on. And
+    // how the current window stands (a SavedWindowEnd): at an effect's end, or as it stood at
+    // the save, kept only at the pending states of SavedWindowStateHeld. Both in the third
     // reserved word (bit 0 the mosaic, bit 1 the window hidden, bit 2 shown), which earlier saves
-    // leave 0; a word of other bits, or of both window bits, reads as 0.
+    // leave 0; a word of other bits, or of both window bits, reads as 0, and window bits at
+    // another pending state read as none.
     int mosaicHeld;
     int windowAtEnd;
     std::vector<SavedButton> buttons;
@@ -156,6 +158,12 @@ struct SaveGameState {
 
 // The text mode a saved game's script is numbered in: its scriptTextMode, or textMode.
 int SavedScriptTextMode(const SaveGameState& state);
+
+// The pending states at which a save keeps the current window's state: an effect's wait, where
+// the window stands as the effect's command left it, and the waits that go on without the
+// window, where a fade or wndoff before may have hidden it. At a prompt the player answers in
+// the window (click or page wait, choice, typing, backlog) the window stands by the page.
+bool SavedWindowStateHeld(unsigned pending);
 
 // "<program folder>\save\file%02d.dat" (thumbnail: "file%02dc.dat"); slot 99 takes number 00.
 // Empty for a slot outside 0-99.

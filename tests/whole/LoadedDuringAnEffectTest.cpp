@@ -39,17 +39,25 @@ struct EffectCase {
     // load types on under a first line the effect's hiding left empty; the load, which kept no
     // cursor, draws the page again before it goes on.
     bool firstText;
+    // Saved again during the load's own redraw, and that save loaded.
+    bool again;
+    // Saved in the wait after the effect's end, not while it runs.
+    bool afterEnd;
 };
 
 const EffectCase kCases[] = {
-    {"Bout", "", "bout(2500)", true, false},
-    {"Wout", "", "wout(2500)", true, false},
-    {"BinAfterBout", "bout(100)\r\n", "bin(2500)", true, false},
-    {"SlideRight", "", "ef(1,1,0,100,500,2500)", true, false},
-    {"SlideDown", "", "ef(1,3,0,100,250,2500)", true, false},
-    {"Mosout", "", "mosout", false, false},
-    {"BoutAfterAText", "", "bout(2500)", true, true},
-    {"QuakeUnderTheWindow", "", "ef(1,18,8,8,2500)", true, false},
+    {"Bout", "", "bout(2500)", true, false, false, false},
+    {"Wout", "", "wout(2500)", true, false, false, false},
+    {"BinAfterBout", "bout(100)\r\n", "bin(2500)", true, false, false, false},
+    {"SlideRight", "", "ef(1,1,0,100,500,2500)", true, false, false, false},
+    {"SlideDown", "", "ef(1,3,0,100,250,2500)", true, false, false, false},
+    {"Mosout", "", "mosout", false, false, false, false},
+    {"BoutAfterAText", "", "bout(2500)", true, true, false, false},
+    {"QuakeUnderTheWindow", "", "ef(1,18,8,8,2500)", true, false, false, false},
+    {"MosoutAfterAText", "", "mosout", false, true, false, false},
+    {"MosoutSavedInItsLoadsRedraw", "", "mosout", false, false, true, false},
+    {"BoutAfterATextSavedInTheWaitAfter", "", "bout(300)", false, true, false, true},
+    {"MosoutAfterATextSavedInTheWaitAfter", "", "mosout", false, true, false, true},
 };
 
 class LoadedDuringAnEffect : public testing::TestWithParam<EffectCase> {
@@ -63,7 +71,8 @@ protected:
                             kTextWindow + "mode(2)\r\n" + c.before +
                             (c.firstText ? "title(\"first\")\r\nあいうえお\r\n#\r\n" : "") +
                             "title(\"ready\")\r\nwait(500)\r\ntitle(\"running\")\r\n" +
-                            c.effect + "\r\ntitle(\"ended\")\r\nwait(1500)\r\n" +
+                            c.effect + "\r\ntitle(\"ended\")\r\nwait(" +
+                            (c.afterEnd ? "2500" : "1500") + ")\r\n" +
                             "title(\"text\")\r\nかきくけこ\r\n#\r\ntitle(\"end\")\r\nwait(60000)\r\n";
         return StartWithPictures(&m_game, m_dir,
                                  {{"scene.bmp", PixelBmp(800, 600, SceneColour)},
@@ -97,8 +106,9 @@ int DiffersBelowTheFirstLine(HWND hwnd, const std::vector<COLORREF>& want)
     return CountChanged(now, want, 8);
 }
 
-// The game waits for an effect.
+// The game waits for an effect, for a timed wait.
 const unsigned kPendingEffect = 1;
+const unsigned kPendingWait = 2;
 
 // The pending state a save file keeps: the 20th of the words behind the header's page and
 // message texts, each padded with zero bytes to whole words.
@@ -140,12 +150,14 @@ TEST_P(LoadedDuringAnEffect, TheLoadComesBackAsTheEffectEnded)
     // The wait before the effect lets the save follow its start closely, however slowly the
     // game came up: mosout lasts a few ticks.
     ASSERT_TRUE(WaitForCaption(hwnd, "ready")) << CProgramDriver::WindowText(hwnd);
-    ASSERT_TRUE(WaitForCaption(hwnd, "running")) << CProgramDriver::WindowText(hwnd);
+    ASSERT_TRUE(WaitForCaption(hwnd, c.afterEnd ? "ended" : "running"))
+        << CProgramDriver::WindowText(hwnd);
     if (c.timed)
         Sleep(300);
     std::string saved = SaveFromMenu(&m_game, hwnd, m_dir); // slot 0
     ASSERT_FALSE(saved.empty());
-    ASSERT_EQ(kPendingEffect, SavedPending(saved)) << "saved while the effect ran";
+    ASSERT_EQ(c.afterEnd ? kPendingWait : kPendingEffect, SavedPending(saved))
+        << (c.afterEnd ? "saved in the wait after the effect" : "saved while the effect ran");
 
     // The game without the load: the effect's end, then the text over it.
     ASSERT_TRUE(WaitForCaption(hwnd, "ended")) << CProgramDriver::WindowText(hwnd);
@@ -157,9 +169,27 @@ TEST_P(LoadedDuringAnEffect, TheLoadComesBackAsTheEffectEnded)
     std::vector<COLORREF> typed = SettledClientPixels(hwnd, 0, 0, 800, 600);
 
     CProgramDriver::Post(hwnd, WM_COMMAND, 32881); // load slot 0
-    ASSERT_TRUE(WaitForCaption(hwnd, "ended")) << CProgramDriver::WindowText(hwnd);
-    EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return Differs(hwnd, ended) == 0; }, 1000))
-        << Differs(hwnd, ended) << " pixels differ from the effect's end without the load";
+    if (c.again) {
+        // The save of slot 1 follows the load at once, inside its half-second redraw; that
+        // game goes on to its text before slot 1 is loaded.
+        ASSERT_FALSE(SaveFromMenu(&m_game, hwnd, m_dir, 1).empty());
+        ASSERT_TRUE(WaitForCaption(hwnd, "text")) << CProgramDriver::WindowText(hwnd);
+        ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return Ink(hwnd, textLine) > 100; }, 10000));
+        CProgramDriver::Post(hwnd, WM_COMMAND, 32882); // load slot 1
+    }
+    if (c.afterEnd) {
+        // Loaded in the wait, under the caption of the game before the load: once its redraw
+        // is over (its last steps are near the end's picture) the screen stays as it is to the
+        // wait's end.
+        Sleep(800);
+        EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return Differs(hwnd, ended) == 0; }, 500))
+            << Differs(hwnd, ended) << " pixels differ from the wait after the effect without "
+            << "the load";
+    } else {
+        ASSERT_TRUE(WaitForCaption(hwnd, "ended")) << CProgramDriver::WindowText(hwnd);
+        EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return Differs(hwnd, ended) == 0; }, 1000))
+            << Differs(hwnd, ended) << " pixels differ from the effect's end without the load";
+    }
     ASSERT_TRUE(WaitForCaption(hwnd, "text")) << CProgramDriver::WindowText(hwnd);
     auto differs = [&]() {
         return c.firstText ? DiffersBelowTheFirstLine(hwnd, typed) : Differs(hwnd, typed);
@@ -206,6 +236,109 @@ TEST(LoadedDuringALoadsRedraw, ThePromptStillWaits)
         << Differs(hwnd, page) << " pixels differ from the page at the save";
     Click(hwnd, 400, 100);
     EXPECT_TRUE(WaitForCaption(hwnd, "next")) << CProgramDriver::WindowText(hwnd);
+    EXPECT_TRUE(game.FindDialogs().empty());
+    QuitGame(&game, hwnd);
+}
+
+// Loaded while another effect runs, the game's next effect runs its whole length: the load sets
+// back the step counters that effect had moved. Each row's later effect counts its steps per
+// tick, so it lasts at least its steps at 33 ms each.
+struct CounterCase {
+    const char* name;
+    const char* later;   // the loaded game's effect after the click
+    int steps;           // the ticks it counts
+    const char* running; // the effect the game runs when the load comes, far into its count
+};
+
+const CounterCase kCounterCases[] = {
+    {"QuakeAfterASlide", "ef(-1,18,8,8,1188)", 36, "ef(1,1,0,100,600,6000)"},
+    {"BlindsAfterBlinds", "ud(10,36)", 36, "ud(10,600)"},
+};
+
+class LoadedWhileAnEffectCounts : public testing::TestWithParam<CounterCase> {};
+
+// From the click to the caption behind the later effect, in ms.
+DWORD ClickToCounted(HWND hwnd)
+{
+    CClickPace pace;
+    pace.afterMs = 0;
+    Click(hwnd, 400, 100, pace);
+    DWORD start = GetTickCount();
+    if (!WaitForCaption(hwnd, "counted"))
+        return 0;
+    return GetTickCount() - start;
+}
+
+TEST_P(LoadedWhileAnEffectCounts, TheNextEffectRunsItsWholeLength)
+{
+    const CounterCase& c = GetParam();
+    CTempDir dir;
+    CProgramDriver game;
+    std::string lines = std::string("saveenable\r\nloadenable\r\nspr(2)\r\n") +
+                        "bgon(\"scene\", 0, 0)\r\nchon(1, \"box\", 0, 100, 0, 0)\r\nud(0)\r\n" +
+                        kTextWindow + "mode(2)\r\ntitle(\"page\")\r\nかきくけこ\r\n#\r\n" +
+                        "title(\"counting\")\r\n" + c.later + "\r\ntitle(\"counted\")\r\nwait(500)\r\n" +
+                        "title(\"running\")\r\n" + c.running + "\r\ntitle(\"end\")\r\n" +
+                        "wait(60000)\r\n";
+    HWND hwnd = StartWithPictures(&game, dir,
+                                  {{"scene.bmp", PixelBmp(800, 600, SceneColour)},
+                                   {"box.bmp", SolidBmp(100, 100, 0, 0, 220)}},
+                                  lines);
+    ASSERT_TRUE(hwnd != NULL);
+    const DWORD shortest = static_cast<DWORD>(c.steps) * 33 * 7 / 10;
+    ASSERT_TRUE(WaitForCaption(hwnd, "page")) << CProgramDriver::WindowText(hwnd);
+    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return Ink(hwnd) > 100; }, 10000));
+    ASSERT_FALSE(SaveFromMenu(&game, hwnd, dir).empty()); // slot 0, at the click wait
+    DWORD without = ClickToCounted(hwnd);
+    ASSERT_GE(without, shortest) << "the effect without the load";
+
+    ASSERT_TRUE(WaitForCaption(hwnd, "running")) << CProgramDriver::WindowText(hwnd);
+    Sleep(1500);
+    ASSERT_EQ("running", CProgramDriver::WindowText(hwnd));
+    CProgramDriver::Post(hwnd, WM_COMMAND, 32881); // load slot 0
+    Sleep(600);
+    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return Ink(hwnd) > 100; }, 10000));
+    SettledClientPixels(hwnd, 0, 0, 800, 600);
+    DWORD loaded = ClickToCounted(hwnd);
+    EXPECT_GE(loaded, shortest) << "the loaded game's effect ran " << loaded << " ms of "
+                                << without << " ms";
+    EXPECT_TRUE(game.FindDialogs().empty());
+    QuitGame(&game, hwnd);
+}
+
+INSTANTIATE_TEST_SUITE_P(Effects, LoadedWhileAnEffectCounts, testing::ValuesIn(kCounterCases),
+                         [](const testing::TestParamInfo<CounterCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A save whose window bits stand where no save writes them (a click wait) loads as a save
+// without them: the click wait takes its click.
+TEST(LoadedFromADamagedSave, TheClickWaitTakesItsClick)
+{
+    CTempDir dir;
+    CProgramDriver game;
+    HWND hwnd = StartGame(&game, dir,
+                          "::START\r\nsaveenable\r\nloadenable\r\nspr(2)\r\nfill(0, 0, 200)\r\n"
+                          "ud(0)\r\n" + std::string(kTextWindow) +
+                          "mode(2)\r\ntitle(\"page\")\r\nかきくけこ\r\n#\r\ntitle(\"next\")\r\n"
+                          "wait(60000)\r\n::END\r\n");
+    ASSERT_TRUE(hwnd != NULL);
+    MoveMouseTo(hwnd, 400, 100);
+    ASSERT_TRUE(WaitForCaption(hwnd, "page")) << CProgramDriver::WindowText(hwnd);
+    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return Ink(hwnd) > 100; }, 10000));
+    std::vector<COLORREF> page = SettledClientPixels(hwnd, 0, 0, 800, 600);
+    std::string saved = SaveFromMenu(&game, hwnd, dir); // slot 0
+    ASSERT_GE(saved.size(), 16u);
+    // The third reserved word: the window hidden.
+    saved[12] = 2;
+    ASSERT_TRUE(WriteFileBytes(dir.File("save\\file01.dat"), saved));
+
+    CProgramDriver::Post(hwnd, WM_COMMAND, 32881); // load slot 0
+    EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return Differs(hwnd, page) == 0; }, 10000))
+        << Differs(hwnd, page) << " pixels differ from the page at the save";
+    SettledClientPixels(hwnd, 0, 0, 800, 600);
+    Click(hwnd, 400, 100);
+    EXPECT_TRUE(WaitForCaption(hwnd, "next", 3000)) << CProgramDriver::WindowText(hwnd);
     EXPECT_TRUE(game.FindDialogs().empty());
     QuitGame(&game, hwnd);
 }

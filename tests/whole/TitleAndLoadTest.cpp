@@ -167,6 +167,29 @@ TEST_F(TitleAndLoad, ReturnToTitleAfterBoutLeavesNoRedrawForTheTitlesText)
 // A page of two messages saved at its page wait and loaded comes back with both; the click at
 // the loaded page wait clears the page, and a wait after it leaves the window empty: nothing of
 // the loaded page is typed again.
+// Returned to the title while blinds run far into their count, the title's own blinds run their
+// whole length: at least their steps at one per 33 ms tick.
+TEST_F(TitleAndLoad, TheTitlesBlindsRunTheirWholeLengthAfterTheReturn)
+{
+    HWND hwnd = Start(std::string("::START\r\n") + kStripes +
+                          "bgon(\"title\", 0, 0)\r\ntitle(\"running\")\r\nud(10,600)\r\n"
+                          "title(\"end\")\r\npause\r\n::END\r\n",
+                      "::START\r\nbgon(\"stripes\", 0, 0)\r\ntitle(\"title\")\r\nud(10,36)\r\n"
+                      "title(\"counted\")\r\npause\r\n::END\r\n");
+    ASSERT_TRUE(hwnd != NULL);
+    ASSERT_TRUE(WaitForCaption(hwnd, "running"));
+    Sleep(1500);
+    ASSERT_EQ("running", CProgramDriver::WindowText(hwnd));
+    ReturnToTitle(hwnd);
+    ASSERT_TRUE(WaitForCaption(hwnd, "title"));
+    DWORD start = GetTickCount();
+    ASSERT_TRUE(WaitForCaption(hwnd, "counted"));
+    DWORD ran = GetTickCount() - start;
+    EXPECT_GE(ran, 36u * 33 * 7 / 10) << "the title's blinds ran " << ran << " ms";
+    EXPECT_TRUE(m_game.FindDialogs().empty());
+    QuitGame(&m_game, hwnd);
+}
+
 TEST_F(TitleAndLoad, TheClickAtALoadedPageWaitLeavesTheWindowEmpty)
 {
     HWND hwnd = Start(std::string("::START\r\n") + kStripes + kTextWindow +

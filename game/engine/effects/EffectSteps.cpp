@@ -447,6 +447,7 @@ int StepMosaic(int slot, DWORD type)
             CopyWhole(g_pVsDisplay, g_pVsBackup);
             CopyWhole(g_pVsDisplay, g_pVsScene);
             g_mosaicOutBlock = 1;
+            g_mosoutEnded = 1;
             EndEffect(slot);
         } else {
             g_mosaicOutBlock = b < 1 ? 2 : 2 * b;
@@ -544,6 +545,7 @@ void MosaicSceneAsMosoutEnds()
 {
     if (g_pSceneBits)
         MosaicScreen(g_pSceneBits, g_pSceneBits, MOSAIC_OUT_LAST_BLOCK);
+    g_mosoutEnded = 1;
 }
 
 int StepEffect(int slot)

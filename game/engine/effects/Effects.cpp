@@ -32,6 +32,7 @@ int g_mosaicOutBlock = 1;
 int g_mosaicInBlock = 64;
 int g_irisRadius = 0;
 RECT g_zoomRect = {0, 0, 0, 0};
+int g_mosoutEnded = 0;
 
 namespace {
 CEffectLinks s_builtInLinks;
@@ -171,6 +172,11 @@ void StartEffect(DWORD type, DWORD p1, DWORD p2, DWORD p3, DWORD p4, DWORD p5, D
     // An interrupted effect leaves its family counter where it was: the next effect of the
     // family goes on counting from there and sets it back when it ends.
     ++s_tableChanges;
+    // Every effect of the screen draws over the scene mosout left; typing, a page clear and a
+    // load's redraw draw from it.
+    if (type != EFFECT_TEXT && type != EFFECT_GAUGE && type != EFFECT_PAGE_ADVANCE &&
+        type != EFFECT_PAGE_CLEAR && type != EFFECT_REDRAW)
+        g_mosoutEnded = 0;
     EffectSlot& s = g_effectSlots[0];
     s.type = type;
     const DWORD values[EFFECT_PARAM_COUNT] = {p1, p2, p3, p4, p5, p6, p7, p8, p9, p10};
@@ -199,6 +205,10 @@ void ClearEffects()
         s.type = EFFECT_NONE;
         std::memset(s.p, 0, 8 * sizeof(DWORD));
     }
+    // The table is cleared where a game starts again (the event mode's start, the title, a
+    // load): no effect is left to go on counting, and a count of the game before would cut
+    // short the next effect of its family.
+    ResetEffectState();
 }
 
 void ResetEffectState()
@@ -212,6 +222,12 @@ void ResetEffectState()
     g_mosaicInBlock = 64;
     g_irisRadius = 0;
     g_zoomRect = RECT{0, 0, 0, 0};
+    g_mosoutEnded = 0;
+}
+
+bool MosoutMosaicStands()
+{
+    return g_mosoutEnded == 1 && g_fullRedraw == 1;
 }
 
 bool EffectsSkipping()
@@ -331,6 +347,8 @@ bool RunningEffectEnd(EffectEnd* end)
         end->mosaic = true;
         return true;
     case EFFECT_REDRAW:
+        // The mosaic a load's scene was made of is there when the redraw ends.
+        end->mosaic = e.p[9] == 1;
         end->redraw = true;
         end->pending = e.p[6];
         end->windowRedrawPending = e.p[7] ? 1 : 0;

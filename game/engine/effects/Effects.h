@@ -85,6 +85,8 @@ extern int g_mosaicOutBlock; // [1]
 extern int g_mosaicInBlock;  // [64]
 extern int g_irisRadius;     // [0]
 extern RECT g_zoomRect;      // [0, 0, 0, 0] last rectangle of the shrinking zoom
+extern int g_mosoutEnded;    // [0] 1 from mosout's end (or a load of its mosaic) to the next
+                             // effect of the screen
 
 // Where the effect engine calls into parts built on their own (window drawing, text layout,
 // choices, backlog) and the clock. The built-in methods use what exists and otherwise do
@@ -122,6 +124,7 @@ void StartEffect(DWORD type, DWORD p1 = 0, DWORD p2 = 0, DWORD p3 = 0, DWORD p4 
                  DWORD p5 = 0, DWORD p6 = 0, DWORD p7 = 0, DWORD p8 = 0, DWORD p9 = 0,
                  DWORD p10 = 0);
 void RemoveEffect(int slot);
+// Frees every slot and sets the family counters back (ResetEffectState).
 void ClearEffects();
 // Both runners; non-zero when either ran.
 int UpdateAnimations();
@@ -154,7 +157,8 @@ void RestoreWindowText(int source, int present, const char* page, const char* re
 const char* TypedPage(char* out, size_t size);
 
 // How a load's redraw leaves the current window (its ninth parameter): shown when there is page
-// text, or as the effect that ran at the save left it.
+// text, or as the effect that ran at the save left it. Its tenth is 1 when the loaded scene is
+// the mosaic mosout ends on.
 enum RedrawWindow {
     REDRAW_WINDOW_BY_PAGE = 0,
     REDRAW_WINDOW_HIDDEN = 1,
@@ -180,6 +184,9 @@ bool RunningEffectEnd(EffectEnd* end);
 void SlideEndPlace(const EffectSlot& e, const Graphic& g, short* x, short* y);
 // The scene screen turned into the picture mosout ends on.
 void MosaicSceneAsMosoutEnds();
+// The scene is still the mosaic mosout ended on: no effect of the screen since, and the full
+// redraw its command asked for not yet taken.
+bool MosoutMosaicStands();
 
 // The per-type steps; each returns 1 when it drew or ended.
 int StepEffect(int slot);

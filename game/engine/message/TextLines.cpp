@@ -57,9 +57,20 @@ void PresentWindow(const MessageWindow* w)
     PresentRect(area.left, area.top, area.left, area.top, area.right, area.bottom, NULL);
 }
 
+// The window presented, or the whole screen after a full redraw came with its drawing.
+void PresentDrawn(const MessageWindow* w, bool whole)
+{
+    if (whole)
+        PresentRect(0, 0, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, NULL);
+    else
+        PresentWindow(w);
+}
+
 // The window rebuilt before a text line after "\i": plate, name, page text or frame, buttons.
 void RebuildWindow(MessageWindow* w)
 {
+    // The plate is taken from the scene drawn again, not from what an effect left there.
+    bool whole = TakeFullRedraw(w);
     int r = 0, g = 0, b = 0;
     OffsetsOf(w, &r, &g, &b);
     RECT rect = InclusiveWindowRect(w);
@@ -85,7 +96,7 @@ void RebuildWindow(MessageWindow* w)
                         g_pVsDisplay, 0, 2, 0);
         button = reinterpret_cast<ScriptButton*>(button->graphic.next);
     }
-    PresentWindow(w);
+    PresentDrawn(w, whole);
     w->state = WND_SHOWN;
     g_windowRedrawPending = 0;
 }
@@ -97,7 +108,10 @@ void ShowLoadedPage(MessageWindow* w)
     if (g_windowRedrawPending != WINDOW_REDRAW_LOADED_PAGE)
         return;
     w->state = WND_SHOWN;
-    RedrawMessageWindow(1, 1, nullptr);
+    // As in every first drawing of the window after an effect, the scene is drawn again.
+    bool whole = TakeFullRedraw(w);
+    RedrawMessageWindow(1, 0, nullptr);
+    PresentDrawn(w, whole);
     g_windowRedrawPending = 0;
 }
 

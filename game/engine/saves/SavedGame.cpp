@@ -491,6 +491,14 @@ void CollectSaveState(SaveGameState* s)
             s->windowRedrawPending = end.windowRedrawPending;
             s->waitLeft = end.pending == PND_WAIT ? g_waitDuration : 0;
         }
+    } else {
+        // After the effect the scene and its window stay as its command left them (the mosaic
+        // of mosout, the window hidden over a fade) until the next text or effect; the file
+        // keeps the window only where no prompt shows it.
+        s->mosaicHeld = MosoutMosaicStands() ? 1 : 0;
+        const MessageWindow* win = CurrentMessageWindow();
+        if (win && SavedWindowStateHeld(s->pending))
+            s->windowAtEnd = win->state == WND_SHOWN ? SAVE_WINDOW_SHOWN : SAVE_WINDOW_HIDDEN;
     }
 }
 
@@ -651,7 +659,7 @@ void RestoreState(const SaveGameState& s)
                    : s.windowAtEnd == SAVE_WINDOW_SHOWN ? REDRAW_WINDOW_SHOWN
                                                         : REDRAW_WINDOW_BY_PAGE;
     StartEffect(EFFECT_REDRAW, 0, 0, 800, 600, 500, now, s.pending,
-                static_cast<DWORD>(s.windowRedrawPending), window);
+                static_cast<DWORD>(s.windowRedrawPending), window, s.mosaicHeld == 1 ? 1 : 0);
     g_pending = PND_EFFECT;
     UpdateWindowCaption();
     g_modeFunction = EventStep;

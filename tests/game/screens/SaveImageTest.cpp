@@ -540,6 +540,62 @@ TEST(SaveImage, TheEffectsEndRidesInTheThirdReservedWord)
     }
 }
 
+// The window bits of the third reserved word count only at the pending states where a save
+// writes them: an effect's wait and the waits that go on without the window. At a click or
+// page wait, a choice, typing or the backlog the writer leaves them out and the reader takes
+// them as none (a damaged save would load with no way on); the mosaic bit stays.
+TEST(SaveImage, TheWindowBitsCountOnlyWhereASaveWritesThem)
+{
+    const struct {
+        unsigned pending;
+        bool held;
+    } states[] = {
+        {0, true},        {1, true},      {2, true},      {4, true},       {8, false},
+        {0x10, false},    {0x20, false},  {0x40, true},   {0x80, false},   {0x1000, true},
+        {0x2000, true},   {0x10000, true}, {0x20000, true}, {0x80000000u, false},
+    };
+    for (const auto& st : states) {
+        SCOPED_TRACE(st.pending);
+        EXPECT_EQ(st.held, SavedWindowStateHeld(st.pending));
+        const struct {
+            int window;
+            unsigned word;      // written with the mosaic
+            unsigned heldWord;
+        } windows[] = {{SAVE_WINDOW_HIDDEN, 3, 3}, {SAVE_WINDOW_SHOWN, 5, 5},
+                       {SAVE_WINDOW_BY_PAGE, 1, 1}};
+        for (const auto& w : windows) {
+            SaveGameState s = SmallState();
+            s.pending = st.pending;
+            s.mosaicHeld = 1;
+            s.windowAtEnd = w.window;
+            Bytes b = BuildSaveImage(s);
+            EXPECT_EQ(st.held ? w.heldWord : 1u, Word(b, 12)) << w.window;
+            SaveGameState r;
+            ASSERT_TRUE(ParseSaveImage(b.data(), b.size(), &r));
+            EXPECT_EQ(1, r.mosaicHeld);
+            EXPECT_EQ(st.held ? w.window : SAVE_WINDOW_BY_PAGE, r.windowAtEnd);
+        }
+        // Words another writer left: the window bits only where they are held.
+        const struct {
+            unsigned word;
+            int mosaic, window;
+        } words[] = {{2, 0, SAVE_WINDOW_HIDDEN}, {4, 0, SAVE_WINDOW_SHOWN},
+                     {3, 1, SAVE_WINDOW_HIDDEN}, {5, 1, SAVE_WINDOW_SHOWN},
+                     {6, 0, SAVE_WINDOW_BY_PAGE}, {9, 0, SAVE_WINDOW_BY_PAGE}};
+        for (const auto& w : words) {
+            SaveGameState s = SmallState();
+            s.pending = st.pending;
+            Bytes b = BuildSaveImage(s);
+            for (int i = 0; i < 4; ++i)
+                b[12 + i] = static_cast<unsigned char>(w.word >> (8 * i));
+            SaveGameState r;
+            ASSERT_TRUE(ParseSaveImage(b.data(), b.size(), &r)) << w.word;
+            EXPECT_EQ(w.mosaic, r.mosaicHeld) << w.word;
+            EXPECT_EQ(st.held ? w.window : SAVE_WINDOW_BY_PAGE, r.windowAtEnd) << w.word;
+        }
+    }
+}
+
 // What a timed wait had left lies in the second reserved word; a word longer than any wait a
 // script can ask for reads as nothing left.
 TEST(SaveImage, TheWaitLeftRidesInTheSecondReservedWord)

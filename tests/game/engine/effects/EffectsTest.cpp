@@ -302,6 +302,37 @@ TEST_F(EffectTypeTest, MosaicOutLeavesItsCoarsestBlocksInSceneAndBackup)
     EXPECT_EQ(kNew, PixelOf(g_pVsScene, 383, 10));
 }
 
+// The scene stands as the mosaic mosout ended on until the next effect of the screen or the
+// full redraw its command asked for; typing, a page clear and a load's redraw draw from it.
+TEST_F(EffectTypeTest, TheMosaicOfMosoutStandsUntilTheNextEffectOrFullRedraw)
+{
+    int fullRedraw = g_fullRedraw;
+    const struct {
+        DWORD next;
+        int fullRedraw;
+        bool stands;
+    } cases[] = {
+        {EFFECT_NONE, 1, true},        {EFFECT_NONE, 0, false},
+        {EFFECT_TEXT, 1, true},        {EFFECT_PAGE_CLEAR, 1, true},
+        {EFFECT_REDRAW, 1, true},      {EFFECT_BOUT, 1, false},
+        {EFFECT_UD_RGB, 1, false},     {EFFECT_EF_SLR, 1, false},
+        {EFFECT_MOSOUT, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.next);
+        StartLikeItsCommand(EFFECT_MOSOUT, 0, m_links.now);
+        EXPECT_FALSE(MosoutMosaicStands()) << "while it runs";
+        TicksUntilGone(EFFECT_MOSOUT);
+        g_fullRedraw = c.fullRedraw;
+        if (c.next != EFFECT_NONE)
+            StartEffect(c.next, 0, 0, 800, 600, 1000, m_links.now);
+        EXPECT_EQ(c.stands, MosoutMosaicStands());
+        ClearEffects();
+        EXPECT_FALSE(MosoutMosaicStands()) << "the table cleared";
+    }
+    g_fullRedraw = fullRedraw;
+}
+
 TEST_F(EffectTypeTest, AnInterruptedEffectsFamilyCounterCarriesIntoTheNextOfItsFamily)
 {
     StartLikeItsCommand(EFFECT_UD_BL, 12, m_links.now);
@@ -345,6 +376,45 @@ TEST_F(EffectTypeTest, AnInterruptedEffectsFamilyCounterCarriesIntoTheNextOfItsF
         EXPECT_EQ(c.value, *c.counter) << c.type;
         ResetEffectState();
     }
+}
+
+// Where the table is cleared (the event mode's start, the title, a load), every family counter
+// goes back to its start: the next effect of a family the game before had interrupted runs its
+// whole length. The event mode clears it through its link.
+TEST_F(EffectTypeTest, ClearingTheTableSetsEveryFamilyCounterBack)
+{
+    struct Case {
+        int* counter;
+        int moved, start;
+    } cases[] = {
+        {&g_udPhase, 90, 256},      {&g_blindStep, 30, 0},      {&g_stripeStep, 40, -12},
+        {&g_efStep, 200, 0},        {&g_fadeLevel, 100, 0},     {&g_mosaicOutBlock, 16, 1},
+        {&g_mosaicInBlock, 4, 64}, {&g_irisRadius, 300, 0},
+    };
+    CEventModeLinks builtIn;
+    for (int viaLink = 0; viaLink < 2; ++viaLink) {
+        SCOPED_TRACE(viaLink ? "the event mode's link" : "ClearEffects");
+        StartLikeItsCommand(EFFECT_UD_BL, 12, m_links.now);
+        for (const Case& c : cases)
+            *c.counter = c.moved;
+        g_zoomRect = RECT{100, 80, 600, 440};
+        if (viaLink)
+            builtIn.ClearEffects();
+        else
+            ClearEffects();
+        EXPECT_EQ(0u, g_effectSlots[0].type);
+        for (const Case& c : cases)
+            EXPECT_EQ(c.start, *c.counter) << "moved to " << c.moved;
+        EXPECT_EQ(0, g_zoomRect.left);
+        EXPECT_EQ(0, g_zoomRect.top);
+        EXPECT_EQ(0, g_zoomRect.right);
+        EXPECT_EQ(0, g_zoomRect.bottom);
+    }
+    // Blinds of 12 steps after a game whose blinds stood at step 30: 12 steps, then the end.
+    g_blindStep = 30;
+    ClearEffects();
+    StartLikeItsCommand(EFFECT_UD_BL, 12, m_links.now);
+    EXPECT_EQ(13, TicksUntilGone(EFFECT_UD_BL));
 }
 
 TEST_F(EffectTypeTest, RemoveEffectShiftsLaterSlotsDown)

@@ -5,6 +5,9 @@
 #include "game/engine/effects/Effects.h"
 #include "game/engine/KVT.h"
 #include "game/graphics/Graphic.h"
+#include "game/graphics/SceneGlobals.h"
+#include "game/graphics/VirtualScreen.h"
+#include "game/graphics/WindowDraw.h"
 #include "game/screens/MainMenu.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/TestBitmaps.h"
@@ -840,6 +843,38 @@ TEST(PageRedrawTest, TheWindowRebuiltAfterTheRedrawEscapeShowsThePageAsTyped)
     EXPECT_EQ(cursor.x, f.win->cursorX);
     EXPECT_EQ(cursor.y, f.win->cursorY);
     EXPECT_EQ(0, g_windowRedrawPending);
+}
+
+// A full redraw that an effect's command asked for (mosout, a fade, a slide) is taken before the
+// window is rebuilt, so its plate shows the scene drawn again, not the picture the effect left.
+TEST(PageRedrawTest, TheWindowRebuiltAfterTheRedrawEscapeTakesAPendingFullRedrawFirst)
+{
+    struct CRedrawHost : CWindowDrawHost {
+        int redraws = 0;
+        void RedrawWindowsAndLayers() override
+        {
+            ++redraws;
+            VsFill(g_pVsScene, RGB(0, 0, 200));
+        }
+    } host;
+    CMessageFixture f;
+    CScreens screens;
+    ASSERT_NE(nullptr, g_pDisplayBits);
+    CWindowDrawHost* previous = SetWindowDrawHost(&host);
+    VsFill(g_pVsScene, RGB(200, 0, 0)); // what the effect left
+    VsFill(g_pVsDisplay, RGB(0, 0, 0));
+    f.Lines({A + "\\i", A});
+    Steps(f);
+    f.TypeAll();
+    ASSERT_EQ(1, g_windowRedrawPending);
+    int before = host.redraws;
+    g_fullRedraw = 1;
+    Steps(f);
+    EXPECT_EQ(before + 1, host.redraws);
+    EXPECT_EQ(0, g_fullRedraw);
+    EXPECT_EQ(0x0000C8u, CScreens::DisplayAt(250, 440)) << "the plate over the scene drawn again";
+    SetWindowDrawHost(previous);
+    g_fullRedraw = 0;
 }
 
 // A window with a frame picture is rebuilt with its frame where every other draw puts it: at the

@@ -484,7 +484,7 @@ TEST_F(SavedGameTest, AGameSavedDuringAnEffectKeepsWhatTheEffectEndsIn)
     const struct {
         const char* name;
         DWORD type;
-        DWORD p[9];
+        DWORD p[10];
         int fadedBefore;
         BYTE windowState; // the current window's while the effect runs
         int fadedOut;
@@ -496,8 +496,9 @@ TEST_F(SavedGameTest, AGameSavedDuringAnEffectKeepsWhatTheEffectEndsIn)
         int redraw;
         DWORD waitLeft;
     } cases[] = {
-        {"none", EFFECT_NONE, {}, 1, WND_OFF, 1, kOwnX, kOwnY, 0, 0, kByPage, PND_EFFECT, 1, 0},
-        {"typing", EFFECT_TEXT, {1}, 0, WND_SHOWN, 0, kOwnX, kOwnY, 0, 0, kByPage, PND_EFFECT, 1,
+        // No effect of the screen: the window as it stands (at an effect's wait here).
+        {"none", EFFECT_NONE, {}, 1, WND_OFF, 1, kOwnX, kOwnY, 0, 0, kHidden, PND_EFFECT, 1, 0},
+        {"typing", EFFECT_TEXT, {1}, 0, WND_SHOWN, 0, kOwnX, kOwnY, 0, 0, kShown, PND_EFFECT, 1,
          0},
         {"bout", EFFECT_BOUT, {4000, 100}, 0, WND_OFF, 1, kOwnX, kOwnY, 0, 0, kHidden, PND_EFFECT,
          1, 0},
@@ -541,13 +542,19 @@ TEST_F(SavedGameTest, AGameSavedDuringAnEffectKeepsWhatTheEffectEndsIn)
         {"redraw of a save during a shake", EFFECT_REDRAW,
          {0, 0, 800, 600, 500, 100, PND_EFFECT, 1, REDRAW_WINDOW_SHOWN}, 0, WND_OFF, 0, kOwnX,
          kOwnY, 0, 0, kShown, PND_EFFECT, 1, 0},
+        {"redraw of a save during mosout", EFFECT_REDRAW,
+         {0, 0, 800, 600, 500, 100, PND_EFFECT, 1, REDRAW_WINDOW_HIDDEN, 1}, 0, WND_OFF, 0, kOwnX,
+         kOwnY, 0, 1, kHidden, PND_EFFECT, 1, 0},
+        {"redraw of a save after a fade", EFFECT_REDRAW,
+         {0, 0, 800, 600, 500, 100, PND_WAIT, 1, REDRAW_WINDOW_HIDDEN}, 1, WND_OFF, 1, kOwnX,
+         kOwnY, 0, 0, kHidden, PND_WAIT, 1, 1800},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ClearEffects();
         if (c.type != EFFECT_NONE)
             StartEffect(c.type, c.p[0], c.p[1], c.p[2], c.p[3], c.p[4], c.p[5], c.p[6], c.p[7],
-                        c.p[8]);
+                        c.p[8], c.p[9]);
         g_pending = PND_EFFECT;
         g_waitDuration = 1800;
         core.m_nFadedOut = c.fadedBefore;
@@ -575,6 +582,87 @@ TEST_F(SavedGameTest, AGameSavedDuringAnEffectKeepsWhatTheEffectEndsIn)
     g_waitDuration = 0;
     WindowAt(1)->state = WND_HIDDEN;
     GetApp()->m_pCore = previousCore;
+}
+
+// Saved after an effect, at a wait that goes on without the window, the game keeps the current
+// window as it stands: hidden by the fade before, it loads hidden under its page; at a prompt
+// the player answers in the window the page decides. The load's redraw carries both rules, and
+// the mosaic of a mosout save, so a save made during it keeps them.
+TEST_F(SavedGameTest, AfterAnEffectTheWindowIsKeptWhereNoPromptShowsIt)
+{
+    const int kByPage = SAVE_WINDOW_BY_PAGE, kHidden = SAVE_WINDOW_HIDDEN, kShown = SAVE_WINDOW_SHOWN;
+    const struct {
+        unsigned pending;
+        BYTE state;
+        int window;
+        DWORD redrawRule;
+    } cases[] = {
+        {PND_WAIT, WND_OFF, kHidden, REDRAW_WINDOW_HIDDEN},
+        {PND_WAIT, WND_SHOWN, kShown, REDRAW_WINDOW_SHOWN},
+        {PND_PAUSE, WND_OFF, kHidden, REDRAW_WINDOW_HIDDEN},
+        {PND_NONE, WND_HIDDEN, kHidden, REDRAW_WINDOW_HIDDEN},
+        {PND_BUTTON, WND_OFF, kHidden, REDRAW_WINDOW_HIDDEN},
+        {PND_PPROMPT, WND_OFF, kByPage, REDRAW_WINDOW_BY_PAGE},
+        {PND_FPROMPT, WND_SHOWN, kByPage, REDRAW_WINDOW_BY_PAGE},
+        {PND_SLCT, WND_OFF, kByPage, REDRAW_WINDOW_BY_PAGE},
+        {PND_PRINT, WND_SHOWN, kByPage, REDRAW_WINDOW_BY_PAGE},
+        {PND_BACKLOG, WND_SHOWN, kByPage, REDRAW_WINDOW_BY_PAGE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.pending) + " window " + std::to_string(c.state));
+        ClearEffects();
+        g_pending = static_cast<PendingState>(c.pending);
+        WindowAt(1)->state = c.state;
+        SaveGameState s;
+        CollectSaveState(&s);
+        EXPECT_EQ(c.window, s.windowAtEnd);
+        EXPECT_EQ(c.pending, s.pending);
+
+        // Through the file into the load's redraw, and saved again during that redraw.
+        ASSERT_EQ(SaveGame(5, nullptr, 0, 0), 1);
+        ASSERT_EQ(LoadGame(5), 1);
+        ASSERT_EQ(static_cast<DWORD>(EFFECT_REDRAW), g_effectSlots[0].type);
+        EXPECT_EQ(c.redrawRule, g_effectSlots[0].p[8]);
+        EXPECT_EQ(0u, g_effectSlots[0].p[9]) << "no mosaic";
+        SaveGameState again;
+        CollectSaveState(&again);
+        EXPECT_EQ(c.window, again.windowAtEnd);
+        EXPECT_EQ(c.pending, again.pending);
+    }
+    // The mosaic mosout ended on, while it stands.
+    for (int fullRedraw = 0; fullRedraw < 2; ++fullRedraw) {
+        ClearEffects();
+        g_pending = PND_WAIT;
+        g_mosoutEnded = 1;
+        g_fullRedraw = fullRedraw;
+        SaveGameState after;
+        CollectSaveState(&after);
+        EXPECT_EQ(fullRedraw, after.mosaicHeld);
+    }
+    g_fullRedraw = 0;
+    // Without a current window nothing is kept.
+    ClearEffects();
+    g_curWindow = -1;
+    g_pending = PND_WAIT;
+    SaveGameState none;
+    CollectSaveState(&none);
+    EXPECT_EQ(kByPage, none.windowAtEnd);
+
+    // A mosout save: its redraw holds the mosaic, and a save during the redraw keeps it.
+    g_curWindow = 1;
+    WindowAt(1)->state = WND_OFF;
+    g_pending = PND_EFFECT;
+    StartEffect(EFFECT_MOSOUT, 0, 0, 800, 600);
+    ASSERT_EQ(SaveGame(5, nullptr, 0, 0), 1);
+    ASSERT_EQ(LoadGame(5), 1);
+    ASSERT_EQ(static_cast<DWORD>(EFFECT_REDRAW), g_effectSlots[0].type);
+    EXPECT_EQ(1u, g_effectSlots[0].p[9]);
+    SaveGameState during;
+    CollectSaveState(&during);
+    EXPECT_EQ(1, during.mosaicHeld);
+    EXPECT_EQ(kHidden, during.windowAtEnd);
+    ClearEffects();
+    WindowAt(1)->state = WND_HIDDEN;
 }
 
 // Without FRM the frame picture goes; without FP and PP the icons stay; a BTN list replaces the
