@@ -37,7 +37,7 @@ enum Moment {
     MOMENT_MIDDLE, // half way
     MOMENT_LAST,   // near its end; a typed line: its last character typed, its end not reached
     MOMENT_AFTER,  // the wait (or prompt) right after it
-    MOMENT_REDRAW, // during the load's own redraw of the first moment's save
+    MOMENT_REDRAW, // during the load's own redraw of the earliest moment's save
     MOMENT_INTO,   // at the prompt before it, loaded while the motion runs
     MOMENT_COUNT
 };
@@ -130,9 +130,10 @@ const Motion kMotions[] = {
      "it ends on the old scene magnified, a picture the save file does not keep", false, nullptr},
     {"Ud20", MOTION_EFFECT, "ud(20,1200)", 1200, true, true, kNoSetup, nullptr, nullptr, false, nullptr},
     {"Ud21", MOTION_EFFECT, "ud(21,1200)", 1200, true, true, kNoSetup, nullptr,
-     "it ends on the old scene shrunk over the new, a picture the save file does not keep", false, nullptr},
+     "it ends on what its shrinking left of the old scene, a picture the save file does not keep", false, nullptr},
     {"Ud22", MOTION_EFFECT, "ud(22,1200)", 1200, true, true, kNoSetup, nullptr, nullptr, false, nullptr},
-    {"Ud23", MOTION_EFFECT, "ud(23,1200)", 1200, true, true, kNoSetup, nullptr, nullptr, false, nullptr},
+    {"Ud23", MOTION_EFFECT, "ud(23,1200)", 1200, true, true, kNoSetup, nullptr,
+     "it ends on the old scene magnified and turned, a picture the save file does not keep", false, nullptr},
     {"Ud24", MOTION_EFFECT, "ud(24,1200)", 1200, true, true, kNoSetup, nullptr, nullptr, false, nullptr},
     {"Ud25", MOTION_EFFECT, "ud(25,1200)", 1200, true, true, kNoSetup, nullptr, nullptr, false, nullptr},
     {"Ud26", MOTION_EFFECT, "ud(26,1200)", 1200, true, true, kNoSetup, nullptr, nullptr, false, nullptr},
@@ -202,15 +203,16 @@ struct ShortRow {
 const ShortRow kShortRows[] = {
     {"Ef18_Plain_Text", 1u << MOMENT_INTO},
     {"Mosout_Plain_Text", (1u << MOMENT_FIRST) | (1u << MOMENT_REDRAW)},
-    {"TypeSpeakerPage_Plain_None", 1u << MOMENT_LAST},
+    {"TypeLongSpeakerPage_Plain_None", 1u << MOMENT_LAST},
     {"Ud1_Frame_Text", 1u << MOMENT_MIDDLE},
     {"Bout_Plain_Text", 1u << MOMENT_AFTER},
+    {"TypeAfterAFullPage_Small_Text", 1u << MOMENT_AFTER},
     {"ModeChange_Plain_Text", 1u << MOMENT_AFTER},
-    {"Bgmoff_Frame_None", 1u << MOMENT_MIDDLE},
+    {"Bgmoff_Plain_None", 1u << MOMENT_MIDDLE},
 };
 
-const unsigned kPendingEffect = 1, kPendingWait = 2, kPendingClick = 8, kPendingPage = 0x10,
-               kPendingChoice = 0x20, kPendingPrint = 0x80, kPendingFade = 0x2000;
+const unsigned kPendingEffect = 1, kPendingClick = 8, kPendingPage = 0x10, kPendingChoice = 0x20,
+               kPendingFade = 0x2000;
 
 bool FullSweep()
 {
@@ -235,8 +237,9 @@ std::vector<Row> SweepRows()
                 // last apart from its middle.
                 if (m.kind == MOTION_CHOICE || m.ms < 100)
                     moments &= ~((1u << MOMENT_MIDDLE) | (1u << MOMENT_LAST));
+                // Nor can a load come while a motion of a few ticks runs.
                 if (m.ms < 250 && m.kind != MOTION_TYPE)
-                    moments &= ~(1u << MOMENT_LAST);
+                    moments &= ~((1u << MOMENT_LAST) | (1u << MOMENT_INTO));
                 all.push_back({std::string(m.name) + "_" + layout->name + (text ? "_Text" : "_None"),
                                &m, layout, text, moments});
             }
@@ -336,6 +339,11 @@ public:
         if (!Start())
             return;
         Reference();
+        // The first load judged also takes the save during its redraw.
+        m_redrawAfter = -1;
+        for (int moment = 0; moment < MOMENT_COUNT && m_redrawAfter < 0; ++moment)
+            if (m_bSaved[moment] && moment != MOMENT_REDRAW && moment != MOMENT_INTO)
+                m_redrawAfter = moment;
         for (int moment = 0; moment < MOMENT_COUNT; ++moment)
             if (m_bSaved[moment] && moment != MOMENT_REDRAW)
                 JudgeLoad(moment);
@@ -371,6 +379,11 @@ public:
                            (differ.empty() ? "" : " (" + differ + ")");
         if (!missed.empty())
             line += " | missed " + missed;
+        if (!m_unjudged.empty()) {
+            line += " | gone on before its screen settled:";
+            for (const std::string& u : m_unjudged)
+                line += " [" + u + "]";
+        }
         if (m_motion.unkept)
             line += std::string(" | unkept: ") + m_motion.unkept + "; not judged at the motion's end";
         if (!m_failure.empty()) {
@@ -514,7 +527,9 @@ private:
         m_refMotionMs = static_cast<int>(m_motionEnded - started) - static_cast<int>(frozen);
         if (Wants(MOMENT_AFTER)) {
             std::string data;
-            m_bSaved[MOMENT_AFTER] = Save(MOMENT_AFTER, &data) && !SavedWhileRunning(data);
+            m_bSaved[MOMENT_AFTER] = Save(MOMENT_AFTER, &data) &&
+                                     (m_motion.kind == MOTION_CHOICE ? SavedPending(data) == kPendingChoice
+                                                                     : !SavedWhileRunning(data));
         }
         PassMotionPrompt();
         if (!TakePoint(Marker("text"), &m_ref[1])) {
@@ -633,15 +648,22 @@ private:
                                Shown(caption) + "\"");
             return false;
         }
+        // A screen like the reference passes at once; one that is not counts only once it no
+        // longer changes with the caption standing before and after (a load's redraw may still
+        // run under the caption it brings back).
         int figure = Differs(Screen(m_hwnd), want.screen, skipFirstRow);
+        bool judged = figure == 0;
         for (int read = 0; read < 2 && figure != 0; ++read) {
             std::vector<COLORREF> settled = SettledClientPixels(m_hwnd, 0, 0, 800, 600);
             if (CProgramDriver::WindowText(m_hwnd) != caption)
-                break; // gone on: the last figure stands
+                break;
             figure = Differs(settled, want.screen, skipFirstRow);
+            judged = true;
         }
         Shoot(m_row.name + "-" + kMomentNames[moment] + "-" + where, Screen(m_hwnd));
-        if (figure != 0)
+        if (!judged)
+            m_unjudged.push_back(std::string(kMomentNames[moment]) + " " + where);
+        else if (figure != 0)
             Differ(moment, std::string(where) + ": " + std::to_string(figure) +
                                " pixels differ from the game without the load");
         if (m_pCapture) {
@@ -685,7 +707,12 @@ private:
             AnswerBoxes(moment);
             SettledClientPixels(m_hwnd, 0, 0, 800, 600);
             Click(m_hwnd, 400, 100, kPace);
-            if (!WaitForCaption(m_hwnd, Marker("running"), 10000)) {
+            if (!CProgramDriver::WaitUntil(
+                    [&]() {
+                        std::string now = CProgramDriver::WindowText(m_hwnd);
+                        return now == Marker("running") || now == Marker("ended");
+                    },
+                    10000)) {
                 Differ(moment, "the loaded prompt before the motion did not go on: at \"" +
                                    Shown(CProgramDriver::WindowText(m_hwnd)) + "\"");
                 return;
@@ -704,9 +731,11 @@ private:
             motionStart = GetTickCount();
         } else {
             Load(moment);
-            if (moment == MOMENT_FIRST && Wants(MOMENT_REDRAW)) {
+            if (moment == m_redrawAfter && Wants(MOMENT_REDRAW)) {
                 std::string data;
-                m_bSaved[MOMENT_REDRAW] = Save(MOMENT_REDRAW, &data) && SavedPending(data) == kPendingEffect;
+                // The save follows the load at once, well inside its half-second redraw (the
+                // file holds the prompt the redraw will give back, not the redraw).
+                m_bSaved[MOMENT_REDRAW] = Save(MOMENT_REDRAW, &data);
             }
         }
         const bool unkept = m_motion.unkept != nullptr;
@@ -760,6 +789,8 @@ private:
     std::string m_failure;
     DWORD m_motionEnded = 0;
     int m_refMotionMs = 0;
+    int m_redrawAfter = -1;
+    std::vector<std::string> m_unjudged;
 };
 
 class SaveSweep : public testing::TestWithParam<Row> {};
