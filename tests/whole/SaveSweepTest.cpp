@@ -496,7 +496,9 @@ private:
                 m_bSaved[MOMENT_INTO] = Save(MOMENT_INTO);
             Click(m_hwnd, 400, 100, kPace);
         }
-        if (!WaitForCaption(m_hwnd, Marker("ready")) || !WaitForCaption(m_hwnd, Marker("running"))) {
+        // A cut is over within a tick: its end may be the first caption seen after "ready".
+        auto startedOrEnded = [&]() { return StartedOrEnded(); };
+        if (!WaitForCaption(m_hwnd, Marker("ready")) || !CProgramDriver::WaitUntil(startedOrEnded, 15000)) {
             m_failure = "the motion never started: " + Shown(CProgramDriver::WindowText(m_hwnd));
             return;
         }
@@ -693,8 +695,15 @@ private:
         CProgramDriver::Post(m_hwnd, WM_COMMAND, 32881 + moment);
     }
 
+    bool StartedOrEnded() const
+    {
+        std::string now = CProgramDriver::WindowText(m_hwnd);
+        return now == Marker("running") || now == Marker("ended");
+    }
+
     void JudgeLoad(int moment)
     {
+        auto startedOrEnded = [&]() { return StartedOrEnded(); };
         if (!m_hwnd || !IsWindow(m_hwnd) || !m_failure.empty())
             return;
         MoveMouseTo(m_hwnd, 400, 100);
@@ -707,12 +716,7 @@ private:
             AnswerBoxes(moment);
             SettledClientPixels(m_hwnd, 0, 0, 800, 600);
             Click(m_hwnd, 400, 100, kPace);
-            if (!CProgramDriver::WaitUntil(
-                    [&]() {
-                        std::string now = CProgramDriver::WindowText(m_hwnd);
-                        return now == Marker("running") || now == Marker("ended");
-                    },
-                    10000)) {
+            if (!CProgramDriver::WaitUntil(startedOrEnded, 10000)) {
                 Differ(moment, "the loaded prompt before the motion did not go on: at \"" +
                                    Shown(CProgramDriver::WindowText(m_hwnd)) + "\"");
                 return;
