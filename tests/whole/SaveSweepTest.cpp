@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -410,10 +411,16 @@ private:
     bool Start()
     {
         std::string exe = CopyGameTo(m_dir.Path());
-        bool laid = !exe.empty() && CopySampleFolderTo(m_dir.Path(), "grp") &&
-                    WriteFileBytes(m_dir.File("grp\\wipe.msk"), GreyBmp(800, 600, MaskLevel)) &&
-                    CreateDirectoryA(m_dir.File("save").c_str(), NULL) &&
-                    PutGameScript(m_dir.Path(), "START", RowScript(m_row));
+        // The sample's scene, character and frame window.
+        auto folder = [&](const char* name) {
+            return CreateDirectoryA(m_dir.File(name).c_str(), NULL) || GetLastError() == ERROR_ALREADY_EXISTS;
+        };
+        bool laid = !exe.empty() && folder("grp");
+        for (const char* picture : {"bg01.bmp", "ch01.pxl", "wframe.pxl"})
+            laid = laid && CopyFileA(SourcePath(std::string("sample/grp/") + picture).c_str(),
+                                     m_dir.File(std::string("grp\\") + picture).c_str(), FALSE);
+        laid = laid && WriteFileBytes(m_dir.File("grp\\wipe.msk"), GreyBmp(800, 600, MaskLevel)) &&
+               folder("save") && PutGameScript(m_dir.Path(), "START", RowScript(m_row));
         if (laid && Sound())
             laid = CopySampleSoundsTo(m_dir.Path());
         if (!laid) {
@@ -796,6 +803,12 @@ private:
     int m_redrawAfter = -1;
     std::vector<std::string> m_unjudged;
 };
+
+// gtest names a row by its name, not its bytes.
+void PrintTo(const Row& row, std::ostream* os)
+{
+    *os << row.name;
+}
 
 class SaveSweep : public testing::TestWithParam<Row> {};
 
