@@ -47,3 +47,33 @@ std::string PixelBmp(int w, int h, const std::function<COLORREF(int x, int y)>& 
     }
     return data;
 }
+
+std::string GreyBmp(int w, int h, const std::function<BYTE(int x, int y)>& levelAt)
+{
+    const size_t pitch = (static_cast<size_t>(w) + 3) & ~static_cast<size_t>(3);
+    const size_t bits = 54 + 1024;
+    std::string data(bits + pitch * h, '\0');
+    auto put32 = [&](size_t at, unsigned v) {
+        for (int i = 0; i < 4; ++i)
+            data[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    data[0] = 'B';
+    data[1] = 'M';
+    put32(2, static_cast<unsigned>(data.size()));
+    put32(10, static_cast<unsigned>(bits));
+    put32(14, 40);
+    put32(18, static_cast<unsigned>(w));
+    put32(22, static_cast<unsigned>(h));
+    data[26] = 1;
+    data[28] = 8;
+    put32(34, static_cast<unsigned>(pitch * h));
+    put32(46, 256);
+    for (int i = 0; i < 256; ++i)
+        for (int c = 0; c < 3; ++c)
+            data[54 + 4 * i + c] = static_cast<char>(i);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            data[bits + static_cast<size_t>(h - 1 - y) * pitch + x] =
+                static_cast<char>(levelAt(x, y));
+    return data;
+}

@@ -15,3 +15,6 @@ std::string StripBmp(int w, int frameHeight, std::initializer_list<COLORREF> fra
 std::string StripesBmp(int w, int h, int stripeWidth, COLORREF a, COLORREF b);
 // w × h pixels, each of the colour colourAt gives for it (y counted from the top; COLORREFs).
 std::string PixelBmp(int w, int h, const std::function<COLORREF(int x, int y)>& colourAt);
+// An 8-bit BMP of w × h pixels with a grey palette (index i is grey i), each pixel the index
+// levelAt gives for it: the form of the masks of mask wipes.
+std::string GreyBmp(int w, int h, const std::function<BYTE(int x, int y)>& levelAt);

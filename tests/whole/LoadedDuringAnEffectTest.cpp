@@ -110,26 +110,6 @@ int DiffersBelowTheFirstLine(HWND hwnd, const std::vector<COLORREF>& want)
 const unsigned kPendingEffect = 1;
 const unsigned kPendingWait = 2;
 
-// The pending state a save file keeps: the 20th of the words behind the header's page and
-// message texts, each padded with zero bytes to whole words.
-unsigned SavedPending(const std::string& file)
-{
-    size_t at = 232;
-    for (int text = 0; text < 2; ++text) {
-        size_t end = file.find('\0', at);
-        if (end == std::string::npos)
-            return ~0u;
-        at += (end - at + 4) / 4 * 4;
-    }
-    at += 19 * 4;
-    if (at + 4 > file.size())
-        return ~0u;
-    unsigned v = 0;
-    for (int i = 3; i >= 0; --i)
-        v = (v << 8) | static_cast<unsigned char>(file[at + i]);
-    return v;
-}
-
 // The pixels of a text line of the window that are not its plate.
 int Ink(HWND hwnd, int line = 0)
 {

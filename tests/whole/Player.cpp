@@ -138,6 +138,53 @@ std::string SaveFromMenu(CProgramDriver* game, HWND hwnd, const CTempDir& dir, i
     return written ? data : std::string();
 }
 
+namespace {
+
+// Where the header's page text (0) or message text (1) starts; npos when the file ends first.
+size_t SavedTextAt(const std::string& file, int text)
+{
+    size_t at = 232;
+    for (int i = 0; i < text; ++i) {
+        size_t end = file.find('\0', at);
+        if (end == std::string::npos)
+            return std::string::npos;
+        at += (end - at + 4) / 4 * 4;
+    }
+    return at <= file.size() ? at : std::string::npos;
+}
+
+unsigned SavedWord(const std::string& file, size_t at)
+{
+    if (at == std::string::npos || at + 4 > file.size())
+        return ~0u;
+    unsigned v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = (v << 8) | static_cast<unsigned char>(file[at + i]);
+    return v;
+}
+
+} // namespace
+
+unsigned SavedPending(const std::string& file)
+{
+    size_t at = SavedTextAt(file, 2);
+    return at == std::string::npos ? ~0u : SavedWord(file, at + 19 * 4);
+}
+
+int SavedMessageOffset(const std::string& file)
+{
+    return static_cast<int>(SavedWord(file, 228));
+}
+
+int SavedMessageLength(const std::string& file)
+{
+    size_t at = SavedTextAt(file, 1);
+    if (at == std::string::npos)
+        return -1;
+    size_t end = file.find('\0', at);
+    return end == std::string::npos ? -1 : static_cast<int>(end - at);
+}
+
 void QuitGame(CProgramDriver* game, HWND hwnd)
 {
     ASSERT_TRUE(CProgramDriver::Post(hwnd, WM_CLOSE));

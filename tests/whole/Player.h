@@ -50,6 +50,12 @@ void QuitGame(CProgramDriver* game, HWND hwnd);
 // The menu's save item of slot (0-99) in the game that runs in dir, answered with OK as a player
 // answers it; the file it wrote, once written whole and the question gone (empty when not).
 std::string SaveFromMenu(CProgramDriver* game, HWND hwnd, const CTempDir& dir, int slot = 0);
+// What a save file holds (~0u or -1 where the file is too short): the pending state (the 20th of
+// the words behind the header's page and message texts, each padded with zero bytes to whole
+// words), the read position in the message and the message's length in bytes.
+unsigned SavedPending(const std::string& file);
+int SavedMessageOffset(const std::string& file);
+int SavedMessageLength(const std::string& file);
 
 // The colour the window shows at a client point, read from the screen.
 COLORREF ClientPixel(HWND hwnd, int x, int y);
