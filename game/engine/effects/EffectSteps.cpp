@@ -488,8 +488,7 @@ int StepRedraw(int slot, const EffectSlot& e, Screens& v)
             g_waitStart = GetEventModeLinks()->Now();
     }
     // A loaded game saved again before its next text keeps asking for its page.
-    int redraw = e.p[7] == WINDOW_REDRAW_LOADED_PAGE ? WINDOW_REDRAW_LOADED_PAGE : e.p[7] ? 1 : 0;
-    links->SetWindowRedrawPending(redraw);
+    links->SetWindowRedrawPending(KnownWindowRedraw(e.p[7]));
     MessageWindow* win = CurrentMessageWindow();
     // A game saved while typing shows what it had typed of its message, and types on from there.
     std::vector<char> typed;

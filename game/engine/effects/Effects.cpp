@@ -11,6 +11,7 @@
 #include "game/core/Settings.h"
 #include "game/engine/links/AppLinks.h"
 #include "game/engine/events/EventMode.h"
+#include "game/engine/message/MessagePrinter.h"
 #include "game/engine/KVT.h"
 #include "game/engine/saves/SaveMenu.h"
 #include "game/engine/script/ScriptContext.h"
@@ -351,7 +352,8 @@ bool RunningEffectEnd(EffectEnd* end)
         end->mosaic = e.p[9] == 1;
         end->redraw = true;
         end->pending = e.p[6];
-        end->windowRedrawPending = e.p[7] ? 1 : 0;
+        // A loaded page still asks for its page when saved again.
+        end->windowRedrawPending = KnownWindowRedraw(e.p[7]);
         return true;
     case EFFECT_EF_L2R:
     case EFFECT_EF_R2L:

@@ -16,6 +16,11 @@ extern int g_windowRedrawPending;    // 1 after "\i": the next text line redraws
 // g_windowRedrawPending after a load that left the window hidden with text on its page: the next
 // text line shows the window with its page, as every redraw does, and goes on after it.
 const int WINDOW_REDRAW_LOADED_PAGE = 2;
+// A stored redraw value as the game takes it: the loaded page's, the escape's for any other non-zero.
+inline int KnownWindowRedraw(unsigned value)
+{
+    return value == WINDOW_REDRAW_LOADED_PAGE ? WINDOW_REDRAW_LOADED_PAGE : value ? 1 : 0;
+}
 extern char g_lineVoice[kLineVoiceSize];
 
 const COLORREF READ_TEXT_COLOR = 0xDBA7FF;
