@@ -75,20 +75,6 @@ int Differs(const std::vector<COLORREF>& now, const std::vector<COLORREF>& want)
     return CountChanged(now, want, 8);
 }
 
-// The same over the whole screen, but for the window's first text row: the game without the
-// load types on under a first row the transition's hiding left empty, the load, which kept no
-// cursor, draws the page there again before it goes on.
-int DiffersBelowTheFirstRow(HWND hwnd, const std::vector<COLORREF>& want)
-{
-    std::vector<COLORREF> now = ClientPixels(hwnd, 0, 0, 800, 600);
-    if (now.size() != want.size())
-        return -1;
-    for (int y = 442; y < 466; ++y)
-        for (int x = 108; x < 692; ++x)
-            now[y * 800 + x] = want[y * 800 + x];
-    return CountChanged(now, want, 8);
-}
-
 // A font picked from the menu and a load lay the page out again: the frame's edge is the one
 // the typewriter's window showed, not blended once more over itself.
 TEST(FrameWindowWhole, TheFramesEdgeStaysAfterAFontChangeAndALoad)
@@ -164,12 +150,12 @@ TEST(FrameWindowWhole, LoadedDuringATransitionTheNextSpeakerIsTypedAsWithoutTheL
         << " pixels differ from the fade's end without the load";
     ASSERT_TRUE(WaitForCaption(hwnd, "text")) << CProgramDriver::WindowText(hwnd);
     EXPECT_TRUE(CProgramDriver::WaitUntil(
-        [&]() { return DiffersBelowTheFirstRow(hwnd, typed) == 0; }, 10000))
-        << DiffersBelowTheFirstRow(hwnd, typed)
+        [&]() { return Differs(ClientPixels(hwnd, 0, 0, 800, 600), typed) == 0; }, 10000))
+        << Differs(ClientPixels(hwnd, 0, 0, 800, 600), typed)
         << " pixels differ from the later speaker's page without the load";
     SettledClientPixels(hwnd, 0, 0, 800, 600);
-    EXPECT_EQ(0, DiffersBelowTheFirstRow(hwnd, typed));
-    EXPECT_GT(Ink(hwnd, 0), 50) << "the page's first text above the later speaker's";
+    EXPECT_EQ(0, Differs(ClientPixels(hwnd, 0, 0, 800, 600), typed));
+    EXPECT_EQ(0, Ink(hwnd, 0)) << "the first row the hiding erased stays empty, as without the load";
     Click(hwnd, 400, 100, kQuick);
     EXPECT_TRUE(WaitForCaption(hwnd, "end")) << CProgramDriver::WindowText(hwnd);
     QuitGame(&game, hwnd);

@@ -35,9 +35,8 @@ struct EffectCase {
     const char* before; // lines between the scene and the effect
     const char* effect;
     bool timed;         // runs for seconds: the save waits a moment into it
-    // A text before the effect, clicked past: the page goes on after it. The game without the
-    // load types on under a first line the effect's hiding left empty; the load, which kept no
-    // cursor, draws the page again before it goes on.
+    // A text before the effect, clicked past: the page goes on after it, under a first line the
+    // effect's hiding left empty, with the load as without it.
     bool firstText;
     // Saved again during the load's own redraw, and that save loaded.
     bool again;
@@ -92,18 +91,6 @@ std::vector<COLORREF> Screen(HWND hwnd)
 int Differs(HWND hwnd, const std::vector<COLORREF>& want)
 {
     return CountChanged(Screen(hwnd), want, 8);
-}
-
-// The same, but for the window's first text line.
-int DiffersBelowTheFirstLine(HWND hwnd, const std::vector<COLORREF>& want)
-{
-    std::vector<COLORREF> now = Screen(hwnd);
-    if (now.size() != want.size())
-        return -1;
-    for (int y = 400; y < 424; ++y)
-        for (int x = 0; x < 800; ++x)
-            now[y * 800 + x] = want[y * 800 + x];
-    return CountChanged(now, want, 8);
 }
 
 // The game waits for an effect, for a timed wait.
@@ -171,15 +158,13 @@ TEST_P(LoadedDuringAnEffect, TheLoadComesBackAsTheEffectEnded)
             << Differs(hwnd, ended) << " pixels differ from the effect's end without the load";
     }
     ASSERT_TRUE(WaitForCaption(hwnd, "text")) << CProgramDriver::WindowText(hwnd);
-    auto differs = [&]() {
-        return c.firstText ? DiffersBelowTheFirstLine(hwnd, typed) : Differs(hwnd, typed);
-    };
+    auto differs = [&]() { return Differs(hwnd, typed); };
     EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return differs() == 0; }, 10000))
         << differs() << " pixels differ from the text without the load";
     SettledClientPixels(hwnd, 0, 0, 800, 600);
     EXPECT_EQ(0, differs()) << "the loaded game stays as the game without the load";
     if (c.firstText) {
-        EXPECT_GT(Ink(hwnd, 0), 100) << "the page's first text above the new one";
+        EXPECT_EQ(0, Ink(hwnd, 0)) << "the page's first text erased by the hiding, as without the load";
     }
     EXPECT_TRUE(m_game.FindDialogs().empty());
     QuitGame(&m_game, hwnd);

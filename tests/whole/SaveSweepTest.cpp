@@ -83,7 +83,7 @@ struct Motion {
     const char* lines;  // the motion (CRLF between lines)
     int ms;             // about how long it runs
     bool pageMode;      // mode(2) before it
-    bool hides;         // takes the window away (the page's first row is not judged after it)
+    bool hides;         // takes the window away until the next text line
     const char* setup;  // lines before the page's text (e.g. the music that a fade ends)
     const char* before; // the page's text before it in place of the layout's usual line, or null
     const char* unkept; // why no save can hold it, or null
@@ -623,19 +623,11 @@ private:
         return any;
     }
 
-    // The screen against the point of the game without the load; pixels of the page's first
-    // text row left out where the row's text before the motion is gone from the game without
-    // the load (a hiding motion), which the load draws again.
-    int Differs(std::vector<COLORREF> now, const std::vector<COLORREF>& want, bool skipFirstRow)
+    // The screen against the point of the game without the load.
+    int Differs(const std::vector<COLORREF>& now, const std::vector<COLORREF>& want)
     {
         if (now.size() != want.size() || want.empty())
             return 800 * 600;
-        if (skipFirstRow) {
-            const Layout& w = *m_row.layout;
-            for (int y = w.textY; y < w.textY + w.rowHeight; ++y)
-                for (int x = 0; x < 800; ++x)
-                    now[y * 800 + x] = want[y * 800 + x];
-        }
         return CountChanged(now, want, 8);
     }
 
@@ -643,7 +635,7 @@ private:
     // (within timeoutMs), its screen when it no longer changes, read again once where it differs
     // (a loaded machine may be slow to draw), and its sound.
     bool JudgePoint(int moment, const char* where, const std::string& caption, const Point& want,
-                    bool skipFirstRow, DWORD timeoutMs)
+                    DWORD timeoutMs)
     {
         bool shown = CProgramDriver::WaitUntil(
             [&]() {
@@ -660,13 +652,13 @@ private:
         // A screen like the reference passes at once; one that is not counts only once it no
         // longer changes with the caption standing before and after (a load's redraw may still
         // run under the caption it brings back).
-        int figure = Differs(Screen(m_hwnd), want.screen, skipFirstRow);
+        int figure = Differs(Screen(m_hwnd), want.screen);
         bool judged = figure == 0;
         for (int read = 0; read < 2 && figure != 0; ++read) {
             std::vector<COLORREF> settled = SettledClientPixels(m_hwnd, 0, 0, 800, 600);
             if (CProgramDriver::WindowText(m_hwnd) != caption)
                 break;
-            figure = Differs(settled, want.screen, skipFirstRow);
+            figure = Differs(settled, want.screen);
             judged = true;
         }
         Shoot(m_row.name + "-" + kMomentNames[moment] + "-" + where, Screen(m_hwnd));
@@ -750,10 +742,6 @@ private:
             }
         }
         const bool unkept = m_motion.unkept != nullptr;
-        // A save made while a hiding motion runs comes back with the page drawn again over the
-        // row that the game without the load leaves empty (as the effect load tests allow); a
-        // save made after it keeps the window as the motion left it.
-        const bool skipRow = m_row.text && m_motion.hides && moment != MOMENT_AFTER;
         // At the motion's end.
         if (timed) {
             if (!WaitForCaption(m_hwnd, Marker("ended"), 15000)) {
@@ -768,11 +756,11 @@ private:
                     Differ(moment, "the motion ended " + std::to_string(ms) + " ms after it began, " +
                                        std::to_string(m_refMotionMs) + " ms without the load");
             }
-            if (!unkept && !JudgePoint(moment, "at the motion's end", Marker("ended"), m_ref[0], false, 1000))
+            if (!unkept && !JudgePoint(moment, "at the motion's end", Marker("ended"), m_ref[0], 1000))
                 return;
         } else {
             std::string caption = Marker("running");
-            if (!unkept && !JudgePoint(moment, "at the motion's end", caption, m_ref[0], false, 10000))
+            if (!unkept && !JudgePoint(moment, "at the motion's end", caption, m_ref[0], 10000))
                 return;
             JudgeHolds(moment, "at the motion's end", caption);
             if (moment == MOMENT_AFTER || CProgramDriver::WindowText(m_hwnd) == caption)
@@ -780,12 +768,12 @@ private:
         }
         AnswerBoxes(moment);
         // After the next text line, and after the click on it.
-        if (!JudgePoint(moment, "after the next text", Marker("text"), m_ref[1], skipRow, 10000))
+        if (!JudgePoint(moment, "after the next text", Marker("text"), m_ref[1], 10000))
             return;
         JudgeHolds(moment, "after the next text", Marker("text"));
         if (CProgramDriver::WindowText(m_hwnd) == Marker("text"))
             Click(m_hwnd, 400, 100, kPace);
-        JudgePoint(moment, "after the next click", Marker("clicked"), m_ref[2], skipRow, 10000);
+        JudgePoint(moment, "after the next click", Marker("clicked"), m_ref[2], 10000);
     }
 
     const Row& m_row;

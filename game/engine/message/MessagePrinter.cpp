@@ -756,6 +756,47 @@ void LayoutEntryText(MessageWindow* win, const char* text, CDirtyRect* dirty)
     LayOutPage(win, text, "", dirty, true, 0, false);
 }
 
+namespace {
+// The printer's links with every drawing left out: a layout through them only moves the cursor.
+class CMeasuringLinks : public CPrinterLinks {
+public:
+    explicit CMeasuringLinks(CPrinterLinks* links) : m_pLinks(links) {}
+    DWORD Now() override { return m_pLinks->Now(); }
+    void DrawText(int, int, const char*, int, COLORREF) override {}
+    void DrawWindow(MessageWindow*, int, int) override {}
+    void PlayVoice(const char*) override {}
+    void PostMenuCommand(int, LPARAM) override {}
+    bool LineRead() override { return m_pLinks->LineRead(); }
+    void MarkLineRead() override {}
+    void SaveReadMarks() override {}
+    void EnableSaveLoadMenus() override {}
+    void DisableSaveLoadMenus() override {}
+    bool ReadColouring() override { return m_pLinks->ReadColouring(); }
+    void ShowMessage(const char*, const char*) override {}
+    void DrawNameBox(MessageWindow*) override {}
+    int NameBoxWidth() override { return m_pLinks->NameBoxWidth(); }
+    int NameBoxHeight() override { return m_pLinks->NameBoxHeight(); }
+
+private:
+    CPrinterLinks* m_pLinks;
+};
+} // namespace
+
+void PlaceCursorAfterPage(MessageWindow* win)
+{
+    if (!win)
+        return;
+    win->cursorX = win->originX;
+    win->cursorY = win->originY;
+    win->column = 0;
+    win->line = 0;
+    CMeasuringLinks measuring(s_pLinks);
+    CPrinterLinks* previous = s_pLinks;
+    s_pLinks = &measuring;
+    LayoutPage(win, g_pageText ? g_pageText : "", nullptr);
+    s_pLinks = previous;
+}
+
 void RedrawMessageWindow(int screen, int present, const char* text, const char* rest)
 {
     MessageWindow* w = CurrentMessageWindow();

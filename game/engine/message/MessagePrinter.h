@@ -94,6 +94,9 @@ void LayoutPage(MessageWindow* win, const char* text, const char* rest);
 void LayoutEntryText(MessageWindow* win, const char* text, CDirtyRect* dirty);
 // rest: as for LayoutPage, when text ends inside the message being typed.
 void RedrawMessageWindow(int screen, int present, const char* text, const char* rest = nullptr);
+// The cursor and counters as laying out the page text from the origin leaves them; nothing is
+// drawn.
+void PlaceCursorAfterPage(MessageWindow* win);
 void ExpandMessageText(const char* source);
 
 // Appends to the page text, cut so that it always fits its buffer.

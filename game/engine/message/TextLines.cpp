@@ -101,17 +101,14 @@ void RebuildWindow(MessageWindow* w)
     g_windowRedrawPending = 0;
 }
 
-// A load that kept no cursor left the window hidden over its page: the window and the page come
-// back as every redraw lays them out, and what follows goes on after the page.
+// A load that kept no cursor left the window hidden over its page, as the hiding left it in the
+// game without the load: the page is laid out for the cursor alone, and the text that follows
+// shows the window empty and goes on below the page, as it does in that game.
 void ShowLoadedPage(MessageWindow* w)
 {
     if (g_windowRedrawPending != WINDOW_REDRAW_LOADED_PAGE)
         return;
-    w->state = WND_SHOWN;
-    // As in every first drawing of the window after an effect, the scene is drawn again.
-    bool whole = TakeFullRedraw(w);
-    RedrawMessageWindow(1, 0, nullptr);
-    PresentDrawn(w, whole);
+    PlaceCursorAfterPage(w);
     g_windowRedrawPending = 0;
 }
 

@@ -584,11 +584,12 @@ TEST(PageRedrawTest, AnEmptyLineInPageModeEndsItsLineAsAMessageDoes)
         ExpectRedrawsAsTyped(c, 2);
 }
 
-// A load that left the window hidden over a page (saved during a transition) keeps no cursor and
-// asks the next text line to show the page first: the page is laid out as it was typed, and the
-// next message (a later speaker's) comes where it came without the load, in a window with a
-// frame picture too, where the redraw escape's rebuild lays out no page.
-TEST(PageRedrawTest, TheNextTextAfterALoadShowsThePageAndGoesOnBelowIt)
+// A load that left the window hidden over a page (saved during a transition or after it) keeps no
+// cursor: the next text line finds it again by laying the page out unseen, and shows the window
+// as the game without the load does after the hiding erased the page: the next message (a later
+// speaker's) alone, where it came without the load, in a window with a frame picture too, where
+// the redraw escape's rebuild lays out no page.
+TEST(PageRedrawTest, TheNextTextAfterALoadGoesOnBelowThePageTheHidingErased)
 {
     const std::string name = "[" + A + A + A + "]";
     const std::string later = "[" + I + I + "]";
@@ -609,6 +610,9 @@ TEST(PageRedrawTest, TheNextTextAfterALoadShowsThePageAndGoesOnBelowIt)
                     GiveFrame(straight.win);
                 straight.Lines(story);
                 for (size_t i = 0; i < story.size(); ++i) {
+                    // What the lines after the first draw, the first having been hidden.
+                    if (i == 1)
+                        straight.sink.cells.clear();
                     Steps(straight);
                     straight.TypeAll();
                     if (g_pending == PND_PPROMPT)
@@ -638,6 +642,7 @@ TEST(PageRedrawTest, TheNextTextAfterALoadShowsThePageAndGoesOnBelowIt)
                 Steps(f);
                 f.TypeAll();
             }
+            // Only the text after the load is drawn, where it stands in the game without it.
             EXPECT_EQ(straightCells, Drawn(f.sink.cells));
             EXPECT_EQ(straightEnd, Place(f.win, false));
             EXPECT_EQ(WND_SHOWN, f.win->state);
