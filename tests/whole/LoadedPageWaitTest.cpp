@@ -162,6 +162,83 @@ TEST_P(LoadedPageWait, TheChoiceAfterTheLoadedPageWaitsForItsPick)
     QuitGame(&game, hwnd);
 }
 
+struct ChoiceForm {
+    const char* name;
+    bool pageMode;
+    bool readBefore; // shown on a second play through the lines, read marks on
+};
+
+const ChoiceForm kChoiceForms[] = {
+    {"Normal", false, false},
+    {"Page", true, false},
+    {"NormalReadBefore", false, true},
+    {"PageReadBefore", true, true},
+};
+
+class LoadedChoice : public testing::TestWithParam<ChoiceForm> {};
+
+// Read marks on: a line clicked past, then a choice on the window's second line; after the
+// pick a page that ends in a page wait, and the same lines again from the top of a new page.
+std::string ChoiceScript(bool pageMode)
+{
+    std::string text = "::START\r\n";
+    for (const char* line : {"saveenable", "loadenable", "spr(2)", "fill(0, 0, 200)", "ud(0)",
+                             "wnd(1,NUM)", "wnd(0,POS,100,380)", "wnd(0,SIZE,600,200)",
+                             "wnd(0,CEL,0,0,600,200,0x000000)", "wnd(0,TXT,20,20,2,4,4,20)",
+                             "fnt(20,0xFFFFFF,0,0)", "cls(0)"})
+        text += std::string(line) + "\r\n";
+    if (pageMode)
+        text += "mode(2)\r\n";
+    for (const char* line : {":AGAIN", "title(\"page\")", "あいうえお", "#", "/いち/にい//",
+                             "title(\"picked\")", "かきくけこ\\f", "#", "^jp(AGAIN)"})
+        text += std::string(line) + "\r\n";
+    return text + "::END\r\n";
+}
+
+// Loaded at the choice, the window shows the choices in the colour the game showed them in.
+TEST_P(LoadedChoice, TheLoadedChoicesLookAsTheyDidAtTheSave)
+{
+    const ChoiceForm& form = GetParam();
+    CTempDir dir;
+    CProgramDriver game;
+    HWND hwnd = StartGame(&game, dir, ChoiceScript(form.pageMode));
+    ASSERT_TRUE(hwnd != NULL);
+    MoveMouseTo(hwnd, 400, 100);
+    auto reachChoices = [&]() {
+        ASSERT_TRUE(WaitForCaption(hwnd, "page")) << CProgramDriver::WindowText(hwnd);
+        ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return TextPixels(hwnd, 0) > 100; }, 10000))
+            << "the line is typed";
+        Click(hwnd, 400, 100, kQuick);
+        ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return TextPixels(hwnd, 2) > 20; }, 10000))
+            << "the two choices are shown";
+    };
+    reachChoices();
+    if (form.readBefore) {
+        Click(hwnd, kWinX + 30, kWinY + 20 + 24 + 10, kQuick);
+        MoveMouseTo(hwnd, 400, 100);
+        ASSERT_TRUE(WaitForCaption(hwnd, "picked")) << CProgramDriver::WindowText(hwnd);
+        ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return TextPixels(hwnd, 2) == 0; }, 10000))
+            << "the page after the pick";
+        Click(hwnd, 400, 100, kQuick);
+        reachChoices();
+    }
+    std::vector<COLORREF> shown = SettledWindowPixels(hwnd);
+
+    ASSERT_FALSE(SaveFromMenu(&game, hwnd, dir).empty());
+    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return game.FindDialogs().empty(); }, 10000));
+    ASSERT_EQ(0, CountChanged(SettledWindowPixels(hwnd), shown, 8)) << "the save changes nothing";
+
+    CProgramDriver::Post(hwnd, WM_COMMAND, 32881); // load slot 0
+    WindowBecomes(hwnd, shown, 5000);
+    EXPECT_EQ(0, CountChanged(SettledWindowPixels(hwnd), shown, 8))
+        << "pixels of the window differ from the choices at the save";
+
+    // The loaded choices still wait for their pick and go on with it.
+    Click(hwnd, kWinX + 30, kWinY + 20 + 24 * 2 + 10, kQuick);
+    EXPECT_TRUE(WaitForCaption(hwnd, "picked")) << CProgramDriver::WindowText(hwnd);
+    QuitGame(&game, hwnd);
+}
+
 // In page mode the menu saves while a line types. Loaded, the game shows the page as it was
 // typed at the save and types the rest of the line on, to the click wait the line ends at. The
 // comment lines keep the text lines apart (text lines one after another make one message).
@@ -438,6 +515,11 @@ TEST_P(LoadedAfterAModeChange, TheGamePlaysOnFromTheSavedLine)
 
 INSTANTIATE_TEST_SUITE_P(Rows, LoadedAfterAModeChange, testing::ValuesIn(kModeChanges),
                          [](const testing::TestParamInfo<ModeChange>& info) {
+                             return std::string(info.param.name);
+                         });
+
+INSTANTIATE_TEST_SUITE_P(Forms, LoadedChoice, testing::ValuesIn(kChoiceForms),
+                         [](const testing::TestParamInfo<ChoiceForm>& info) {
                              return std::string(info.param.name);
                          });
 

@@ -513,21 +513,25 @@ int StepRedraw(int slot, const EffectSlot& e, Screens& v)
     } else if (e.p[8] == REDRAW_WINDOW_SHOWN) {
         showWindow = true;
     }
+    // The highlight of the game before the load means nothing to the restored choices.
+    if (g_pending == PND_SLCT)
+        g_choiceHover = -1;
     if (win && showWindow) {
         win->state = WND_SHOWN;
         links->DrawMessageWindow(win, 0, 1);
-        RestoreWindowText(0, 1, shown, rest);
+        RestoreWindowText(0, 1, shown, rest); // the choices with the page
         links->Present(win->x, win->y, win->width, win->height);
     }
     RemoveEffect(slot);
     if (g_pending == PND_SLCT) {
-        if (win && win->state != WND_SHOWN) {
-            win->state = WND_SHOWN;
-            links->DrawMessageWindow(win, 0, 1);
+        // Laid out once: text drawn again over itself blends its edges brighter.
+        if (win && !showWindow) {
+            if (win->state != WND_SHOWN) {
+                win->state = WND_SHOWN;
+                links->DrawMessageWindow(win, 0, 1);
+            }
+            links->LayOutChoices(0);
         }
-        // The highlight of the game before the load means nothing to the restored choices.
-        g_choiceHover = -1;
-        links->LayOutChoices(0);
     } else if (g_pending == PND_PRINT) {
         // Only typing had the text effect in slot 0: the printer removes it at every wait it
         // sets, and left there it would type the page again over whatever comes next.

@@ -283,9 +283,14 @@ bool PaceAllows()
     return true;
 }
 
-bool IsBacklogOrChoice()
+// Set while a choice's text is laid out.
+bool s_bChoiceText = false;
+
+// The backlog and the choices are never read text; a page redrawn while a choice waits is the
+// page as it was typed.
+bool IsPlainColourText()
 {
-    return g_pending == PND_BACKLOG || g_pending == PND_SLCT;
+    return g_pending == PND_BACKLOG || s_bChoiceText;
 }
 
 } // namespace
@@ -505,7 +510,7 @@ void DrawCharAt(int x, int y, const char* text)
     if (offset != 0)
         s_pLinks->DrawText(x + offset, y + offset, text, bytes, g_textShadow & 0xFFFFFF);
     COLORREF colour = g_textColor;
-    if (!IsBacklogOrChoice() && s_pLinks->ReadColouring() && s_pLinks->LineRead())
+    if (!IsPlainColourText() && s_pLinks->ReadColouring() && s_pLinks->LineRead())
         colour = READ_TEXT_COLOR;
     s_pLinks->DrawText(x, y, text, bytes, colour);
 }
@@ -664,6 +669,13 @@ void LayOutPage(MessageWindow* win, const char* text, const char* rest, CDirtyRe
 void LayoutText(MessageWindow* win, const char* text, CDirtyRect* dirty)
 {
     LayOut(win, text, dirty, "");
+}
+
+void LayoutChoiceText(MessageWindow* win, const char* text)
+{
+    s_bChoiceText = true;
+    LayOut(win, text, nullptr, "");
+    s_bChoiceText = false;
 }
 
 void DrawSpeakerName(MessageWindow* win, const char* name, CDirtyRect* dirty, int resetLine,

@@ -72,6 +72,9 @@ void PrintMessage();
 void DrawCharAt(int x, int y, const char* text);
 void DrawCharAtCursor(MessageWindow* win, const char* text);
 void LayoutText(MessageWindow* win, const char* text, CDirtyRect* dirty = nullptr);
+// The same for a choice's text, which is never drawn in the read-text colour: the page above it
+// keeps the colour its lines were typed in, whatever the redraw.
+void LayoutChoiceText(MessageWindow* win, const char* text);
 void DrawSpeakerName(MessageWindow* win, const char* name, CDirtyRect* dirty, int resetLine,
                      int nameWindow);
 // Where DrawSpeakerLine puts a name: by the window's frame picture (NAME_BY_FRAME), or 0 (between

@@ -162,7 +162,7 @@ void LayoutChoices(MessageWindow* win)
         win->cursorY = g_choices[i].y;
         if (g_choiceGreyStyle)
             g_textColor = i == g_choiceHover ? saved : GREY_TEXT_COLOR;
-        LayoutText(win, g_choices[i].text);
+        LayoutChoiceText(win, g_choices[i].text);
         ++win->line;
     }
     g_textColor = saved;

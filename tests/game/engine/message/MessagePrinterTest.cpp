@@ -344,6 +344,31 @@ TEST(PrinterTest, ShadowAndReadColour)
     EXPECT_EQ(0x123456u, g.sink.cells[0].colour);
 }
 
+// While a choice waits, a page laid out again keeps the read-text colour it was typed in; the
+// choices themselves never take it.
+TEST(PrinterTest, ReadColourAtAChoiceIsThePagesNotTheChoices)
+{
+    CMessageFixture f;
+    g_textColor = 0x123456;
+    f.sink.lineRead = true;
+    g_pending = PND_SLCT;
+    LayoutText(f.win, A.c_str());
+    LayoutChoiceText(f.win, A.c_str());
+    ASSERT_EQ(2u, f.sink.cells.size());
+    EXPECT_EQ(READ_TEXT_COLOR, f.sink.cells[0].colour) << "the page's read line";
+    EXPECT_EQ(0x123456u, f.sink.cells[1].colour) << "the choice";
+    g_pending = PND_BACKLOG;
+    LayoutText(f.win, A.c_str());
+    ASSERT_EQ(3u, f.sink.cells.size());
+    EXPECT_EQ(0x123456u, f.sink.cells[2].colour) << "the backlog";
+    f.sink.lineRead = false;
+    g_pending = PND_SLCT;
+    LayoutText(f.win, A.c_str());
+    ASSERT_EQ(4u, f.sink.cells.size());
+    EXPECT_EQ(0x123456u, f.sink.cells[3].colour) << "a line not read";
+    g_pending = PND_NONE;
+}
+
 TEST(PrinterTest, VoiceEscapeNeedsTheVoiceFolder)
 {
     CMessageFixture f;
