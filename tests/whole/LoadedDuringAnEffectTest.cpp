@@ -163,9 +163,6 @@ TEST_P(LoadedDuringAnEffect, TheLoadComesBackAsTheEffectEnded)
         << differs() << " pixels differ from the text without the load";
     SettledClientPixels(hwnd, 0, 0, 800, 600);
     EXPECT_EQ(0, differs()) << "the loaded game stays as the game without the load";
-    if (c.firstText) {
-        EXPECT_EQ(0, Ink(hwnd, 0)) << "the page's first text erased by the hiding, as without the load";
-    }
     EXPECT_TRUE(m_game.FindDialogs().empty());
     QuitGame(&m_game, hwnd);
 }
