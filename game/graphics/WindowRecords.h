@@ -53,6 +53,15 @@ struct MessageWindow {
     ScriptButton* buttons;   // first window button
 };
 
+// The text cursor at the window's text origin, its first column of its first line.
+inline void CursorToOrigin(MessageWindow* w)
+{
+    w->cursorX = w->originX;
+    w->cursorY = w->originY;
+    w->column = 0;
+    w->line = 0;
+}
+
 struct Gauge {
     BYTE color[4];           // red, green, blue
     short x, y, width, height;

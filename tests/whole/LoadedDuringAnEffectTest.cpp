@@ -167,22 +167,35 @@ TEST_P(LoadedDuringAnEffect, TheLoadComesBackAsTheEffectEnded)
     QuitGame(&m_game, hwnd);
 }
 
+// A game of one page, "かきくけこ", waiting for its click over a blue scene (after the text mode
+// lines), and the screen it shows there; NULL when it did not come up.
+HWND StartAtThePage(CProgramDriver* game, const CTempDir& dir, const char* modeLines,
+                    std::vector<COLORREF>* page)
+{
+    HWND hwnd = StartGame(game, dir,
+                          "::START\r\nsaveenable\r\nloadenable\r\nspr(2)\r\nfill(0, 0, 200)\r\n"
+                          "ud(0)\r\n" + std::string(kTextWindow) + modeLines +
+                          "title(\"page\")\r\nかきくけこ\r\n#\r\ntitle(\"next\")\r\n"
+                          "wait(60000)\r\n::END\r\n");
+    if (!hwnd)
+        return NULL;
+    MoveMouseTo(hwnd, 400, 100);
+    if (!WaitForCaption(hwnd, "page") ||
+        !CProgramDriver::WaitUntil([&]() { return Ink(hwnd) > 100; }, 10000))
+        return NULL;
+    *page = SettledClientPixels(hwnd, 0, 0, 800, 600);
+    return hwnd;
+}
+
 // Saved again while a load's redraw runs, the game comes back to the prompt that redraw gives
 // back: the click wait still waits for its click, the page shows as it was.
 TEST(LoadedDuringALoadsRedraw, ThePromptStillWaits)
 {
     CTempDir dir;
     CProgramDriver game;
-    HWND hwnd = StartGame(&game, dir,
-                          "::START\r\nsaveenable\r\nloadenable\r\nspr(2)\r\nfill(0, 0, 200)\r\n"
-                          "ud(0)\r\n" + std::string(kTextWindow) +
-                          "title(\"page\")\r\nかきくけこ\r\n#\r\ntitle(\"next\")\r\n"
-                          "wait(60000)\r\n::END\r\n");
-    ASSERT_TRUE(hwnd != NULL);
-    MoveMouseTo(hwnd, 400, 100);
-    ASSERT_TRUE(WaitForCaption(hwnd, "page")) << CProgramDriver::WindowText(hwnd);
-    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return Ink(hwnd) > 100; }, 10000));
-    std::vector<COLORREF> page = SettledClientPixels(hwnd, 0, 0, 800, 600);
+    std::vector<COLORREF> page;
+    HWND hwnd = StartAtThePage(&game, dir, "", &page);
+    ASSERT_TRUE(hwnd != NULL) << "the game at its page";
     ASSERT_FALSE(SaveFromMenu(&game, hwnd, dir).empty()); // slot 0
 
     // The save of slot 1 follows the load at once, inside its half-second redraw.
@@ -279,16 +292,9 @@ TEST(LoadedFromADamagedSave, TheClickWaitTakesItsClick)
 {
     CTempDir dir;
     CProgramDriver game;
-    HWND hwnd = StartGame(&game, dir,
-                          "::START\r\nsaveenable\r\nloadenable\r\nspr(2)\r\nfill(0, 0, 200)\r\n"
-                          "ud(0)\r\n" + std::string(kTextWindow) +
-                          "mode(2)\r\ntitle(\"page\")\r\nかきくけこ\r\n#\r\ntitle(\"next\")\r\n"
-                          "wait(60000)\r\n::END\r\n");
-    ASSERT_TRUE(hwnd != NULL);
-    MoveMouseTo(hwnd, 400, 100);
-    ASSERT_TRUE(WaitForCaption(hwnd, "page")) << CProgramDriver::WindowText(hwnd);
-    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return Ink(hwnd) > 100; }, 10000));
-    std::vector<COLORREF> page = SettledClientPixels(hwnd, 0, 0, 800, 600);
+    std::vector<COLORREF> page;
+    HWND hwnd = StartAtThePage(&game, dir, "mode(2)\r\n", &page);
+    ASSERT_TRUE(hwnd != NULL) << "the game at its page";
     std::string saved = SaveFromMenu(&game, hwnd, dir); // slot 0
     ASSERT_GE(saved.size(), 16u);
     // The third reserved word: the window hidden.

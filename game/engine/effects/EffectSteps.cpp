@@ -124,10 +124,7 @@ void EmptyPageAndPointers()
 int StepPageClear(int slot, DWORD type)
 {
     if (MessageWindow* win = CurrentMessageWindow()) {
-        win->cursorX = win->originX;
-        win->cursorY = win->originY;
-        win->column = 0;
-        win->line = 0;
+        CursorToOrigin(win);
         GetEffectLinks()->DrawMessageWindow(win, 1, type == EFFECT_PAGE_ADVANCE ? 1 : 0);
     }
     DWORD mark = g_effectSlots[slot].p[1];

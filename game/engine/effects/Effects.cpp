@@ -435,10 +435,7 @@ void RestoreWindowText(int source, int present, const char* page, const char* re
     MessageWindow* win = CurrentMessageWindow();
     if (!win)
         return;
-    win->cursorX = win->originX;
-    win->cursorY = win->originY;
-    win->column = 0;
-    win->line = 0;
+    CursorToOrigin(win);
     s_pLinks->DrawMessageWindow(win, source, present);
 
     s_pLinks->LayoutPage(win, page ? page : "", rest);
@@ -504,10 +501,7 @@ int UpdateSpriteAnimations()
     bool joined = rest[0] != 0 && (IsSjisLeadByte(rest[0]) || rest[0] == '\\' || rest[0] == '@');
     if (windowShown) {
         if (g_settings.textSpeed == 3 && joined && page[0] == '\0') {
-            win->cursorX = win->originX;
-            win->cursorY = win->originY;
-            win->column = 0;
-            win->line = 0;
+            CursorToOrigin(win);
             s_pLinks->DrawMessageWindow(win, 1, 0);
             if (!(g_advanceMode == ADV_SKIP_HOLD || g_advanceMode == ADV_SKIP_CHOICE))
                 s_pLinks->UpdateMessageText();

@@ -215,10 +215,7 @@ void EraseClickIcon(MessageWindow* w, bool widen)
 
 void NewPage(MessageWindow* w)
 {
-    w->cursorX = w->originX;
-    w->cursorY = w->originY;
-    w->column = 0;
-    w->line = 0;
+    CursorToOrigin(w);
     DrawMessageWindow(w, 1, 0);
     if (g_pageText)
         g_pageText[0] = '\0';
@@ -304,10 +301,7 @@ void DecideChoice()
     SetScriptResult(g_choiceHover);
     g_choiceCount = 0;
     g_choiceHover = 0;
-    w->cursorX = w->originX;
-    w->cursorY = w->originY;
-    w->column = 0;
-    w->line = 0;
+    CursorToOrigin(w);
     DrawMessageWindow(w, 1, 1);
     GetEventModeLinks()->StartEffectFor(2, g_curWindow);
     GetEventModeLinks()->MarkPageClearAfterPick();

@@ -288,10 +288,7 @@ void DrawBacklogPage(int screen)
                     w->frame.stripsMinus1, 1);
     if (w->state == WND_HIDDEN)
         w->state = WND_SHOWN;
-    w->cursorX = w->originX;
-    w->cursorY = w->originY;
-    w->column = 0;
-    w->line = 0;
+    CursorToOrigin(w);
     CDirtyRect dirty;
     dirty.Reset();
     g_backlogHoverVoice = 0;
@@ -465,10 +462,7 @@ void ClearBacklog()
     g_backlogPageLines = 0;
     g_backlogCount = 0;
     if (MessageWindow* w = CurrentMessageWindow()) {
-        w->cursorX = w->originX;
-        w->cursorY = w->originY;
-        w->column = 0;
-        w->line = 0;
+        CursorToOrigin(w);
     }
     if (g_pageText)
         g_pageText[0] = '\0';

@@ -798,10 +798,7 @@ void PlaceCursorAfterPage(MessageWindow* win)
 {
     if (!win)
         return;
-    win->cursorX = win->originX;
-    win->cursorY = win->originY;
-    win->column = 0;
-    win->line = 0;
+    CursorToOrigin(win);
     CMeasuringLinks measuring(s_pLinks);
     CPrinterLinks* previous = s_pLinks;
     s_pLinks = &measuring;

@@ -51,14 +51,6 @@ public:
 CCoreWindowDrawHost s_coreHost;
 CDirtyRect s_tickDirty;
 
-void ToOrigin(MessageWindow* w)
-{
-    w->cursorX = w->originX;
-    w->cursorY = w->originY;
-    w->column = 0;
-    w->line = 0;
-}
-
 BYTE* BitsOf(EventScreen screen)
 {
     switch (screen) {
@@ -120,7 +112,7 @@ PromptWindow CEventModeLinks::CurrentWindow()
 void CEventModeLinks::ResetAllWindows()
 {
     for (int i = 0; i < WindowCount(); ++i) {
-        ToOrigin(WindowAt(i));
+        CursorToOrigin(WindowAt(i));
         WindowAt(i)->state = WND_OFF;
     }
 }
@@ -128,7 +120,7 @@ void CEventModeLinks::ResetAllWindows()
 void CEventModeLinks::ResetCurrentWindow()
 {
     if (MessageWindow* w = CurrentMessageWindow()) {
-        ToOrigin(w);
+        CursorToOrigin(w);
         w->state = WND_OFF;
     }
 }
@@ -136,7 +128,7 @@ void CEventModeLinks::ResetCurrentWindow()
 void CEventModeLinks::ClearCurrentWindowPage()
 {
     if (MessageWindow* w = CurrentMessageWindow()) {
-        ToOrigin(w);
+        CursorToOrigin(w);
         DrawMessageWindow(w, 1, 1);
     }
 }

@@ -75,10 +75,7 @@ void RebuildWindow(MessageWindow* w)
     OffsetsOf(w, &r, &g, &b);
     RECT rect = InclusiveWindowRect(w);
     DrawWindowPlate(w, g_pDisplayBits, g_pSceneBits, &rect, r, g, b);
-    w->cursorX = w->originX;
-    w->cursorY = w->originY;
-    w->column = 0;
-    w->line = 0;
+    CursorToOrigin(w);
     if (w->frame.name[0] == '\0') {
         // The page as it was typed, its speaker's line first.
         LayoutPage(w, g_pageText ? g_pageText : "", nullptr);

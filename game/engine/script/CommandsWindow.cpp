@@ -472,10 +472,7 @@ void CmdCls()
 {
     g_commandIndex = -1;
     ForWindows(ArgInt(0), "cls", [](MessageWindow* w) {
-        w->cursorX = w->originX;
-        w->cursorY = w->originY;
-        w->column = 0;
-        w->line = 0;
+        CursorToOrigin(w);
         DrawMessageWindow(w, 1, 1);
     });
 }
