@@ -309,6 +309,9 @@ BYTE MaskLevel(int x, int)
 
 const size_t kBytesPerSecond = 48000 * 8;
 
+// A load from the menu redraws for half a second; the rest is a margin for a loaded machine.
+const DWORD kRedrawMs = 700;
+
 // What the game without a load shows at one point.
 struct Point {
     std::vector<COLORREF> screen;
@@ -333,7 +336,7 @@ void Shoot(const std::string& name, const std::vector<COLORREF>& screen)
 // One row's game and its judgement.
 class CSweepRun {
 public:
-    explicit CSweepRun(const Row& row) : m_row(row), m_motion(*row.motion) {}
+    explicit CSweepRun(const Row& row) : m_row(row), m_motion(*row.motion), m_notBefore(GetTickCount()) {}
 
     void Run()
     {
@@ -534,12 +537,6 @@ private:
             return;
         }
         m_refMotionMs = static_cast<int>(m_motionEnded - started) - static_cast<int>(frozen);
-        if (Wants(MOMENT_AFTER)) {
-            std::string data;
-            m_bSaved[MOMENT_AFTER] = Save(MOMENT_AFTER, &data) &&
-                                     (m_motion.kind == MOTION_CHOICE ? SavedPending(data) == kPendingChoice
-                                                                     : !SavedWhileRunning(data));
-        }
         PassMotionPrompt();
         if (!TakePoint(Marker("text"), &m_ref[1])) {
             m_failure = "the next text never came: " + Shown(CProgramDriver::WindowText(m_hwnd));
@@ -552,21 +549,35 @@ private:
         }
     }
 
-    // The motion's end: "ended" for an effect or a fade, its prompt typed for a line or a choice.
+    // The motion's end: "ended" for an effect or a fade, its prompt typed for a line or a choice;
+    // the save after it comes first there, so that most of the wait after the motion is left to
+    // judge once the load's redraw is over.
     bool ReachEnd(Point* point)
     {
         if (m_motion.kind == MOTION_EFFECT || m_motion.kind == MOTION_SOUND) {
             if (!WaitForCaption(m_hwnd, Marker("ended"), 20000))
                 return false;
             m_motionEnded = GetTickCount();
+            SaveAfter();
             point->screen = SettledClientPixels(m_hwnd, 0, 0, 800, 600);
         } else {
             point->screen = SettledClientPixels(m_hwnd, 0, 0, 800, 600);
             m_motionEnded = GetTickCount();
+            SaveAfter();
         }
         point->loud = Loud();
         Shoot(m_row.name + "-reference-end", point->screen);
         return true;
+    }
+
+    void SaveAfter()
+    {
+        if (!Wants(MOMENT_AFTER))
+            return;
+        std::string data;
+        m_bSaved[MOMENT_AFTER] = Save(MOMENT_AFTER, &data) &&
+                                 (m_motion.kind == MOTION_CHOICE ? SavedPending(data) == kPendingChoice
+                                                                 : !SavedWhileRunning(data));
     }
 
     // Past the motion's own prompt: a click on the line's wait or on the first choice.
@@ -649,19 +660,36 @@ private:
                                Shown(caption) + "\"");
             return false;
         }
-        // A screen like the reference passes at once; one that is not counts only once it no
-        // longer changes with the caption standing before and after (a load's redraw may still
-        // run under the caption it brings back).
-        int figure = Differs(Screen(m_hwnd), want.screen);
-        bool judged = figure == 0;
-        for (int read = 0; read < 2 && figure != 0; ++read) {
+        // Nothing is read inside the load's redraw: it runs under the caption the load brings
+        // back, and where the old scene and the loaded one are alike it stands still for half
+        // a second without the window the loaded game draws at its end.
+        bool standing = CProgramDriver::WaitUntil(
+                            [&]() {
+                                return CProgramDriver::WindowText(m_hwnd) != caption ||
+                                       static_cast<int>(GetTickCount() - m_notBefore) >= 0;
+                            },
+                            3000) &&
+                        CProgramDriver::WindowText(m_hwnd) == caption;
+        std::vector<COLORREF> screen;
+        int figure = 800 * 600;
+        bool judged = false;
+        if (standing) {
+            screen = Screen(m_hwnd);
+            figure = Differs(screen, want.screen);
+            judged = figure == 0;
+        }
+        // A screen unlike the reference counts only once it no longer changes with the caption
+        // standing before and after.
+        for (int read = 0; read < 2 && standing && figure != 0; ++read) {
             std::vector<COLORREF> settled = SettledClientPixels(m_hwnd, 0, 0, 800, 600);
             if (CProgramDriver::WindowText(m_hwnd) != caption)
                 break;
+            screen = settled;
             figure = Differs(settled, want.screen);
             judged = true;
         }
-        Shoot(m_row.name + "-" + kMomentNames[moment] + "-" + where, Screen(m_hwnd));
+        // The screen judged, not a later one.
+        Shoot(m_row.name + "-" + kMomentNames[moment] + "-" + where, screen);
         if (!judged)
             m_unjudged.push_back(std::string(kMomentNames[moment]) + " " + where);
         else if (figure != 0)
@@ -691,7 +719,15 @@ private:
 
     void Load(int moment)
     {
+        m_beforeLoad = CProgramDriver::WindowText(m_hwnd);
         CProgramDriver::Post(m_hwnd, WM_COMMAND, 32881 + moment);
+    }
+
+    // The load has shown (its caption came): no screen counts until its redraw is over.
+    void AwaitLoaded()
+    {
+        CProgramDriver::WaitUntil([&]() { return CProgramDriver::WindowText(m_hwnd) != m_beforeLoad; }, 5000);
+        m_notBefore = GetTickCount() + kRedrawMs;
     }
 
     bool StartedOrEnded() const
@@ -740,6 +776,7 @@ private:
                 // file holds the prompt the redraw will give back, not the redraw).
                 m_bSaved[MOMENT_REDRAW] = Save(MOMENT_REDRAW, &data);
             }
+            AwaitLoaded();
         }
         const bool unkept = m_motion.unkept != nullptr;
         // At the motion's end.
@@ -789,6 +826,8 @@ private:
     DWORD m_motionEnded = 0;
     int m_refMotionMs = 0;
     int m_redrawAfter = -1;
+    std::string m_beforeLoad;
+    DWORD m_notBefore;
     std::vector<std::string> m_unjudged;
 };
 
