@@ -19,23 +19,36 @@ std::string StripesBmp(int w, int h, int stripeWidth, COLORREF a, COLORREF b)
     return PixelBmp(w, h, [&](int x, int) { return (x / stripeWidth) % 2 == 0 ? a : b; });
 }
 
+namespace {
+
+void Put32(std::string* data, size_t at, unsigned v)
+{
+    for (int i = 0; i < 4; ++i)
+        (*data)[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+// A bottom-up BMP of w x h with its bits at bitsAt, pitch bytes a row, all zero.
+std::string BmpFile(int w, int h, int bitCount, size_t bitsAt, size_t pitch)
+{
+    std::string data(bitsAt + pitch * h, '\0');
+    data[0] = 'B';
+    data[1] = 'M';
+    Put32(&data, 2, static_cast<unsigned>(data.size()));
+    Put32(&data, 10, static_cast<unsigned>(bitsAt));
+    Put32(&data, 14, 40);
+    Put32(&data, 18, static_cast<unsigned>(w));
+    Put32(&data, 22, static_cast<unsigned>(h));
+    data[26] = 1;
+    data[28] = static_cast<char>(bitCount);
+    return data;
+}
+
+} // namespace
+
 std::string PixelBmp(int w, int h, const std::function<COLORREF(int x, int y)>& colourAt)
 {
     size_t pitch = (static_cast<size_t>(w) * 3 + 3) & ~static_cast<size_t>(3);
-    std::string data(54 + pitch * h, '\0');
-    auto put32 = [&](size_t at, unsigned v) {
-        for (int i = 0; i < 4; ++i)
-            data[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-    };
-    data[0] = 'B';
-    data[1] = 'M';
-    put32(2, static_cast<unsigned>(data.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<unsigned>(w));
-    put32(22, static_cast<unsigned>(h));
-    data[26] = 1;
-    data[28] = 24;
+    std::string data = BmpFile(w, h, 24, 54, pitch);
     for (int y = 0; y < h; ++y) {
         size_t row = 54 + static_cast<size_t>(h - 1 - y) * pitch;
         for (int x = 0; x < w; ++x) {
@@ -52,22 +65,9 @@ std::string GreyBmp(int w, int h, const std::function<BYTE(int x, int y)>& level
 {
     const size_t pitch = (static_cast<size_t>(w) + 3) & ~static_cast<size_t>(3);
     const size_t bits = 54 + 1024;
-    std::string data(bits + pitch * h, '\0');
-    auto put32 = [&](size_t at, unsigned v) {
-        for (int i = 0; i < 4; ++i)
-            data[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-    };
-    data[0] = 'B';
-    data[1] = 'M';
-    put32(2, static_cast<unsigned>(data.size()));
-    put32(10, static_cast<unsigned>(bits));
-    put32(14, 40);
-    put32(18, static_cast<unsigned>(w));
-    put32(22, static_cast<unsigned>(h));
-    data[26] = 1;
-    data[28] = 8;
-    put32(34, static_cast<unsigned>(pitch * h));
-    put32(46, 256);
+    std::string data = BmpFile(w, h, 8, bits, pitch);
+    Put32(&data, 34, static_cast<unsigned>(pitch * h));
+    Put32(&data, 46, 256);
     for (int i = 0; i < 256; ++i)
         for (int c = 0; c < 3; ++c)
             data[54 + 4 * i + c] = static_cast<char>(i);

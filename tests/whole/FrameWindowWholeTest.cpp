@@ -70,6 +70,18 @@ std::vector<COLORREF> SettledWindow(HWND hwnd)
     return SettledClientPixels(hwnd, kWinX, kWinY, kWinW, kWinH);
 }
 
+// The caption's page typed as far as the row, the window settled.
+testing::AssertionResult TypedAt(HWND hwnd, const char* caption, int row)
+{
+    if (!WaitForCaption(hwnd, caption))
+        return testing::AssertionFailure() << "at " << CProgramDriver::WindowText(hwnd) << ", not "
+                                           << caption;
+    if (!CProgramDriver::WaitUntil([&]() { return Ink(hwnd, row) > 50; }, 10000))
+        return testing::AssertionFailure() << "no text on row " << row << " at " << caption;
+    SettledWindow(hwnd);
+    return testing::AssertionSuccess();
+}
+
 int Differs(const std::vector<COLORREF>& now, const std::vector<COLORREF>& want)
 {
     return CountChanged(now, want, 8);
@@ -85,9 +97,7 @@ TEST(FrameWindowWhole, TheFramesEdgeStaysAfterAFontChangeAndALoad)
                            "title(\"page\")\r\n[アキ]あいうえお\r\n#\r\ntitle(\"next\")\r\n"
                            "かきくけこ\r\n#\r\nwait(60000)\r\n");
     ASSERT_TRUE(hwnd != NULL);
-    ASSERT_TRUE(WaitForCaption(hwnd, "page")) << CProgramDriver::WindowText(hwnd);
-    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return Ink(hwnd, 0) > 50; }, 10000));
-    SettledWindow(hwnd);
+    ASSERT_TRUE(TypedAt(hwnd, "page", 0));
     std::vector<COLORREF> edge = FrameEdge(hwnd);
 
     CProgramDriver::Post(hwnd, WM_COMMAND, 32993); // the menu's first font
@@ -100,9 +110,7 @@ TEST(FrameWindowWhole, TheFramesEdgeStaysAfterAFontChangeAndALoad)
     ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return game.FindDialogs().empty(); }, 10000));
     std::vector<COLORREF> saved = SettledWindow(hwnd);
     Click(hwnd, 400, 100, kQuick);
-    ASSERT_TRUE(WaitForCaption(hwnd, "next")) << CProgramDriver::WindowText(hwnd);
-    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return Ink(hwnd, 1) > 50; }, 10000));
-    SettledWindow(hwnd);
+    ASSERT_TRUE(TypedAt(hwnd, "next", 1));
     CProgramDriver::Post(hwnd, WM_COMMAND, 32881); // load slot 0
     EXPECT_TRUE(CProgramDriver::WaitUntil([&]() { return Differs(Window(hwnd), saved) == 0; },
                                           10000))
@@ -126,9 +134,7 @@ TEST(FrameWindowWhole, LoadedDuringATransitionTheNextSpeakerIsTypedAsWithoutTheL
                            "wait(1500)\r\ntitle(\"text\")\r\n[ハル]かきくけこ\r\n#\r\n"
                            "title(\"end\")\r\nwait(60000)\r\n");
     ASSERT_TRUE(hwnd != NULL);
-    ASSERT_TRUE(WaitForCaption(hwnd, "first")) << CProgramDriver::WindowText(hwnd);
-    ASSERT_TRUE(CProgramDriver::WaitUntil([&]() { return Ink(hwnd, 0) > 50; }, 10000));
-    SettledWindow(hwnd);
+    ASSERT_TRUE(TypedAt(hwnd, "first", 0));
     Click(hwnd, 400, 100, kQuick);
     ASSERT_TRUE(WaitForCaption(hwnd, "running")) << CProgramDriver::WindowText(hwnd);
     Sleep(300);

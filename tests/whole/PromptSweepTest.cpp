@@ -146,6 +146,16 @@ std::string Caption(const char* marker)
     return std::string("game － ") + marker;
 }
 
+// The START script's head: the scene, the window, and what the ender needs running first.
+std::vector<std::string> StartLines(const EnderLines& ender)
+{
+    std::vector<std::string> lines = {"::START"};
+    lines.insert(lines.end(), std::begin(kSetUp), std::end(kSetUp));
+    if (ender.prelude[0])
+        lines.push_back(ender.prelude);
+    return lines;
+}
+
 // The lines of a prompt; the timed wait waits waitMs.
 std::vector<std::string> PromptLines(Prompt prompt, DWORD waitMs)
 {
@@ -245,10 +255,7 @@ void PromptSweep::RunInScript(const SweepCase& c)
 {
     const EnderLines& ender = kEnders[c.ender];
     const DWORD waitMs = ender.lastsMs + 1200;
-    std::vector<std::string> lines(std::begin(kSetUp), std::end(kSetUp));
-    lines.insert(lines.begin(), "::START");
-    if (ender.prelude[0])
-        lines.push_back(ender.prelude);
+    std::vector<std::string> lines = StartLines(ender);
     if (c.afterPick) {
         lines.push_back(Memo("pick"));
         lines.push_back("/いち/にい//");
@@ -333,10 +340,7 @@ void PromptSweep::RunInScript(const SweepCase& c)
 void PromptSweep::RunAtTitle(const SweepCase& c)
 {
     const EnderLines& ender = kLongEnders[c.ender];
-    std::vector<std::string> lines(std::begin(kSetUp), std::end(kSetUp));
-    lines.insert(lines.begin(), "::START");
-    if (ender.prelude[0])
-        lines.push_back(ender.prelude);
+    std::vector<std::string> lines = StartLines(ender);
     lines.push_back(Memo("E"));
     lines.push_back(ender.start);
     for (const char* line : {"memo(\"S\")", "pause", "wait(60000)", "::END"})
@@ -371,10 +375,7 @@ void PromptSweep::RunAtTitle(const SweepCase& c)
 void PromptSweep::RunLoaded(const SweepCase& c)
 {
     const EnderLines& ender = kLongEnders[c.ender];
-    std::vector<std::string> lines(std::begin(kSetUp), std::end(kSetUp));
-    lines.insert(lines.begin(), "::START");
-    if (ender.prelude[0])
-        lines.push_back(ender.prelude);
+    std::vector<std::string> lines = StartLines(ender);
     for (const char* line : {"memo(\"P\")", "pause", "memo(\"R\")"})
         lines.push_back(line);
     lines.push_back(ender.start);

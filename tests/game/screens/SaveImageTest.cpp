@@ -18,6 +18,12 @@ unsigned Word(const Bytes& b, size_t at)
     return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<unsigned>(b[at + 3]) << 24);
 }
 
+void PutWord(Bytes* b, size_t at, unsigned v)
+{
+    for (int i = 0; i < 4; ++i)
+        (*b)[at + i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
 unsigned TagWord(const char* t)
 {
     unsigned v = 0;
@@ -430,8 +436,7 @@ TEST(SaveImage, TheHeldFadeRidesInTheFirstReservedWord)
     // Whatever another writer left in the reserved words: only 1 and 2 are fades.
     for (unsigned word : {3u, 0xFFFFFFFFu, 0x100u}) {
         Bytes b = BuildSaveImage(SmallState());
-        for (int i = 0; i < 4; ++i)
-            b[4 + i] = static_cast<unsigned char>(word >> (8 * i));
+        PutWord(&b, 4, word);
         b[12] = 7;
         SaveGameState r;
         ASSERT_TRUE(ParseSaveImage(b.data(), b.size(), &r)) << word;
@@ -482,8 +487,7 @@ TEST(SaveImage, TheScriptsTextModeRidesInTheFirstReservedWord)
         SaveGameState s = SmallState();
         s.textMode = w.textMode;
         Bytes b = BuildSaveImage(s);
-        for (int i = 0; i < 4; ++i)
-            b[4 + i] = static_cast<unsigned char>(w.word >> (8 * i));
+        PutWord(&b, 4, w.word);
         SaveGameState r;
         ASSERT_TRUE(ParseSaveImage(b.data(), b.size(), &r)) << w.word;
         EXPECT_EQ(r.fadedOut, w.fade) << w.word;
@@ -531,8 +535,7 @@ TEST(SaveImage, TheEffectsEndRidesInTheThirdReservedWord)
                  {0xFFFFFFFFu, 0, SAVE_WINDOW_BY_PAGE}, {0x101u, 0, SAVE_WINDOW_BY_PAGE}};
     for (const auto& w : words) {
         Bytes b = BuildSaveImage(SmallState());
-        for (int i = 0; i < 4; ++i)
-            b[12 + i] = static_cast<unsigned char>(w.word >> (8 * i));
+        PutWord(&b, 12, w.word);
         SaveGameState r;
         ASSERT_TRUE(ParseSaveImage(b.data(), b.size(), &r)) << w.word;
         EXPECT_EQ(r.mosaicHeld, w.mosaic) << w.word;
@@ -586,8 +589,7 @@ TEST(SaveImage, TheWindowBitsCountOnlyWhereASaveWritesThem)
             SaveGameState s = SmallState();
             s.pending = st.pending;
             Bytes b = BuildSaveImage(s);
-            for (int i = 0; i < 4; ++i)
-                b[12 + i] = static_cast<unsigned char>(w.word >> (8 * i));
+            PutWord(&b, 12, w.word);
             SaveGameState r;
             ASSERT_TRUE(ParseSaveImage(b.data(), b.size(), &r)) << w.word;
             EXPECT_EQ(w.mosaic, r.mosaicHeld) << w.word;
@@ -623,8 +625,7 @@ TEST(SaveImage, TheWaitLeftRidesInTheSecondReservedWord)
     }
     for (DWORD word : {0x80000000u, 0xFFFFFFFFu, 1234u}) {
         Bytes b = BuildSaveImage(SmallState());
-        for (int i = 0; i < 4; ++i)
-            b[8 + i] = static_cast<unsigned char>(word >> (8 * i));
+        PutWord(&b, 8, word);
         SaveGameState r;
         ASSERT_TRUE(ParseSaveImage(b.data(), b.size(), &r)) << word;
         EXPECT_EQ(r.waitLeft, word == 1234u ? 1234u : 0u) << word;
